@@ -1,0 +1,144 @@
+// The stand-in PC: the services of the PC's BIOS and DOS that the system is written against, carried out on
+// Linux. Everything above src/pc/ talks to the operating system only through these services.
+//
+// This header holds the core: video memory and cursor, the keyboard (shift flags, key waiting, read key),
+// timer ticks, the bell, the clock, the equipment word, and the back end that the core runs on (a real
+// terminal, or a scripted PC in the tests). DOS file services are in pc/dos.h, serial ports in pc/serial.h,
+// the printer in pc/printer.h, the machine configuration in pc/config.h.
+#pragma once
+
+#include <cstdint>
+#include <cstddef>
+
+namespace pc {
+
+// ---- Video memory -----------------------------------------------------------------------------------------
+// 80 x 25 cells of (character, attribute) in row order: cell (col, row) at byte row * 160 + col * 2.
+// One page of 4096 bytes, as on the PC; the last 96 bytes are not shown.
+constexpr int screen_cols = 80;
+constexpr int screen_rows = 25;
+constexpr int video_page_bytes = 4096;
+extern uint8_t video_memory[video_page_bytes];
+
+// Cursor position (BIOS INT 10h AH=02h) and shape (AH=01h). A start line above the end line (such as
+// 15, 0) hides the cursor; 0..7 is the block cursor; anything else is drawn as an underline cursor.
+void set_cursor_position(int col, int row);
+void get_cursor_position(int* col, int* row);
+void set_cursor_shape(uint8_t start_line, uint8_t end_line);
+void get_cursor_shape(uint8_t* start_line, uint8_t* end_line);
+
+// Blink or intensity for attribute bit 7 (INT 10h AX=1003h). true: bit 7 blinks.
+void set_blink(bool blink);
+bool blink_enabled();
+
+// Teletype bell (INT 10h AH=0Eh, AL=7).
+void bell();
+
+// Writes text at the cursor the way DOS standard output does on the bare screen (used for the toolkit's
+// programming-error messages): characters go into video memory at the cursor with attribute 7.
+void write_stdout_text(const char* text);
+
+// ---- Keyboard --------------------------------------------------------------------------------------------
+// BIOS shift-state byte (0040:0017).
+enum ShiftBits : uint8_t {
+  shift_right = 0x01,
+  shift_left = 0x02,
+  shift_ctrl = 0x04,
+  shift_alt = 0x08,
+  shift_scroll_lock = 0x10,
+  shift_num_lock = 0x20,
+  shift_caps_lock = 0x40,
+  shift_insert = 0x80,
+};
+
+// Input events arrive in order. A modifier event changes the shift flags; the flags advance by at most one
+// queued modifier event per shift_flags() call, so a quick Alt tap is seen down and then up, and Alt held
+// with F5 gives the key and then the release.
+struct KeyEvent {
+  enum Kind : uint8_t { modifier_down, modifier_up, key, toggle } kind;
+  uint8_t bits;   // modifier_down/up/toggle: the ShiftBits concerned
+  uint8_t scan;   // key: PC scan code
+  uint8_t ch;     // key: character (0 for keys without one)
+};
+
+void push_event(const KeyEvent& event);
+void push_key(uint8_t scan, uint8_t ch);
+void push_modifier(uint8_t bits, bool down);
+void clear_events();
+size_t queued_events();
+
+uint8_t shift_flags();     // INT 16h AH=02h
+bool key_waiting();        // INT 16h AH=01h: true when a key (not a modifier event) is next in the queue
+uint16_t read_key();       // INT 16h AH=00h: (scan << 8) | character; waits (sleeping) for a key
+void flush_keyboard();     // drops typed-ahead keys (DOS flush of the type-ahead buffer)
+
+// ---- Time ------------------------------------------------------------------------------------------------
+constexpr double ticks_per_second = 18.2065;
+
+// The timer-tick interrupt (INT 1Ch): once hooked, the handler is called once for every tick that has
+// passed, whenever the program next calls into the stand-in PC. Only one handler; nullptr unhooks.
+using TickHandler = void (*)();
+void set_tick_handler(TickHandler handler);
+TickHandler tick_handler();
+void service_timer();
+
+uint32_t bios_ticks();     // BIOS time-of-day count (INT 1Ah AH=00h): ticks since midnight, local time
+
+struct LocalTime {
+  int year, month, day;          // 1980.., 1..12, 1..31
+  int hour, minute, second;      // 0..23, 0..59, 0..59
+  int hundredths;
+};
+LocalTime local_time();          // DOS get date (AH=2Ah) and get time (AH=2Ch)
+
+// Sleeps until input may have arrived or `max_ms` milliseconds have passed, whichever comes first; shows the
+// current video memory on the terminal before it sleeps. Every polling loop of the system calls this when
+// there is nothing to do, so nothing spins. `for_keys` says the program waits for the keyboard (the scripted
+// PC delivers its next scripted key there) rather than for a serial byte or a tick.
+void idle(int max_ms, bool for_keys = true);
+// Sleeps until the next timer tick (never for the keyboard).
+void idle_until_next_tick();
+
+// ---- Equipment word (INT 11h) ----------------------------------------------------------------------------
+// bit 0 floppy drives present, bits 4-5 initial video mode (3 = 80x25 monochrome), bits 6-7 floppy drives
+// minus one, bits 9-11 number of serial ports.
+uint16_t equipment_word();
+
+// ---- Program replacement and the DOS shell ---------------------------------------------------------------
+// Replaces the running program by `program` (a file name such as "qdxprn.exe"); on success it does not
+// return. The terminal is given back first. Returns nonzero when the program could not be started.
+int exec_program(const char* program);
+// Runs the user's shell on the normal terminal and comes back; the screen is taken again afterwards.
+int run_dos_shell();
+// Whether the program `program` (as named by the system, such as "qdxprn.exe") can be found.
+bool program_exists(const char* program);
+
+// ---- Back end ----------------------------------------------------------------------------------------------
+// What the core runs on. The terminal back end (pc/terminal.h) serves the real programs; the scripted PC of
+// the tests serves screen tests.
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual uint64_t now_us() = 0;                           // monotonic microseconds
+  virtual LocalTime local_time() = 0;
+  // Sleep until input may be there or the deadline (monotonic microseconds) passes. Input found is pushed
+  // into the event queue with push_event.
+  virtual void wait(uint64_t deadline_us, bool for_keys) = 0;
+  virtual void present() {}                                // show video memory
+  virtual void bell() {}
+  // A back end that polls the shift state itself (the Linux console) returns it here; -1 otherwise.
+  virtual int direct_shift_flags() { return -1; }
+  virtual int exec_program(const char* /*path*/) { return 1; }
+  virtual int run_shell() { return 1; }
+  virtual void suspend() {}                                // give the terminal back (before exec or shell)
+  virtual void resume() {}                                 // take it again
+};
+
+void set_backend(Backend* backend);
+Backend* backend();
+
+// Resets the core (video memory cleared, cursor, queue, shift flags, tick handler) for a fresh program run
+// in the same process; used by the tests.
+void reset_core();
+
+}  // namespace pc

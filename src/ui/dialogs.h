@@ -1,0 +1,12 @@
+// Two-button dialogs, the beep, and the checks that file operations make before they touch a disk.
+#pragma once
+
+#include <cstdint>
+
+void beep(int n);
+int ask_ok_cancel(int s, uint8_t attr, const char* line1, const char* line2);
+int ask_yes_no(int s, uint8_t attr, const char* line1, const char* line2);
+int ask_retry_cancel(int s, uint8_t attr, const char* line1, const char* line2);
+int drive_b_missing();
+int check_free_space(char drive_letter, int32_t needed);
+int check_path(char* path, const char* file_name);
