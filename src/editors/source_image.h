@@ -1,0 +1,45 @@
+// The source image of the system merge: up to 20 whole systems taken from images, each a storage block
+// (system record, repeater entries, group records) with its size and group count, kept in memory for the
+// whole run and loaded from and saved to source files.
+#pragma once
+
+#include <cstdint>
+
+constexpr int source_slots = 20;
+constexpr int merge_data_rows = 32;
+
+extern uint16_t source_size[source_slots];         // bytes of source system 1-20; 0 = Not Used
+extern uint8_t source_group_count[source_slots];   // the group_count value that goes with the block
+extern uint8_t* source_block[source_slots];        // the block, source_size bytes; nullptr when the size is 0
+
+// The assignment maps of the merge screen, emptied whenever the source image changes as a whole.
+extern uint8_t source_for_data[merge_data_rows];   // 0 nothing, 1-20 the source system to copy onto it
+extern uint8_t data_for_source[source_slots];      // 0 nothing, 1-32 the data system to copy onto it
+
+// The far heap of the PC is small: the bytes all source blocks together may hold; negative for no limit
+// beyond the host's. The tests lower it to provoke "Out Of Memory. Press Any key.".
+extern long source_memory_limit;
+
+// Allocates the block of source system s (0-based) with `size` bytes after releasing its old one. Shows
+// "Out Of Memory. Press Any key." and leaves the system Not Used (size 0) when no buffer is available.
+// Returns the buffer, nullptr for a size of 0 or a failure.
+uint8_t* allocate_source_block(int s, uint16_t size);
+// Releases the block of source system s; its size and group count become 0.
+void release_source_block(int s);
+
+// 0 loaded, 1 failure already reported, 2 the file did not open.
+int load_source_file(const char* name, int mode);
+// 0 saved, 1 failure already reported, 2 the file could not be created.
+int save_source_file(const char* name, int mode);
+// The free space a source file needs: 60 plus the sizes of the 20 systems.
+int32_t source_file_size();
+// Empties the source image and the assignment maps; the source file name becomes the model's default.
+void clear_source_image();
+// Releases every block (program exit); the source image is empty afterwards.
+void free_source_image();
+
+// The format of source system s from its block: 0 Not Used, 1 trunking, 2 conventional.
+int source_system_format(int s);
+// Copies the 8 name bytes of source system s into `out`; 1 without copying when it is Not Used or its
+// block is too short to hold a name, else 0.
+int get_source_system_name(int s, uint8_t* out);

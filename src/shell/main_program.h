@@ -1,0 +1,32 @@
+// The main program: start-up, the working state's defaults, the settings file, the main loop and the exit
+// sequence.
+#pragma once
+
+#include <cstdint>
+
+constexpr int settings_record_size = 80;
+extern const char settings_file_name[];   // "QDX71R.BK", in the current directory
+
+void init_program();
+int main_program(int argc, char** argv);
+
+void load_settings();
+void save_settings();
+
+void enable_blink();
+void hook_timer_tick();
+void unhook_timer_tick();
+void timer_tick();
+void install_disk_error_handler();
+void remove_disk_error_handler();
+// The registered critical-error handler: records the error in disk_error unless one is recorded already,
+// and answers "ignore" (0).
+int disk_error_handler(uint16_t ax, uint16_t di);
+void build_number_texts();
+
+// Whether `argument` is the access code that reveals the Program menu's "Eeprom display" entry.
+bool is_access_code(const char* argument);
+
+// What the main program and the hand-over to the companion both do on the way out: free the buffers and
+// slots, save the settings, give back the critical-error handler.
+void release_for_exit();

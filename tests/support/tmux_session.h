@@ -1,0 +1,42 @@
+// Runs a real program of the project in tmux at 80 x 25 for end-to-end tests: its own tmux server, its own
+// temporary folder with a machine configuration whose drives live inside it, keys sent with send-keys, the
+// screen read with capture-pane. Waits poll the screen with a deadline, never a fixed time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace testpc {
+
+class TmuxSession {
+ public:
+  // `machine_ini_extra` is appended to the generated machine configuration (for [serial] or [printer]).
+  explicit TmuxSession(const std::string& machine_ini_extra = "");
+  ~TmuxSession();
+
+  // Starts `program` (a path) with `args` in the session's folder (its current directory, drive A:).
+  bool start(const std::string& program, const std::vector<std::string>& args = {});
+  // tmux key names ("F12", "Enter", "Escape", "Down", "C-c") or literal text with literal = true.
+  void send_keys(const std::string& keys, bool literal = false);
+  std::string screen() const;                    // 25 lines of text
+  bool wait_for(const std::string& text, int timeout_ms = 10000) const;
+  bool wait_for_exit(int timeout_ms = 10000) const;
+  bool running() const;
+  std::string row(int r) const;
+
+  const std::string& folder() const { return folder_; }
+  std::string drive_a() const { return folder_ + "/A"; }
+  static bool tmux_available();
+
+ private:
+  std::string tmux(const std::string& args) const;
+  std::string folder_;
+  std::string socket_;
+  std::string session_ = "qdx";
+  bool started_ = false;
+};
+
+// Path of a built program of the project ("qdx71r", "radiosim", ...).
+std::string built_program(const std::string& name);
+
+}  // namespace testpc
