@@ -42,5 +42,10 @@ bool display_is_mono();
 // Creates the folders the defaults expect on first start: A:\QDX71R\DATA and A:\QDX71R\QDX71R.HLP (the help
 // file copied from the installed one when there is one, else an empty file).
 void prepare_first_start();
+// The same with the help file to copy named (empty for none).
+void prepare_first_start(const std::string& installed_help);
+// The installed help file: QDX71R.HLP beside the running program, else in ../share/qdx71r/ from it; empty
+// when there is none.
+std::string installed_help_file();
 
 }  // namespace pc

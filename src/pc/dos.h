@@ -18,6 +18,9 @@
 namespace pc {
 
 using CriticalErrorHandler = int (*)(uint16_t ax, uint16_t di);
+// The DI code of the critical error that a failed host call with this errno stands for in a write, create
+// or delete (0 write protected, 0x0C any other), or -1 when the call just fails (a missing file, a full disk).
+int critical_code_for_errno(int err);
 void set_critical_error_handler(CriticalErrorHandler handler);
 CriticalErrorHandler critical_error_handler();
 

@@ -9,4 +9,6 @@ int ask_yes_no(int s, uint8_t attr, const char* line1, const char* line2);
 int ask_retry_cancel(int s, uint8_t attr, const char* line1, const char* line2);
 int drive_b_missing();
 int check_free_space(char drive_letter, int32_t needed);
+// `path` is an input field (at least 4 bytes) and is changed in place: cut at its first blank, a bare drive
+// becomes its root ("A:" -> "A:\"), a trailing backslash goes.
 int check_path(char* path, const char* file_name);

@@ -54,6 +54,12 @@ struct HotKeyWindows {
   void (*print)() = nullptr;   // F5: the print dialog of the edit data
 };
 extern HotKeyWindows hot_key_windows;
+// Puts in the hot-key windows that the toolkit itself provides (F3: the Exit dialog).
+void install_toolkit_hot_keys();
+
+// Back to the state of a fresh start: no command, no shift key, no hot-key window, no key-help text, no
+// keys held back by a Ctrl freeze (a new program run in the same process, the tests).
+void reset_keyboard_state();
 
 // Set in the companion program: F3 opens nothing and is turned into -99; Ok/Cancel also starts on Ok for
 // help topic 46; the serial line uses the short time-out.

@@ -35,10 +35,13 @@ void draw_frame(int n, int top, int bottom);
 void draw_shadow(int n, int col, int row, int width, int height);
 void scroll_up_line(int n, int left, int top, int right, int bottom, const char* text);
 void scroll_down_line(int n, int left, int top, int right, int bottom, const char* text);
+// `dst` holds width + 1 bytes: the centred text is NUL-terminated.
 void center_text(const char* src, char* dst, int width);
 void put_text_direct(int col, int row, const char* text);
 void fill_char_direct(int col, int row, uint8_t ch, int count);
 void update_clock(int mode);
+// Closes every slot and forgets the last clock line (a new program run in the same process, the tests).
+void reset_screen_state();
 
 // Draws a double-line box (top C9 CD.. BB, sides BA with blanks between, bottom C8 CD.. BC) of `width` x
 // `height` cells at (col, row) in `attr`.

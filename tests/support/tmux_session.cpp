@@ -97,6 +97,28 @@ std::string TmuxSession::row(int r) const {
   return s.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
+std::string TmuxSession::text_at(int col, int r, int len) const {
+  std::string line = row(r);
+  std::string out;
+  int column = 0;
+  for (size_t i = 0; i < line.size();) {
+    size_t n = 1;
+    unsigned char c = static_cast<unsigned char>(line[i]);
+    if (c >= 0xF0) n = 4;
+    else if (c >= 0xE0) n = 3;
+    else if (c >= 0xC0) n = 2;
+    if (column >= col && column < col + len) out += line.substr(i, n);
+    ++column;
+    i += n;
+  }
+  // capture-pane drops trailing blanks
+  while (column < col + len) {
+    if (column >= col) out += ' ';
+    ++column;
+  }
+  return out;
+}
+
 bool TmuxSession::wait_for(const std::string& text, int timeout_ms) const {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (std::chrono::steady_clock::now() < deadline) {

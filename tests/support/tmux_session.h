@@ -23,6 +23,8 @@ class TmuxSession {
   bool wait_for_exit(int timeout_ms = 10000) const;
   bool running() const;
   std::string row(int r) const;
+  // `len` screen columns of row `r` from column `col` (the screen holds UTF-8; one glyph a column).
+  std::string text_at(int col, int r, int len) const;
 
   const std::string& folder() const { return folder_; }
   std::string drive_a() const { return folder_ + "/A"; }

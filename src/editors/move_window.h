@@ -1,0 +1,16 @@
+// The window-move operation that every movable window offers: Ctrl-F10 followed by Ctrl-F1, then the arrow
+// keys move an outline of the window, and Esc, Enter or Alt put the window at the outline's place.
+#pragma once
+
+#include <cstdint>
+
+// The command a move leaves behind: the window redraws itself at its new position.
+constexpr int16_t cmd_window_moved = 100;
+
+// Called by a window right after it has read a key. Does nothing unless that key was Ctrl-F10; when the next
+// key is not Ctrl-F1 it is handed back to the window in pending_command. In move mode `col` and `row` (the
+// window's position bytes) follow the arrows; the mode ends with pending_command 100, so the window redraws
+// itself at its new place (or with Esc when Exit was confirmed meanwhile, so every screen unwinds).
+// Uses slot `slot` for the screen as it stands and `slot` + 1 for each outline: pass the window's own
+// drawing slot, which is free between its redraws.
+void move_window(int slot, uint8_t* col, uint8_t* row, int width, int height);

@@ -1,0 +1,132 @@
+// The QT/DQT pick list: a window of ten rows of the three tone columns over the editor screen.
+#include <cstring>
+
+#include "editors/tones.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr int under_slot = 19;   // the editor screen, put back when the list closes
+constexpr int draw_slot = 18;
+constexpr int box_col = 59, box_row = 4, box_width = 19, box_height = 14;
+constexpr int cells_left = 60, cells_right = 76;
+constexpr int first_cell_row = 7;
+constexpr int visible_rows = 10;
+constexpr int cell_width = 5;
+constexpr int cell_step = 6;     // five characters and a divider
+constexpr int last_top = tone_list_cells - visible_rows;
+constexpr int16_t cmd_f7 = 7, cmd_f8 = 8;
+constexpr int16_t cmd_printable = cmd_letter;
+
+// Code page 437 box characters.
+constexpr char frame_top[] = "\xC9\xCD\xBB";
+constexpr char title_line[] = "\xBA     QT/DQT      \xBA";
+constexpr char separator[] = "\xC7\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xB6";
+constexpr char frame_bottom[] = "\xC8\xCD\xCD\xCD\xCD\xCD\xCF\xCD\xCD\xCD\xCD\xCD\xCF\xCD\xCD\xCD\xCD\xCD\xBC";
+constexpr char side = '\xBA';
+constexpr char divider = '\xB3';
+
+// The 17 characters of one list line: the three cells of `cell` between the dividers.
+void list_line(int cell, char* line) {
+  for (int c = 0; c < tone_list_columns; ++c) {
+    std::memcpy(line + c * cell_step, tone_list_cell(c, cell), cell_width);
+    if (c + 1 < tone_list_columns) line[c * cell_step + cell_width] = divider;
+  }
+  line[cells_right - cells_left + 1] = 0;
+}
+
+void draw_frame_lines() {
+  put_hline_attr(draw_slot, box_col, box_row, windows_colour, box_width, frame_top);
+  put_text_attr(draw_slot, box_col, box_row + 1, windows_colour, title_line);
+  put_text_attr(draw_slot, box_col, box_row + 2, windows_colour, separator);
+  char side_text[2] = {side, 0};
+  for (int r = 0; r < visible_rows; ++r) {
+    put_text_attr(draw_slot, box_col, first_cell_row + r, windows_colour, side_text);
+    put_text_attr(draw_slot, box_col + box_width - 1, first_cell_row + r, windows_colour, side_text);
+  }
+  put_text_attr(draw_slot, box_col, box_row + box_height - 1, windows_colour, frame_bottom);
+  draw_shadow(draw_slot, box_col, box_row, box_width, box_height);
+}
+
+// Draws the list from `top` into the slot, which holds the window as it was drawn from `old_top` (-1: not
+// drawn yet). A move of one line scrolls the rows and writes only the new line.
+void draw_list(int top, int old_top, int row, int column) {
+  open_slot(draw_slot);
+  if (old_top < 0) draw_frame_lines();
+  char line[cells_right - cells_left + 2];
+  if (old_top >= 0 && top == old_top + 1) {
+    list_line(top + visible_rows - 1, line);
+    scroll_up_line(draw_slot, cells_left, first_cell_row, cells_right, first_cell_row + visible_rows - 1, line);
+  } else if (old_top >= 0 && top == old_top - 1) {
+    list_line(top, line);
+    scroll_down_line(draw_slot, cells_left, first_cell_row, cells_right, first_cell_row + visible_rows - 1, line);
+  } else if (top != old_top) {
+    for (int r = 0; r < visible_rows; ++r) {
+      list_line(top + r, line);
+      put_text(draw_slot, cells_left, first_cell_row + r, line);
+    }
+  }
+  for (int r = 0; r < visible_rows; ++r)
+    fill_attr(draw_slot, cells_left, first_cell_row + r, windows_colour, cells_right - cells_left + 1);
+  fill_attr(draw_slot, cells_left + column * cell_step, first_cell_row + row, feature_highlight_colour, cell_width);
+  set_help_line(draw_slot, "Arrows:Move  Alt:Abort  Enter:Input  Esc:Main", "");
+  show_slot(draw_slot);
+}
+
+int at_most(int v, int hi) { return v > hi ? hi : v; }
+int at_least(int v, int lo) { return v < lo ? lo : v; }
+
+}  // namespace
+
+void pick_tone(char* text) {
+  open_slot(under_slot);
+  int top = 0, row = 0, column = 0;
+  int drawn_top = -1;
+  for (;;) {
+    draw_list(top, drawn_top, row, column);
+    drawn_top = top;
+    get_command();
+    switch (pending_command) {
+      case cmd_up:
+        if (row > 0) --row;
+        else top = at_least(top - 1, 0);
+        break;
+      case cmd_down:
+        if (row < visible_rows - 1) ++row;
+        else top = at_most(top + 1, last_top);
+        break;
+      case cmd_left: column = (column + tone_list_columns - 1) % tone_list_columns; break;
+      case cmd_right: column = (column + 1) % tone_list_columns; break;
+      case cmd_page_down:
+      case cmd_f7:
+        top = at_most(top + visible_rows, last_top);
+        row = 0;
+        break;
+      case cmd_page_up:
+      case cmd_f8:
+        top = at_least(top - visible_rows, 0);
+        row = 0;
+        break;
+      case cmd_home: top = row = 0; break;
+      case cmd_end:
+        top = last_top;
+        row = visible_rows - 1;
+        break;
+      case cmd_enter:
+        std::memcpy(text, tone_list_cell(column, top + row), cell_width);
+        show_slot(under_slot);
+        return;
+      case cmd_esc:
+        show_slot(under_slot);
+        return;
+      case cmd_alt:
+        // An ordinary key for the editor below, so that it stays open.
+        pending_command = cmd_printable;
+        show_slot(under_slot);
+        return;
+      case cmd_redraw: drawn_top = -1; break;   // a hot-key window was over the list
+      default: break;
+    }
+  }
+}

@@ -1,0 +1,122 @@
+// Data, source and temporary files: the model identifiers and extensions, the byte layouts, and the
+// operations New, Load, Save and Delete of data files and of the temporary data file "qdx.tmp".
+//
+// Name modes: 0 a bare name in data_dir; 1 the name as given (temporary files, current directory); 2 as 1,
+// for the temporary data file written for test mode.
+#pragma once
+
+#include <cstdint>
+
+#include "image/image.h"
+
+constexpr int model_count = 6;
+constexpr int identifier_size = 8;
+constexpr int header_scan_size = 10;           // the identifier scan looks at this many header bytes
+constexpr int data_file_bytes = identifier_size + image_size;            // 6152, new form
+constexpr int temp_names_offset = identifier_size;                           // 8
+constexpr int temp_state_offset = temp_names_offset + 2 * 15;                // 38
+constexpr int state_blocks_size = 16;                                        // blocks A, B, C, D
+constexpr int temp_image_offset = temp_state_offset + state_blocks_size;     // 54
+constexpr int temp_file_bytes = temp_image_offset + image_size;         // 6198
+constexpr int source_table_size = 60;                                        // 20 sizes, 20 group counts
+constexpr int max_path_size = 80;
+
+extern const char* const model_identifiers[model_count];   // "QDX71-91" .. "QDX71-4S"
+
+// The file extensions by model: data ".910", ".810", ".410" and source ".91S", ".81S", ".41S".
+extern char data_extensions[model_count][5];
+extern char source_extensions[model_count][5];
+void build_extension_table();
+
+// The file-type choice of the Save dialogs (0 data file, 1 source file of merge); it survives between
+// dialogs and selects the extension that append_extension appends.
+extern uint8_t save_as_source;
+
+// The bytes of the temporary file's state blocks as last read (A at 0, B at 4, C at 8, D at 12). The bytes
+// no variable of the main program holds are written back exactly as they were read.
+extern uint8_t state_blocks_kept[state_blocks_size];
+// State block D byte 0: the help topic that the companion prints for its job 0.
+extern uint8_t companion_help_topic;
+
+const char* model_identifier();
+// The model a header names, or -1 when it names none (the model then stays). `band` gets the 400 MHz band.
+int identifier_model(const uint8_t* header, int length, int* band);
+void model_from_identifier(const uint8_t* header);
+// The model of an old-form file from the path as opened: the character after its first "."; -1 to keep.
+int path_model(const char* path);
+
+// Where the parts of a data or temporary file lie in its bytes.
+struct DataFileView {
+  bool new_form;
+  int model;                 // from the identifier or the path; -1 keeps the model
+  int band;                  // band_index that goes with a 400 MHz identifier; -1 keeps it
+  const uint8_t* names;      // data_file_name and source_file_name, 15 bytes each; nullptr unless mode 1
+  const uint8_t* state;      // the four state blocks; nullptr unless mode 1
+  const uint8_t* image;      // the 6144-byte image
+};
+// Parses the first `length` bytes of a file named `path` read by name mode `mode`. 0 when they hold the
+// whole form, 1 when the file is shorter than its form.
+int parse_data_file(const uint8_t* bytes, long length, int mode, const char* path, DataFileView* view);
+// Writes the file that save_data_file writes by `mode` from the current working state into `out`
+// (temp_file_bytes at least); returns its length.
+int build_data_file(uint8_t* out, int mode);
+
+// Where the parts of a source file lie.
+struct SourceFileView {
+  bool new_form;
+  int model;
+  int band;
+  uint16_t sizes[20];
+  uint8_t group_counts[20];
+  long blocks_offset;        // where the block of the first non-empty system starts
+  long blocks_bytes;         // the sum of the sizes
+};
+// Parses the header and tables from the first `length` bytes of a source file. 0 when they are whole and
+// every size can be a system of an image's free area; 1 otherwise.
+int parse_source_header(const uint8_t* bytes, long length, const char* path, SourceFileView* view);
+// The size of the source file form: header, tables and blocks.
+inline long source_form_bytes(const SourceFileView& view) { return view.blocks_offset + view.blocks_bytes; }
+
+// Builds the DOS path of `name` by the name mode into `path`.
+void build_file_path(char* path, int size, const char* name, int mode);
+
+int new_data();
+int load_data_file(const char* name, int mode);
+int save_data_file(const char* name, int mode);
+int delete_data_file(const char* name, int mode);
+
+// Resumes the working state left in "qdxs.tmp" and "qdx.tmp"; the result is that of loading "qdx.tmp".
+int resume_from_temporary_files();
+
+// Applies the model of a loaded file: when it differs from the model before, the source set is emptied,
+// except from F1, F2 or F3 to Sp.
+void apply_loaded_model(int model, int band);
+// The test frequencies of the model's band (with the option_flags band marker).
+void set_model_test_frequencies();
+// The default data and source file names of the current model ("QDX71R.810", "QDX71R.81S" ...).
+void set_default_file_names();
+void set_default_source_name();
+
+// Appends the data or source extension of the current model (by save_as_source) to `name`.
+void append_extension(char* name, int size);
+template <int N>
+inline void append_extension(char (&name)[N]) { append_extension(name, N); }
+void append_data_extension(char* name, int size);
+// Replaces everything from the first "." of the first 12 characters on by NUL.
+void cut_extension(char* name);
+bool is_source_name(const char* name);
+bool source_model_mismatch(const char* name);
+
+// ---- helpers shared by the file operations ----
+// Clears disk_error and opens `path`. A critical error is shown (error_disk, wait_key) and gives -2; a file
+// that did not open otherwise gives -1.
+int open_checked(const char* path, bool for_writing);
+// Reads up to `count` bytes; returns the bytes read.
+long read_fully(int handle, void* buffer, long count);
+// Writes `count` bytes unless an earlier write already failed (*ok false); clears *ok on a short write.
+void write_part(int handle, const void* buffer, long count, bool* ok);
+// Puts a written file in place, or abandons it (the old file stays) and reports the disk error or
+// "Disk Full. Press any key.". 0 saved, 1 reported.
+int finish_write(int handle, bool ok);
+// "Invalid Data. Press any key." and a key.
+void report_invalid_data();

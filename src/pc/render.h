@@ -1,0 +1,68 @@
+// The renderer: turns the PC's video memory into terminal output. It keeps what the terminal shows and, for a
+// new frame, writes only the cells that changed (cursor moves, SGR attributes, UTF-8 text), then the cursor.
+// Pure: it reads its arguments and appends to a string; the terminal back end sends the string.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pc/pc.h"
+
+namespace pc {
+
+// One picture of the PC's screen: the 80 x 25 (character, attribute) cells in row order, the cursor, and the
+// meaning of attribute bit 7.
+struct Frame {
+  uint8_t cells[screen_cols * screen_rows * 2];
+  uint8_t cursor_col, cursor_row;
+  uint8_t cursor_start, cursor_end;   // BIOS cursor shape (scan lines)
+  bool blink;                         // true: bit 7 blinks; false: bit 7 is a bright background
+};
+
+// The current video memory, cursor and blink state of the stand-in PC.
+Frame capture_frame();
+
+enum class Colours : uint8_t {
+  mono,         // monochrome adapter: plain, bright, underline, inverse, blink
+  ansi,         // the 16 ANSI colours
+  truecolour,   // the exact CGA palette
+};
+
+enum class CursorStyle : uint8_t {
+  decscusr,        // xterm and friends: CSI n SP q
+  linux_console,   // the Linux console: CSI ? n c
+};
+
+struct RenderOptions {
+  Colours colours = Colours::ansi;
+  CursorStyle cursor = CursorStyle::decscusr;
+};
+
+// How the BIOS cursor shape is shown.
+enum class CursorShape : uint8_t { hidden, block, underline };
+CursorShape cursor_shape_of(uint8_t start_line, uint8_t end_line);
+
+// What the terminal shows, as far as the renderer knows.
+struct Shown {
+  Frame frame;
+  bool known = false;   // false: nothing is known (start, resize, after the shell): the next render repaints
+  int pen = -1;         // the attribute style the terminal's SGR is set to; -1 unknown
+  int at_col = -1;      // where the terminal's cursor stands; -1 unknown, 80 past the last column
+  int at_row = -1;
+  int shape = -1;       // the CursorShape last sent; -1 unknown
+};
+
+// Brings the terminal from `shown` to `next`, appending the bytes to `out` and updating `shown`. Writes
+// nothing when nothing changed; repaints everything when `shown` is not known.
+void render_update(Shown* shown, const Frame& next, const RenderOptions& options, std::string* out);
+
+// Repaints the whole screen (clears it first).
+void render_repaint(Shown* shown, const Frame& next, const RenderOptions& options, std::string* out);
+
+// The SGR sequence that selects PC attribute `attr` ("\e[0;...m").
+void append_sgr(uint8_t attr, bool blink, Colours colours, std::string* out);
+
+// The CGA palette as 0xRRGGBB (6 is brown, 0xAA5500).
+uint32_t cga_rgb(int colour);
+
+}  // namespace pc

@@ -1,0 +1,96 @@
+// The terminal back end of the stand-in PC: the real programs' screen and keyboard.
+//
+// It takes the terminal (raw mode, alternate screen, cursor hidden, the kitty keyboard protocol when the
+// terminal speaks it, else the Linux console's shift state when it is one, else xterm-style keys), shows the
+// video memory through the renderer, decodes key input into the PC's keyboard events, and gives the terminal
+// back as it found it on every way out: close, exit, program replacement, the DOS shell, SIGTERM, SIGHUP,
+// and crashes.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <string>
+
+#include "pc/key_decoder.h"
+#include "pc/pc.h"
+#include "pc/render.h"
+
+namespace pc {
+
+struct TerminalOptions {
+  int query_timeout_ms = 500;   // how long open() waits for the terminal to answer its questions
+  bool take_signals = true;     // give the terminal back on SIGTERM, SIGHUP, SIGINT, SIGQUIT and crashes
+};
+
+// The text shown while the terminal is smaller than the PC's screen.
+std::string too_small_message(int cols, int rows);
+
+class TerminalBackend : public Backend {
+ public:
+  TerminalBackend() = default;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+  ~TerminalBackend() override;
+
+  // Takes the terminal on `fd` (open for reading and writing; it stays the caller's). Returns false with
+  // the reason in `why` when `fd` is no terminal.
+  bool open(int fd, const TerminalOptions& options, std::string* why);
+  // Gives the terminal back (kitty flags popped, cursor shown, main screen, termios as before open).
+  void close();
+  bool is_open() const { return fd_ >= 0; }
+
+  KeyProtocol protocol() const { return decoder_.protocol; }
+  const RenderOptions& render_options() const { return render_; }
+  bool too_small() const { return too_small_; }
+
+  // pc::Backend
+  uint64_t now_us() override;
+  LocalTime local_time() override;
+  void wait(uint64_t deadline_us, bool for_keys) override;
+  void present() override;
+  void bell() override;
+  int direct_shift_flags() override;
+  int exec_program(const char* path) override;
+  int run_shell() override;
+  void suspend() override;
+  void resume() override;
+
+ private:
+  void take();                       // raw mode and the enter sequence
+  void give_back();                  // the leave sequence and the saved termios
+  void check_size();
+  void show_too_small();
+  bool read_input();                 // false when the terminal is gone
+  bool push_decoded();               // true when something reached the PC's keyboard
+  int poll_console_modifiers();      // Linux console: BIOS modifier bits, -1 when the ioctl fails
+  void follow_console_locks();
+  void handle_wakeups();
+  void hang_up();
+  void write_all(const std::string& bytes);
+
+  int fd_ = -1;
+  bool suspended_ = false;
+  bool signals_taken_ = false;
+  termios saved_{};
+  TerminalOptions options_;
+  RenderOptions render_;
+  Shown shown_;
+  KeyDecoder decoder_;
+  KeyEvents decoded_;
+  std::string out_;
+  int bells_ = 0;
+  int cols_ = 80, rows_ = 25;
+  bool too_small_ = false;
+  bool message_shown_ = false;
+  uint8_t alt_pulse_ = 0;            // Linux console: modifier presses of the Alt stand-in, seen at the next read
+  int last_direct_ = -1;             // Linux console: the modifier state last reported
+};
+
+// Creates the one terminal back end of the program, takes the controlling terminal and makes it the
+// stand-in PC's back end. Returns false with the reason in `why` when there is no usable terminal.
+bool start_terminal(std::string* why);
+// Gives the terminal back (also run at exit).
+void stop_terminal();
+
+}  // namespace pc

@@ -1,0 +1,140 @@
+#include "shell/companion_start.h"
+
+#include <cstdint>
+
+#include "editors/source_image.h"
+#include "files/data_file.h"
+#include "pc/dos.h"
+#include "pc/pc.h"
+#include "shell/home_screen.h"
+#include "shell/main_program.h"
+#include "shell/state.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace {
+
+const char companion_program[] = "qdxprn.exe";
+const char temp_data_file[] = "qdx.tmp";
+const char temp_source_file[] = "qdxs.tmp";
+
+constexpr int drive_c = 2;
+constexpr int kept_screen_slot = 12;
+constexpr int not_found_slot = 13;
+constexpr int loading_slot = 70;
+constexpr int blank_slot = 90;
+constexpr int freed_slots = 120;   // free_all_slots frees 0-119
+
+bool on_drive_c() { return pc::current_drive() == drive_c; }
+
+// Centres `text` in the inner width of a box and writes it on `row`.
+void put_centred(int slot, int box_col, int box_width, int row, uint8_t attr, const char* text) {
+  char line[81] = {};
+  center_text(text, line, box_width - 2);
+  put_text_attr(slot, box_col + 1, row, attr, line);
+}
+
+void show_not_found_box() {
+  constexpr int col = 25, row = 9, width = 28;
+  bool other_disk = !on_drive_c();
+  int height = other_disk ? 7 : 6;
+  uint8_t a = general_message_colour;
+  open_slot(not_found_slot);
+  draw_box(not_found_slot, col, row, width, height, a);
+  int line = row + 2;
+  put_centred(not_found_slot, col, width, line++, a, "File not found.");
+  if (other_disk) put_centred(not_found_slot, col, width, line++, a, "Insert Another Disk.");
+  put_centred(not_found_slot, col, width, line, a, "Press any key.");
+  draw_shadow(not_found_slot, col, row, width, height);
+  set_help_line(not_found_slot, "Esc,Alt:Cancel", "");
+  show_slot(not_found_slot);
+}
+
+// A blank screen in `slot`: NUL characters in light grey on black.
+void blank_slot_screen(int slot) {
+  fill_slot_chars(slot, 0);
+  fill_slot_attrs(slot, 7);
+}
+
+void show_blank_screen() {
+  open_slot(blank_slot);
+  blank_slot_screen(blank_slot);
+  show_slot(blank_slot);
+  if (on_drive_c()) return;
+  constexpr int col = 20, row = 10, width = 40, height = 5;
+  open_slot(loading_slot);
+  blank_slot_screen(loading_slot);
+  draw_box(loading_slot, col, row, width, height, windows_colour);
+  put_centred(loading_slot, col, width, row + 2, windows_colour, "Now Loading Program.");
+  show_slot(loading_slot);
+}
+
+void remove_temporary_files() {
+  disk_error = 0;
+  pc::dos_delete(temp_data_file);
+  pc::dos_delete(temp_source_file);
+  disk_error = 0;
+}
+
+// The companion did not start: take back what the hand-over gave away, show the home screen and say so.
+// The slots that were open are opened again over the home screen, so the screens that hold them can show
+// or discard them on their way back.
+void resume_after_failed_exec(const bool* was_open) {
+  install_disk_error_handler();
+  hook_timer_tick();
+  hide_cursor();
+  remove_temporary_files();
+  draw_home_frame();
+  show_message_box("qdxprn.exe could not be started.", "Press any key.");
+  draw_home_frame();
+  for (int n = 0; n < freed_slots; ++n)
+    if (was_open[n]) open_slot(n);
+}
+
+}  // namespace
+
+int find_companion_program() {
+  while (!pc::program_exists(companion_program)) {
+    open_slot(kept_screen_slot);
+    beep(1);
+    show_not_found_box();
+    get_command();
+    show_slot(kept_screen_slot);
+    if (pending_command == cmd_esc || pending_command == cmd_alt) return 0;
+  }
+  return 1;
+}
+
+void hand_over_to_companion(int job) {
+  uint8_t job_before = companion_job;
+  companion_job = static_cast<uint8_t>(job);
+  int result = save_data_file(temp_data_file, 1);
+  if (result == 0) result = save_source_file(temp_source_file, 1);
+  if (result != 0) {
+    // A companion started from half-written files would restore a wrong state; the program runs on.
+    companion_job = job_before;
+    remove_temporary_files();
+    if (result == 2) show_message_box("Temporary file not written.", "Press any key.");
+    pending_command = cmd_esc;
+    return;
+  }
+
+  bool was_open[freed_slots];
+  for (int n = 0; n < freed_slots; ++n) was_open[n] = slot_is_open(n);
+  release_for_exit();
+  show_blank_screen();
+  restore_cursor_shape();
+  unhook_timer_tick();
+  set_cursor(0, 0);
+  pc::exec_program(companion_program);
+
+  companion_job = job_before;
+  resume_after_failed_exec(was_open);
+  pending_command = cmd_esc;
+}
+
+void start_companion(int job) {
+  if (!find_companion_program()) return;
+  hand_over_to_companion(job);
+}

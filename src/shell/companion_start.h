@@ -1,0 +1,17 @@
+// The hand-over to the companion program "qdxprn.exe": the working state goes into the temporary files
+// "qdx.tmp" and "qdxs.tmp", and the program replaces itself with the companion, which hands back the same
+// way.
+#pragma once
+
+// job 1 prints the edit data, 2 runs test mode. Returns only when the hand-over did not take place: the
+// user cancelled the "File not found." box (pending_command Esc or Alt), or the companion could not be
+// started (a message was shown, the home screen is back and pending_command is Esc).
+void start_companion(int job);
+
+// Looks for the companion program and, while it is missing, shows the "File not found." box until it is
+// there (1) or the user cancels with Esc or Alt (0).
+int find_companion_program();
+
+// Writes the temporary files, gives back what the companion takes over and replaces the program. Returns
+// only when that failed, with the program running on at the home screen.
+void hand_over_to_companion(int job);

@@ -1,0 +1,87 @@
+#include "shell/exit_dialog.h"
+
+#include "editors/source_image.h"
+#include "pc/dos.h"
+#include "shell/state.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr int kept_slot = 72;
+constexpr int box_slot = 71;
+
+void draw_exit_box(bool ok) {
+  open_slot(box_slot);
+  draw_box(box_slot, 23, 8, 31, 7, windows_colour);
+  draw_shadow(box_slot, 23, 8, 31, 7);
+  put_text_attr(box_slot, 31, 10, windows_colour, "Return to DOS !");
+  put_text_attr(box_slot, 28, 12, windows_colour, "[ Ok ]    [ Cancel ]");
+  put_char_attr(box_slot, 30, 12, windows_colour, 'O');
+  put_char_attr(box_slot, 40, 12, windows_colour, 'C');
+  if (ok)
+    fill_attr(box_slot, 29, 12, feature_highlight_colour, 4);
+  else
+    fill_attr(box_slot, 39, 12, feature_highlight_colour, 8);
+  set_help_line(box_slot, "Arrows:Move  Alt:Abort  Esc:Main", "");
+  show_slot(box_slot);
+}
+
+// The hand-over files to the companion; a missing one is no error.
+void delete_temporary_files() {
+  disk_error = 0;
+  pc::dos_delete("qdx.tmp");
+  pc::dos_delete("qdxs.tmp");
+  if (disk_error) {
+    error_disk(disk_error);
+    wait_key();
+    disk_error = 0;
+  }
+}
+
+}  // namespace
+
+void exit_dialog() {
+  open_slot(kept_slot);
+  exit_requested = 0;
+  bool ok = true;
+  for (;;) {
+    help_screen = 10;
+    help_topic = 9;
+    draw_exit_box(ok);
+    get_command();
+    int16_t code = pending_command;
+    if (code == cmd_alt) {
+      show_slot(kept_slot);
+      return;
+    }
+    if (code == cmd_esc) {
+      discard_slot(kept_slot);
+      return;
+    }
+    if (code == cmd_left || code == cmd_right) {
+      ok = !ok;
+      continue;
+    }
+    if (code == 69)
+      ok = true;
+    else if (code == 67)
+      ok = false;
+    else if (code != cmd_enter)
+      continue;
+    break;
+  }
+  key_char = 0;
+  exit_requested = ok ? 1 : 0;
+  draw_exit_box(ok);
+  if (ok) delete_temporary_files();
+  if (hot_key_popup == 3) {
+    // The merge source goes with the program; on Cancel the user goes on working with it.
+    if (ok) free_source_image();
+    pending_command = cmd_redraw;
+  } else {
+    pending_command = cmd_esc;
+  }
+  discard_slot(kept_slot);
+}

@@ -1,0 +1,188 @@
+#include "shell/main_program.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "files/data_file.h"
+#include "image/image.h"
+#include "pc/config.h"
+#include "pc/dos.h"
+#include "pc/pc.h"
+#include "shell/exit_dialog.h"
+#include "shell/home_screen.h"
+#include "shell/menu_bar.h"
+#include "shell/state.h"
+#include "shell/title_screen.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+const char settings_file_name[] = "QDX71R.BK";
+
+void enable_blink() { pc::set_blink(true); }
+
+void timer_tick() { tick_count = static_cast<uint16_t>(tick_count + 1); }
+void hook_timer_tick() { pc::set_tick_handler(timer_tick); }
+void unhook_timer_tick() { pc::set_tick_handler(nullptr); }
+
+int disk_error_handler(uint16_t /*ax*/, uint16_t di) {
+  if (disk_error == 0) disk_error = di == 0 ? 1 : (di == 2 ? 2 : 3);
+  return 0;
+}
+void install_disk_error_handler() { pc::set_critical_error_handler(disk_error_handler); }
+void remove_disk_error_handler() { pc::set_critical_error_handler(nullptr); }
+
+void build_number_texts() {
+  for (int i = 0; i <= 100; ++i) std::snprintf(number_texts[i], sizeof number_texts[i], "%3d", i);
+}
+
+bool is_access_code(const char* argument) {
+  if (!argument) return false;
+  char buffer[80];
+  std::snprintf(buffer, sizeof buffer, "%s", argument);
+  return strcasecmp(buffer, pc::machine.access_code.c_str()) == 0;
+}
+
+void init_program() {
+  enable_blink();
+  save_cursor_shape();
+  install_disk_error_handler();
+  detect_display();
+  set_text(data_dir, "A:\\QDX71R\\DATA");
+  set_text(data_file_name, "QDX71R.810");
+  set_text(source_file_name, "QDX71R.81S");
+  set_text(help_path, "A:\\QDX71R");
+  set_text(help_file_name, "QDX71R.HLP");
+  std::memset(scratch_text_1, 0, sizeof scratch_text_1);
+  std::memset(scratch_text_2, 0, sizeof scratch_text_2);
+  com_port = 0;
+  exit_requested = 0;
+  colour_mode = 1;
+  // The colour block keeps the colour defaults; the screen starts in black and white.
+  set_colour_defaults();
+  apply_monochrome();
+  hook_timer_tick();
+  hide_cursor();
+  build_number_texts();
+  merge_source_loaded = 0;
+  set_image_defaults();
+  set_test_frequency_defaults_800();
+  set_text(data_file_name, "QDX71R.810");
+  set_text(source_file_name, "QDX71R.81S");
+  build_extension_table();
+  install_toolkit_hot_keys();
+}
+
+void load_settings() {
+  uint8_t record[settings_record_size];
+  std::memset(record, 0x0F, sizeof record);
+  disk_error = 0;
+  int handle = pc::dos_open(settings_file_name, pc::OpenMode::read);
+  if (disk_error) {
+    if (handle >= 0) pc::dos_close(handle);
+    error_disk(disk_error);
+    disk_error = 0;
+    return;
+  }
+  if (handle < 0) return;
+  long got = pc::dos_read(handle, record, settings_record_size);
+  pc::dos_close(handle);
+  if (got != settings_record_size) return;
+
+  std::memcpy(colour_block, record, 10);
+  colour_mode = record[10];
+  com_port = record[11];
+  // COM2 stored on a PC with one serial port falls back to COM1 without a message.
+  if (com_port != 0 && ((pc::equipment_word() >> 9) & 7) <= 1) com_port = 0;
+  std::memset(data_dir, 0, sizeof data_dir);
+  std::memcpy(data_dir, record + 12, 28);
+  std::memset(help_path, 0, sizeof help_path);
+  std::memcpy(help_path, record + 40, 28);
+  if (mono_display) {
+    colour_mode = 1;
+    apply_monochrome();
+  } else if (colour_mode != 1) {
+    apply_colour_block();
+  } else {
+    apply_monochrome();
+  }
+}
+
+void save_settings() {
+  uint8_t record[settings_record_size] = {};
+  std::memcpy(record, colour_block, 10);
+  record[10] = colour_mode;
+  record[11] = com_port;
+  std::memcpy(record + 12, data_dir, 28);
+  std::memcpy(record + 40, help_path, 28);
+  disk_error = 0;
+  bool short_write = false;
+  int handle = pc::dos_open(settings_file_name, pc::OpenMode::write);
+  if (handle >= 0) {
+    short_write = pc::dos_write(handle, record, settings_record_size) != settings_record_size;
+    if (!short_write) disk_error = 0;
+    // The content reaches the disk (and replaces the old file) only when the file is closed.
+    if (short_write)
+      pc::dos_abandon(handle);
+    else if (pc::dos_close(handle) != 0 && !disk_error)
+      short_write = true;
+  }
+  if (disk_error) {
+    error_disk(disk_error);
+    wait_key();
+  } else if (short_write) {
+    error_disk_full();
+    wait_key();
+  }
+  disk_error = 0;
+}
+
+void release_for_exit() {
+  free_all_slots();
+  save_settings();
+  remove_disk_error_handler();
+}
+
+int main_program(int argc, char** argv) {
+  init_program();
+  eeprom_display_enabled = (argc > 1 && is_access_code(argv[1])) ? 1 : 0;
+  load_settings();
+
+  disk_error = 0;
+  bool resume = pc::dos_exists("qdx.tmp");
+  disk_error = 0;
+  if (!resume) {
+    show_title_screen();
+    wait_any_key();
+  } else {
+    resume_from_temporary_files();
+  }
+  draw_home_frame();
+  hot_key_popup = 0;
+
+  bool at_home = true;
+  for (;;) {
+    if (at_home) {
+      // The merge screen takes the home screen's place while merge_mode is 1, once it exists; until then
+      // the system information screen serves both.
+      run_home_screen();
+    } else {
+      open_slot(0);
+      run_menu_bar();
+      update_clock(2);
+      show_slot(0);
+    }
+    if (exit_requested) break;
+    at_home = !at_home;
+  }
+
+  release_for_exit();
+  open_slot(0);
+  fill_slot_chars(0, 0);
+  fill_slot_attrs(0, 7);
+  show_slot(0);
+  restore_cursor_shape();
+  unhook_timer_tick();
+  set_cursor(0, 0);
+  return 0;
+}

@@ -1,0 +1,237 @@
+// radiosim: a radio on a pseudo-terminal (or a serial device), for demonstrations, training, checking a
+// cable set-up and the tests of the programs.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "sim/radio_sim.h"
+#include "sim/sim_line.h"
+
+namespace {
+
+const char usage[] =
+    "Usage: radiosim [OPTION]...\n"
+    "A two-way radio on the programming cable: answers the programs' Read, Write, test mode and\n"
+    "tuning as an HX-310, HX-320 or HX-210 radio does.\n"
+    "\n"
+    "Without --device it opens a pseudo-terminal and prints the path of its slave end on the first\n"
+    "line of standard output; give that path to the program as its COM1 (machine.ini, [serial] COM1 = PATH).\n"
+    "\n"
+    "  --model CODE       model code the radio answers with: M310B or M330B (800 MHz), M320B or M340B\n"
+    "                     (900 MHz), M210B, M230B, M220B or M240B (400 MHz); default M310B, or the model\n"
+    "                     named by the --image file\n"
+    "  --band DIGIT       band digit of the model reply: 1, 2 or 3 (default 1)\n"
+    "  --password TEXT    read password kept in the radio (up to 10 characters)\n"
+    "  --image FILE       radio memory: a data file (.810, .910, .410, with or without its model name),\n"
+    "                     loaded at start and saved back after every Write; a file that does not exist\n"
+    "                     yet is created by the first Write\n"
+    "  --tuning-block N   length of the 400 MHz radio's tuning data block, 16 or 17 (default 17)\n"
+    "  --link PATH        also make PATH a symbolic link to the pseudo-terminal (removed at exit)\n"
+    "  --device PATH      serve this serial device instead (a null-modem cable to the PC)\n"
+    "  --wire             pace every byte as a real line at the baud rate in force would\n"
+    "  --log FILE         log the exchange to FILE (- for standard error)\n"
+    "  --silent-after N   fault: fall silent after N blocks (0-48; 48 is the end command) as if the cable\n"
+    "                     were pulled; the radio hears the line again once the PC has been quiet for a second\n"
+    "  --wrong-byte N     fault: the answer to block N (0-47) carries a wrong byte, once\n"
+    "  --refuse-password  fault: refuse every password\n"
+    "  --help             show this help\n"
+    "\n"
+    "Stop it with Ctrl-C. Example:\n"
+    "  radiosim --model M210B --band 2 --image RADIO1.410 --link /tmp/radio\n";
+
+int stop_pipe[2] = {-1, -1};
+
+void on_signal(int) {
+  char c = 1;
+  (void)!write(stop_pipe[1], &c, 1);
+}
+
+struct Setup {
+  const char* image_path = nullptr;
+  char identifier[9] = "";
+  bool quiet_save = false;
+};
+
+void save_after_write(sim::Radio& radio, void* context) {
+  Setup* setup = static_cast<Setup*>(context);
+  radio.memory_written = false;
+  if (!setup->image_path) {
+    fprintf(stderr, "radiosim: the radio was written (give --image FILE to keep its memory)\n");
+    return;
+  }
+  char error[160];
+  if (sim::save_memory_file(setup->image_path, radio, setup->identifier, error) != 0)
+    fprintf(stderr, "radiosim: %s\n", error);
+  else
+    fprintf(stderr, "radiosim: the radio was written; memory saved to %s\n", setup->image_path);
+}
+
+bool parse_number(const char* text, int low, int high, int* out) {
+  char* end = nullptr;
+  long v = strtol(text, &end, 10);
+  if (!text[0] || *end || v < low || v > high) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+int fail(const char* message, const char* detail = "") {
+  fprintf(stderr, "radiosim: %s%s\nTry 'radiosim --help'.\n", message, detail);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  sim::RadioConfig config;
+  Setup setup;
+  const char* model = nullptr;
+  const char* band = nullptr;
+  const char* password = nullptr;
+  const char* link_path = nullptr;
+  const char* device = nullptr;
+  const char* log_path = nullptr;
+  bool wire = false;
+
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&](const char** out) {
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    const char* v = nullptr;
+    if (a == "--help" || a == "-h") {
+      fputs(usage, stdout);
+      return 0;
+    } else if (a == "--model") {
+      if (!value(&model)) return fail("--model needs a model code");
+    } else if (a == "--band") {
+      if (!value(&band)) return fail("--band needs a digit");
+    } else if (a == "--password") {
+      if (!value(&password)) return fail("--password needs a text");
+    } else if (a == "--image") {
+      if (!value(&setup.image_path)) return fail("--image needs a file");
+    } else if (a == "--tuning-block") {
+      if (!value(&v) || !parse_number(v, 16, 17, &config.tuning_block))
+        return fail("--tuning-block takes 16 or 17");
+    } else if (a == "--link") {
+      if (!value(&link_path)) return fail("--link needs a path");
+    } else if (a == "--device") {
+      if (!value(&device)) return fail("--device needs a path");
+    } else if (a == "--log") {
+      if (!value(&log_path)) return fail("--log needs a file");
+    } else if (a == "--wire") {
+      wire = true;
+    } else if (a == "--silent-after") {
+      if (!value(&v) || !parse_number(v, 0, 48, &config.silent_after_block))
+        return fail("--silent-after takes a block count 0-48");
+    } else if (a == "--wrong-byte") {
+      if (!value(&v) || !parse_number(v, 0, 47, &config.wrong_byte_block))
+        return fail("--wrong-byte takes a block number 0-47");
+    } else if (a == "--refuse-password") {
+      config.refuse_password = true;
+    } else {
+      return fail("unknown option ", argv[i]);
+    }
+  }
+  if (link_path && device) return fail("--link names a pseudo-terminal; it does not go with --device");
+
+  // The memory first: its file may name the model.
+  sim::Radio* radio = new sim::Radio{};
+  char error[160];
+  bool loaded = false;
+  if (setup.image_path) {
+    if (access(setup.image_path, F_OK) == 0) {
+      if (sim::load_memory_file(setup.image_path, *radio, setup.identifier, error) != 0) return fail(error);
+      loaded = true;
+    } else {
+      fprintf(stderr, "radiosim: %s does not exist yet: the radio starts with erased memory; a Write creates it\n",
+              setup.image_path);
+    }
+  }
+  uint8_t memory[sim::memory_size];
+  std::memcpy(memory, radio->memory, sizeof memory);
+
+  char code[6] = "M310B";
+  char band_digit = '1';
+  if (setup.identifier[0]) sim::model_of_identifier(setup.identifier, code, &band_digit);
+  if (model) {
+    if (!sim::find_model_code(model))
+      return fail("unknown model code ", model);
+    snprintf(code, sizeof code, "%s", model);
+  }
+  if (band) {
+    if (std::strlen(band) != 1 || band[0] < '1' || band[0] > '3') return fail("--band takes 1, 2 or 3");
+    band_digit = band[0];
+  }
+  if (password && std::strlen(password) > 10) return fail("a password has at most 10 characters");
+  std::memcpy(config.model_code, code, sizeof config.model_code);
+  config.band_digit = band_digit;
+
+  FILE* log = nullptr;
+  if (log_path) {
+    log = std::strcmp(log_path, "-") == 0 ? stderr : fopen(log_path, "a");
+    if (!log) return fail("cannot open the log file ", log_path);
+  }
+  radio->log = log;
+  sim::radio_init(*radio, config);
+  if (loaded) std::memcpy(radio->memory, memory, sizeof memory);
+  if (password) sim::radio_set_password(*radio, password);
+  if (setup.image_path && !setup.identifier[0] && !loaded)
+    sim::identifier_of_model(code, band_digit, radio->memory[0x6A], setup.identifier);
+
+  if (pipe(stop_pipe) != 0) return fail("cannot make a pipe");
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGHUP, &sa, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+
+  sim::Pty pty;
+  int fd;
+  const char* where;
+  if (device) {
+    fd = sim::open_line_device(device, error);
+    if (fd < 0) return fail(error);
+    where = device;
+  } else {
+    if (sim::open_pty(pty, error) != 0) return fail(error);
+    fd = pty.master;
+    where = pty.path;
+    if (link_path) {
+      unlink(link_path);
+      if (symlink(pty.path, link_path) != 0) {
+        fprintf(stderr, "radiosim: cannot link %s to %s: %s\n", link_path, pty.path, strerror(errno));
+        link_path = nullptr;
+      }
+    }
+    printf("%s\n", pty.path);
+    fflush(stdout);
+  }
+  fprintf(stderr, "radiosim: radio %s band %c%s on %s%s%s%s; Ctrl-C stops it\n", code, band_digit,
+          sim::radio_has_password(*radio) ? " with a read password" : "", where, link_path ? " (" : "",
+          link_path ? link_path : "", link_path ? ")" : "");
+  sim::radio_log(*radio, sim::monotonic_us(), "radio %s band %c on %s", code, band_digit, where);
+
+  sim::LineOptions options;
+  options.wire = wire;
+  options.pty = device == nullptr;
+  options.stop_fd = stop_pipe[0];
+  options.written = save_after_write;
+  options.context = &setup;
+  int result = sim::serve_line(fd, *radio, options);
+  if (result != 0) fprintf(stderr, "radiosim: the line to %s failed: %s\n", where, strerror(errno));
+
+  if (link_path) unlink(link_path);
+  if (device) close(fd);
+  close_pty(pty);
+  if (log && log != stderr) fclose(log);
+  delete radio;
+  return result == 0 ? 0 : 1;
+}

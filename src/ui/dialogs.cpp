@@ -1,0 +1,187 @@
+#include "ui/dialogs.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "pc/dos.h"
+#include "pc/pc.h"
+#include "shell/state.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+void beep(int n) {
+  for (int i = 0; i < n; ++i) pc::bell();
+}
+
+namespace {
+
+struct Button {
+  int hot_col;     // the hot letter, also where the selection bar starts
+  int bar_cells;
+  int16_t code;    // the letter code that selects and accepts it
+};
+
+struct DialogShape {
+  int col, width;
+  const char* buttons;
+  int button_indent;   // blanks between the left frame and the button line
+  Button left, right;
+  bool ok_cancel;
+};
+
+constexpr DialogShape ok_cancel_shape{23, 36, "[ Ok ]    [ Cancel ]", 7, {33, 2, 69}, {43, 6, 67}, true};
+constexpr DialogShape yes_no_shape{23, 36, "[ Yes ]       [ No ]", 7, {33, 3, 60}, {47, 2, 61}, false};
+constexpr DialogShape retry_cancel_shape{20, 42, "[ Retry ]     [ Cancel ]", 8, {31, 5, 64}, {45, 6, 67}, false};
+
+void draw_dialog(int slot, const DialogShape& d, uint8_t attr, const char* line1, const char* line2, bool left) {
+  bool two = line1 && line1[0] && line2 && line2[0];
+  int top = two ? 7 : 8;
+  int height = two ? 9 : 7;
+  int inner = d.width - 2;
+  char text[81];
+  draw_box(slot, d.col, top, d.width, height, attr);
+  draw_shadow(slot, d.col, top, d.width, height);
+  center_text(line1 ? line1 : "", text, inner);
+  put_text_attr(slot, d.col + 1, top + 2, attr, text);
+  if (two) {
+    center_text(line2, text, inner);
+    put_text_attr(slot, d.col + 1, top + 4, attr, text);
+  }
+  int button_row = top + height - 3;
+  std::snprintf(text, sizeof text, "%*s%-*s", d.button_indent, "", inner - d.button_indent, d.buttons);
+  put_text_attr(slot, d.col + 1, button_row, attr, text);
+  for (const Button* b : {&d.left, &d.right})
+    put_char_attr(slot, b->hot_col, button_row, attr, static_cast<uint8_t>(d.buttons[b->hot_col - d.col - 1 - d.button_indent]));
+  const Button& chosen = left ? d.left : d.right;
+  fill_attr(slot, chosen.hot_col, button_row, feature_highlight_colour, chosen.bar_cells);
+  set_help_line(slot, "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main", "");
+}
+
+int ask(int s, const DialogShape& d, uint8_t attr, const char* line1, const char* line2, bool left) {
+  beep(1);
+  open_slot(s);
+  for (;;) {
+    open_slot(s + 1);
+    draw_dialog(s + 1, d, attr, line1, line2, left);
+    show_slot(s + 1);
+    get_command();
+    int16_t code = pending_command;
+    if (code == cmd_esc) {
+      discard_slot(s);
+      return 0;
+    }
+    if (code == cmd_select || code == cmd_left || code == cmd_right) {
+      left = !left;
+      continue;
+    }
+    if (code == d.left.code) {
+      left = true;
+    } else if (code == d.right.code || code == cmd_alt) {
+      left = false;
+    } else if (code != cmd_enter) {
+      continue;
+    }
+    break;
+  }
+  open_slot(s + 1);
+  draw_dialog(s + 1, d, attr, line1, line2, left);
+  show_slot(s + 1);
+  if (left)
+    show_slot(s);
+  else
+    discard_slot(s);
+  if (d.ok_cancel) {
+    key_char = 0;
+    pending_command = cmd_none;
+  }
+  return left ? 1 : 0;
+}
+
+}  // namespace
+
+int ask_ok_cancel(int s, uint8_t attr, const char* line1, const char* line2) {
+  bool ok_first = help_topic == 3 || help_topic == 7 || help_topic == 104 || help_topic == 105 ||
+                  (is_companion && help_topic == 46);
+  return ask(s, ok_cancel_shape, attr, line1, line2, ok_first);
+}
+
+int ask_yes_no(int s, uint8_t attr, const char* line1, const char* line2) {
+  return ask(s, yes_no_shape, attr, line1, line2, false);
+}
+
+int ask_retry_cancel(int s, uint8_t attr, const char* line1, const char* line2) {
+  return ask(s, retry_cancel_shape, attr, line1, line2, false);
+}
+
+int drive_b_missing() { return (pc::equipment_word() & 0xC0) == 0 ? -1 : 0; }
+
+namespace {
+// Shows the disk error recorded by the critical-error handler (or "not inserted" when a call failed
+// without one), waits for a key and clears it.
+void report_disk_error() {
+  error_disk(disk_error);
+  wait_key();
+  disk_error = 0;
+}
+}  // namespace
+
+int check_free_space(char drive_letter, int32_t needed) {
+  int drive = 0;
+  if (drive_letter == 'A' || drive_letter == 'a') drive = 1;
+  if (drive_letter == 'B' || drive_letter == 'b') drive = 2;
+  disk_error = 0;
+  uint32_t clusters = 0, per_cluster = 0, sector = 0;
+  int failed = pc::dos_free_space(drive, &clusters, &per_cluster, &sector);
+  if (disk_error || failed) {
+    report_disk_error();
+    return -2;
+  }
+  long long free_bytes = static_cast<long long>(clusters) * per_cluster * sector;
+  if (needed > free_bytes) {
+    error_disk_full();
+    wait_key();
+    return -1;
+  }
+  return 0;
+}
+
+int check_path(char* path, const char* file_name) {
+  if (char* blank = std::strchr(path, ' ')) *blank = 0;
+  if (path[0] == 0 || path[1] != ':') {
+    show_path_not_found_box(path);
+    wait_key();
+    return -1;
+  }
+  size_t len = std::strlen(path);
+  const char* separator = "\\";
+  if (len <= 3) {
+    // A bare drive ("A:" or "A:\") is its root; the file name follows the root's backslash.
+    path[2] = '\\';
+    path[3] = 0;
+    separator = "";
+  } else if (path[len - 1] == '\\') {
+    path[len - 1] = 0;
+  }
+  if ((path[0] == 'B' || path[0] == 'b') && drive_b_missing()) {
+    show_path_not_found_box(path);
+    wait_key();
+    return -2;
+  }
+  disk_error = 0;
+  if (!pc::dos_is_directory(path)) {
+    if (disk_error)
+      report_disk_error();
+    else {
+      show_path_not_found_box(path);
+      wait_key();
+    }
+    return -3;
+  }
+  if (!file_name || !file_name[0]) return 0;
+  char full[81];
+  std::snprintf(full, sizeof full, "%s%s%s", path, separator, file_name);
+  if (pc::dos_exists(full)) return 0;
+  if (!disk_error) return 1;
+  report_disk_error();
+  return -4;
+}

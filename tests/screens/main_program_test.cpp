@@ -1,0 +1,231 @@
+// The main program's start, settings file and exit, run in the scripted PC.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "image/image.h"
+#include "pc/config.h"
+#include "pc/dos.h"
+#include "shell/main_program.h"
+#include "shell/state.h"
+#include "support/scripted_pc.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testpc::ScriptedPc;
+
+const uint8_t colour_defaults[10] = {0x1F, 0x6F, 0x5F, 0x2F, 0x3F, 0x4E, 0x7F, 0x7F, 0x0E, 0x01};
+
+std::vector<uint8_t> read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> settings_record(uint8_t colour_mode_byte, uint8_t com, const char* dir, const char* help) {
+  std::vector<uint8_t> r(80, 0);
+  const uint8_t colours[10] = {0x17, 0x2E, 0x4F, 0x30, 0x1E, 0x4E, 0x70, 0x71, 0x0C, 0x08};
+  std::memcpy(r.data(), colours, 10);
+  r[10] = colour_mode_byte;
+  r[11] = com;
+  std::memcpy(r.data() + 12, dir, std::strlen(dir));
+  std::memcpy(r.data() + 40, help, std::strlen(help));
+  return r;
+}
+
+class MainProgram : public ::testing::Test {
+ protected:
+  ScriptedPc pc_;
+  std::string settings_path() const { return pc_.drive_folder('A') + "/QDX71R.BK"; }
+  void start() {
+    init_program();
+    load_settings();
+  }
+};
+
+TEST_F(MainProgram, WithoutSettingsFileStartsBlackAndWhiteOnCom1AndWritesTheFile) {
+  start();
+  EXPECT_EQ(colour_mode, 1);
+  EXPECT_EQ(com_port, 0);
+  EXPECT_STREQ(data_dir, "A:\\QDX71R\\DATA");
+  EXPECT_STREQ(help_path, "A:\\QDX71R");
+  EXPECT_EQ(display_back_colour, 0x0F);   // monochrome roles
+  EXPECT_EQ(input_data_colour, 0x70);
+  EXPECT_EQ(0, std::memcmp(colour_block, colour_defaults, 10));
+
+  save_settings();
+  std::vector<uint8_t> saved = read_file(settings_path());
+  ASSERT_EQ(saved.size(), 80u);
+  EXPECT_EQ(0, std::memcmp(saved.data(), colour_defaults, 10));
+  EXPECT_EQ(saved[10], 1);
+  EXPECT_EQ(saved[11], 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved.data() + 12)), "A:\\QDX71R\\DATA");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(saved.data() + 40)), "A:\\QDX71R");
+  for (int i = 68; i < 80; ++i) EXPECT_EQ(saved[i], 0) << i;
+}
+
+TEST_F(MainProgram, ColourSettingsApplyOnAColourAdapter) {
+  write_file(settings_path(), settings_record(0, 0, "A:\\MYDATA", "C:\\HELP"));
+  start();
+  EXPECT_EQ(colour_mode, 0);
+  EXPECT_EQ(display_back_colour, 0x17);
+  EXPECT_EQ(input_data_colour, 0x2E);
+  EXPECT_EQ(hot_key_colour, 0x0C);
+  EXPECT_EQ(shadow_colour, 0x08);
+  EXPECT_STREQ(data_dir, "A:\\MYDATA");
+  EXPECT_STREQ(help_path, "C:\\HELP");
+}
+
+TEST_F(MainProgram, ColourSettingsOnAMonochromeAdapterAreForcedToBlackAndWhite) {
+  pc::machine.adapter = pc::Adapter::mono;
+  write_file(settings_path(), settings_record(0, 0, "A:\\MYDATA", "C:\\HELP"));
+  start();
+  EXPECT_EQ(mono_display, 1);
+  EXPECT_EQ(colour_mode, 1);
+  EXPECT_EQ(display_back_colour, 0x0F);
+  save_settings();
+  std::vector<uint8_t> saved = read_file(settings_path());
+  ASSERT_EQ(saved.size(), 80u);
+  EXPECT_EQ(saved[10], 1);
+  EXPECT_EQ(saved[0], 0x17);   // the user's colours are kept for a colour adapter
+}
+
+TEST_F(MainProgram, ShortSettingsFileChangesNothing) {
+  std::vector<uint8_t> record = settings_record(0, 0, "A:\\MYDATA", "C:\\HELP");
+  record.resize(79);
+  write_file(settings_path(), record);
+  start();
+  EXPECT_EQ(colour_mode, 1);
+  EXPECT_STREQ(data_dir, "A:\\QDX71R\\DATA");
+  EXPECT_EQ(0, std::memcmp(colour_block, colour_defaults, 10));
+}
+
+TEST_F(MainProgram, Com2FallsBackToCom1WithoutASecondPort) {
+  struct Case {
+    bool second_port;
+    uint8_t expected;
+  } cases[] = {{false, 0}, {true, 1}};
+  for (const Case& c : cases) {
+    pc::machine.com[0] = "/dev/null";
+    pc::machine.com[1] = c.second_port ? "/dev/null" : "";
+    write_file(settings_path(), settings_record(1, 1, "A:\\QDX71R\\DATA", "A:\\QDX71R"));
+    start();
+    EXPECT_EQ(com_port, c.expected) << "second port " << c.second_port;
+  }
+}
+
+TEST(AccessCode, IsComparedWithoutRegardToCaseAndComesFromTheMachineConfiguration) {
+  pc::machine = pc::MachineConfig{};
+  struct Case {
+    const char* argument;
+    bool match;
+  } cases[] = {{"9XDUMPEE", true}, {"9xdumpee", true}, {"9XdUmPeE", true}, {"9XDUMPE", false},
+               {"9XDUMPEEE", false}, {"", false}, {nullptr, false}};
+  for (const Case& c : cases) EXPECT_EQ(is_access_code(c.argument), c.match) << (c.argument ? c.argument : "none");
+  pc::machine.access_code = "1ABCDEFG";
+  EXPECT_TRUE(is_access_code("1abcdefg"));
+  EXPECT_FALSE(is_access_code("9XDUMPEE"));
+  pc::machine = pc::MachineConfig{};
+}
+
+TEST(DiskErrorHandler, RecordsTheFirstErrorByItsCode) {
+  struct Case {
+    uint16_t di;
+    uint8_t code;
+  } cases[] = {{0, 1}, {2, 2}, {0x0C, 3}, {1, 3}};
+  for (const Case& c : cases) {
+    disk_error = 0;
+    EXPECT_EQ(disk_error_handler(0, c.di), 0);   // always "ignore"
+    EXPECT_EQ(disk_error, c.code) << c.di;
+  }
+  disk_error = 2;
+  disk_error_handler(0, 0);
+  EXPECT_EQ(disk_error, 2);   // an error already recorded stays
+  disk_error = 0;
+}
+
+TEST_F(MainProgram, NumberTextsAreRightAlignedInThreeCharacters) {
+  start();
+  EXPECT_STREQ(number_texts[0], "  0");
+  EXPECT_STREQ(number_texts[7], "  7");
+  EXPECT_STREQ(number_texts[42], " 42");
+  EXPECT_STREQ(number_texts[100], "100");
+}
+
+TEST_F(MainProgram, TimerTickCountsEighteenTicksASecond) {
+  start();
+  tick_count = 0;
+  pc_.advance_ms(1000);
+  pc::service_timer();
+  EXPECT_EQ(tick_count, 18);
+  pc_.advance_ms(1000 * 3600);   // an hour wraps the 16-bit count
+  pc::service_timer();
+  EXPECT_EQ(tick_count, static_cast<uint16_t>(static_cast<uint64_t>(3601 * pc::ticks_per_second)));
+  unhook_timer_tick();
+  uint16_t before = tick_count;
+  pc_.advance_ms(1000);
+  pc::service_timer();
+  EXPECT_EQ(tick_count, before);
+}
+
+TEST_F(MainProgram, StartShowsTheTitleScreenInBlackAndWhite) {
+  pc_.wait_ms(10);   // the title screen waits for this pause, then for a key that is not there
+  char arg0[] = "qdx71r";
+  char* argv[] = {arg0, nullptr};
+  EXPECT_THROW(main_program(1, argv), testpc::ScriptEnded);
+  EXPECT_EQ(ScriptedPc::text_at(22, 5, 34), "QDX-71R RADIO PROGRAMMING SOFTWARE");
+  EXPECT_EQ(ScriptedPc::text_at(22, 7, 32), " FOR HX-310/320/210 SERIES RADIO");
+  EXPECT_EQ(ScriptedPc::text_at(22, 11, 22), "       VERSION    3.02");
+  EXPECT_EQ(ScriptedPc::text_at(22, 12, 28), "       RELEASE    04/06/1998");
+  EXPECT_EQ(ScriptedPc::text_at(22, 20, 29), "      Press any key to start.");
+  EXPECT_EQ(ScriptedPc::char_at(0, 0), 0xC9);
+  EXPECT_EQ(ScriptedPc::char_at(79, 0), 0xBB);
+  EXPECT_EQ(ScriptedPc::char_at(0, 12), 0xBA);
+  EXPECT_EQ(ScriptedPc::char_at(0, 24), 0xC8);
+  EXPECT_EQ(ScriptedPc::char_at(79, 24), 0xBC);
+  EXPECT_EQ(ScriptedPc::char_at(40, 0), 0xCD);
+  EXPECT_EQ(ScriptedPc::attr_at(40, 12), 0x0F);   // display back colour, monochrome value
+  EXPECT_EQ(eeprom_display_enabled, 0);
+  free_all_slots();
+}
+
+TEST_F(MainProgram, ExitLeavesABlankScreenTheCursorAtTopLeftAndTheHandlersGivenBack) {
+  pc::set_cursor_shape(6, 7);
+  // Title screen key, then F3 and Ok on the Exit dialog.
+  pc_.key(testpc::scan::space, ' ').fkey(3).text("O");
+  char arg0[] = "qdx71r";
+  char arg1[] = "9xDumPee";
+  char* argv[] = {arg0, arg1, nullptr};
+  EXPECT_EQ(main_program(2, argv), 0);
+  EXPECT_EQ(eeprom_display_enabled, 1);
+  for (int row = 0; row < 25; ++row)
+    for (int col = 0; col < 80; ++col) {
+      ASSERT_EQ(ScriptedPc::char_at(col, row), 0) << col << "," << row;
+      ASSERT_EQ(ScriptedPc::attr_at(col, row), 7) << col << "," << row;
+    }
+  int col = -1, row = -1;
+  pc::get_cursor_position(&col, &row);
+  EXPECT_EQ(col, 0);
+  EXPECT_EQ(row, 0);
+  uint8_t start_line = 0, end_line = 0;
+  pc::get_cursor_shape(&start_line, &end_line);
+  EXPECT_EQ(start_line, 6);
+  EXPECT_EQ(end_line, 7);
+  EXPECT_EQ(pc::tick_handler(), nullptr);
+  EXPECT_EQ(pc::critical_error_handler(), nullptr);
+  EXPECT_EQ(read_file(settings_path()).size(), 80u);
+  for (int n = 0; n < 120; ++n) EXPECT_FALSE(slot_is_open(n)) << n;
+}
+
+}  // namespace

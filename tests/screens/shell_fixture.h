@@ -1,0 +1,117 @@
+// What the tests of the home screen, the menus and the model choice share: a scripted PC, a fresh working
+// state with the colour defaults (so that every colour role is a different attribute), and readers of the
+// screen in the description's own characters.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "editors/source_image.h"
+#include "image/image.h"
+#include "image/storage.h"
+#include "pc/cp437.h"
+#include "pc/pc.h"
+#include "shell/home_screen.h"
+#include "shell/menu_bar.h"
+#include "shell/state.h"
+#include "support/scripted_pc.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace shelltest {
+
+// Ctrl-F1 and Ctrl-F10 as the BIOS delivers them.
+constexpr uint8_t ctrl_f1_scan = testpc::scan::ctrl_f1;
+constexpr uint8_t ctrl_f10_scan = testpc::scan::ctrl_f1 + 9;
+constexpr uint8_t shift_f2_scan = testpc::scan::shift_f1 + 1;
+
+// The screen from (col, row) as UTF-8, so that expectations can be written with the box characters.
+inline std::string screen_utf8(int col, int row, int len) {
+  std::string out;
+  for (int i = 0; i < len && col + i < pc::screen_cols; ++i) out += pc::cp437_utf8(testpc::ScriptedPc::char_at(col + i, row));
+  return out;
+}
+
+// Whether `count` cells from (col, row) all have attribute `attr`.
+inline ::testing::AssertionResult cells_have_attr(int col, int row, int count, uint8_t attr) {
+  for (int i = 0; i < count; ++i) {
+    uint8_t got = testpc::ScriptedPc::attr_at(col + i, row);
+    if (got != attr)
+      return ::testing::AssertionFailure() << "cell (" << col + i << ", " << row << ") has attribute 0x" << std::hex
+                                           << int(got) << ", not 0x" << int(attr);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+inline uint16_t table_word(int n) { return get_word(system_table_at + 2 * n); }
+
+// `Pc` is the scripted PC, or a kind of it that watches more (the program replacement).
+template <class Pc>
+class ShellTestOn : public ::testing::Test {
+ protected:
+  Pc pc;
+
+  void SetUp() override {
+    reset_screen_state();
+    reset_keyboard_state();
+    set_colour_defaults();
+    set_image_defaults();
+    set_test_frequency_defaults_800();
+    set_text(data_file_name, "QDX71R.810");
+    set_text(source_file_name, "QDX71R.81S");
+    band_index = 0;
+    exit_requested = 0;
+    merge_mode = 0;
+    merge_source_loaded = 0;
+    eeprom_display_enabled = 0;
+    hot_key_busy = 0;
+    home_column = 0;
+    home_row = 0;
+    format_popup_col = 28;
+    format_popup_row = 7;
+    current_menu = 0;
+    for (uint8_t& s : menu_selection) s = 0;
+    band_window_col = 15;
+    band_window_row = 5;
+  }
+
+  // The home screen as the main program runs it, until it returns or the script has run out.
+  void run_home() {
+    reset_screen_state();
+    draw_home_frame();
+    try {
+      run_home_screen();
+    } catch (const testpc::ScriptEnded&) {
+    }
+  }
+
+  // The menu bar over the home screen, as the main loop opens it.
+  void run_menus() {
+    reset_screen_state();
+    draw_home_frame();
+    try {
+      open_slot(0);
+      run_menu_bar();
+      show_slot(0);
+    } catch (const testpc::ScriptEnded&) {
+    }
+  }
+
+  // The same for a script that ends the menus itself.
+  void run_menus_to_the_end() {
+    reset_screen_state();
+    hot_key_busy = 0;
+    draw_home_frame();
+    open_slot(0);
+    run_menu_bar();
+    show_slot(0);
+  }
+
+  std::string dump() const { return testpc::ScriptedPc::screen_dump(); }
+};
+
+using ShellTest = ShellTestOn<testpc::ScriptedPc>;
+
+}  // namespace shelltest

@@ -1,0 +1,195 @@
+// Random and truncated data, source and temporary files: each loads whole or is refused with nothing
+// changed, and no load, check or summary reads or writes outside its buffers (run under the sanitizers).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "files/image_check.h"
+#include "support/scripted_pc.h"
+#include "unit/file_test_support.h"
+
+using namespace filetest;
+
+namespace {
+
+class FileFuzzTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(pc.drive_folder('A') + "/DATA");
+    fresh_state(1);
+    set_text(data_dir, "A:\\DATA");
+  }
+  void TearDown() override { free_source_image(); }
+
+  Bytes random_bytes(size_t n) {
+    Bytes b(n);
+    for (auto& x : b) x = static_cast<uint8_t>(rng() & 0xFF);
+    return b;
+  }
+  size_t below(size_t n) { return n == 0 ? 0 : static_cast<size_t>(rng() % n); }
+
+  const char* random_identifier() {
+    static const char* const ids[] = {"QDX71-91", "QDX71-81", "QDX71-41", "QDX71-42",
+                                      "QDX71-43", "QDX71-4S", "QDX71-4?", "QDX-----"};
+    return ids[below(8)];
+  }
+
+  // A key for the message box that a refused file shows.
+  void key_for_a_message() {
+    if (pc.script_left() == 0) pc.key(testpc::scan::enter, 13);
+  }
+
+  testpc::ScriptedPc pc;
+  std::mt19937 rng{20261222};
+};
+
+TEST_F(FileFuzzTest, DataAndTemporaryFilesLoadWholeOrNotAtAll) {
+  for (int round = 0; round < 300; ++round) {
+    int mode = round % 3 == 2 ? 1 : 0;
+    bool new_form = below(4) != 0;
+    Bytes file;
+    if (new_form) {
+      const char* id = random_identifier();
+      file.assign(id, id + 8);
+    }
+    size_t form = (new_form ? (mode == 1 ? 6198 : 6152) : 6144);
+    Bytes body = random_bytes(form - file.size());
+    if (!new_form) body[0] = static_cast<uint8_t>('Q' + 1 + below(100));   // not "QDX"
+    file.insert(file.end(), body.begin(), body.end());
+    switch (below(3)) {
+      case 0: file.resize(below(form)); break;                 // truncated anywhere
+      case 1: file.resize(form + below(500), 0x5A); break;     // longer than its form
+      default: break;                                          // exactly its form
+    }
+    bool fits = file.size() >= form;
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(file.size()) + " bytes");
+
+    const char* name = mode == 1 ? "qdx.tmp" : "FUZZ.810";
+    write_host(mode == 1 ? pc.drive_folder('A') + "/qdx.tmp" : pc.drive_folder('A') + "/DATA/FUZZ.810", file);
+    Bytes before = image_bytes();
+    uint8_t model_before = model_type;
+    key_for_a_message();
+    size_t keys = pc.script_left();
+    int result = load_data_file(name, mode);
+    if (fits) {
+      ASSERT_EQ(result, 0);
+      size_t offset = new_form ? (mode == 1 ? 54 : 8) : 0;
+      EXPECT_EQ(image_bytes(), Bytes(file.begin() + static_cast<long>(offset),
+                                     file.begin() + static_cast<long>(offset) + image_size));
+      EXPECT_LT(model_type, 6);
+      EXPECT_EQ(data_file_name[file_name_size - 1], 0);
+      EXPECT_EQ(source_file_name[file_name_size - 1], 0);
+    } else {
+      ASSERT_EQ(result, 1);
+      EXPECT_EQ(image_bytes(), before);
+      EXPECT_EQ(model_type, model_before);
+      EXPECT_EQ(pc.script_left(), keys - 1) << "the refusal waits for a key";
+    }
+  }
+}
+
+TEST_F(FileFuzzTest, SourceFilesLoadWholeOrNotAtAll) {
+  for (int round = 0; round < 300; ++round) {
+    bool new_form = below(3) != 0;
+    Bytes file;
+    if (new_form) {
+      const char* id = random_identifier();
+      file.assign(id, id + 8);
+    }
+    uint16_t sizes[20] = {};
+    long sum = 0;
+    bool oversized = false;
+    for (int s = 0; s < 20; ++s) {
+      switch (below(6)) {
+        case 0: sizes[s] = static_cast<uint16_t>(below(400)); break;
+        case 1: sizes[s] = static_cast<uint16_t>(rng() & 0xFFFF); break;   // anything a file can claim
+        default: sizes[s] = 0; break;
+      }
+      // An old-form table must not begin with "QDX".
+      if (s == 0 && !new_form && (sizes[0] & 0xFF) == 'Q') sizes[0] ^= 1;
+      sum += sizes[s];
+      oversized = oversized || sizes[s] > 5888;
+      file.push_back(static_cast<uint8_t>(sizes[s] & 0xFF));
+      file.push_back(static_cast<uint8_t>(sizes[s] >> 8));
+    }
+    Bytes counts = random_bytes(20);
+    file.insert(file.end(), counts.begin(), counts.end());
+    size_t form = file.size() + static_cast<size_t>(sum);
+    Bytes blocks = random_bytes(static_cast<size_t>(sum));
+    if (!blocks.empty()) blocks[0] = static_cast<uint8_t>(blocks[0] | 1);
+    file.insert(file.end(), blocks.begin(), blocks.end());
+    if (below(2) == 0) file.resize(below(form + 1));
+    bool fits = file.size() >= form && !oversized;
+    SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(file.size()) + " of " +
+                 std::to_string(form) + " bytes");
+
+    write_host(pc.drive_folder('A') + "/DATA/FUZZ.81S", file);
+    fresh_state(1);
+    put_source_system(3, 50, 0x01, 2);
+    SourceSnapshot before = source_snapshot();
+    Bytes image = image_bytes();
+    key_for_a_message();
+    int result = load_source_file("FUZZ.81S", 0);
+    if (fits) {
+      ASSERT_EQ(result, 0);
+      long at = new_form ? 68 : 60;
+      for (int s = 0; s < 20; ++s) {
+        ASSERT_EQ(source_size[s], sizes[s]);
+        EXPECT_EQ(source_group_count[s], counts[s]);
+        if (sizes[s] == 0) continue;
+        EXPECT_EQ(Bytes(source_block[s], source_block[s] + sizes[s]),
+                  Bytes(file.begin() + at, file.begin() + at + sizes[s]));
+        at += sizes[s];
+      }
+    } else {
+      ASSERT_EQ(result, 1);
+      EXPECT_TRUE(source_snapshot() == before);
+      EXPECT_EQ(image_bytes(), image);
+    }
+  }
+}
+
+TEST_F(FileFuzzTest, ChecksAndSummariesStayInsideAnyImageOrBlock) {
+  fresh_state(1);
+  Bytes fresh = image_bytes();
+  for (int round = 0; round < 400; ++round) {
+    Bytes image;
+    if (round % 2 == 0) {
+      image = random_bytes(image_size);
+    } else {
+      // A fresh image with a few hundred random bytes, mostly in the table, the counts and the records.
+      image = fresh;
+      for (int k = 0; k < 40; ++k) image[below(0x61)] = static_cast<uint8_t>(rng());
+      for (int k = 0; k < 200; ++k) image[0x100 + below(600)] = static_cast<uint8_t>(rng());
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    CheckReport report;
+    clear_report(&report);
+    check_image(image.data(), &report);
+    SystemSummary systems[32];
+    int count = summarize_image(image.data(), systems);
+    ASSERT_LE(count, 32);
+    for (int i = 0; i < count; ++i) {
+      EXPECT_GE(systems[i].number, 1);
+      EXPECT_LE(systems[i].number, 32);
+      if (i > 0) {
+        EXPECT_GT(systems[i].number, systems[i - 1].number);
+      }
+      EXPECT_EQ(std::strlen(systems[i].name), 8u);
+    }
+    int free_bytes = image_free_bytes(image.data());
+    EXPECT_GE(free_bytes, 0);
+    EXPECT_LE(free_bytes, 5888);
+
+    // A block exactly as long as a file claims, so that any read beyond it is caught.
+    size_t size = below(300);
+    Bytes block = random_bytes(size);
+    clear_report(&report);
+    check_source_block(1, block.data(), static_cast<long>(size), static_cast<uint8_t>(rng()), &report);
+    SystemSummary one;
+    summarize_source_block(1, block.data(), static_cast<long>(size), static_cast<uint8_t>(rng()), &one);
+  }
+}
+
+}  // namespace

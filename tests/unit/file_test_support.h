@@ -1,0 +1,134 @@
+// Helpers of the file format tests: host files in the scripted PC's drive folders, a fresh working state,
+// and a folder that refuses writes.
+#pragma once
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "editors/source_image.h"
+#include "support/scripted_pc.h"
+#include "files/data_file.h"
+#include "image/image.h"
+#include "shell/main_program.h"
+#include "shell/state.h"
+#include "ui/keys.h"
+
+namespace filetest {
+
+using Bytes = std::vector<uint8_t>;
+
+inline Bytes read_host(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void write_host(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline bool host_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// The text of the message box row (error boxes centre their message there).
+inline bool box_shows(const std::string& text) {
+  return testpc::ScriptedPc::text_at(20, 12, 40).find(text) != std::string::npos;
+}
+
+inline Bytes image_bytes() { return Bytes(radio_image, radio_image + image_size); }
+
+// The working state of a program that has just started with `model`: a fresh image, default names, an
+// empty source image, the critical-error handler in place.
+inline void fresh_state(int model) {
+  install_disk_error_handler();
+  model_type = static_cast<uint8_t>(model);
+  band_index = static_cast<uint8_t>(model >= 2 ? model - 2 : 0);
+  set_image_defaults();
+  set_model_test_frequencies();
+  clear_source_image();
+  set_default_file_names();
+  save_as_source = 0;
+  hot_key_popup = 0;
+  merge_mode = 0;
+  companion_job = 0;
+  eeprom_display_enabled = 0;
+  merge_source_loaded = 0;
+  source_memory_limit = -1;
+  std::memset(state_blocks_kept, 0, sizeof state_blocks_kept);
+  companion_help_topic = 0;
+  disk_error = 0;
+}
+
+// A source system in slot s (0-based): a block of `size` bytes, first byte `first`, then a byte pattern.
+inline void put_source_system(int s, uint16_t size, uint8_t first, uint8_t groups) {
+  uint8_t* block = allocate_source_block(s, size);
+  for (int i = 0; i < size; ++i) block[i] = static_cast<uint8_t>(i == 0 ? first : (s * 31 + i) & 0xFF);
+  source_group_count[s] = groups;
+}
+
+struct SourceSnapshot {
+  uint16_t sizes[source_slots];
+  uint8_t counts[source_slots];
+  std::vector<Bytes> blocks;
+  bool operator==(const SourceSnapshot& o) const {
+    return std::memcmp(sizes, o.sizes, sizeof sizes) == 0 && std::memcmp(counts, o.counts, sizeof counts) == 0 &&
+           blocks == o.blocks;
+  }
+};
+
+inline SourceSnapshot source_snapshot() {
+  SourceSnapshot snap;
+  std::memcpy(snap.sizes, source_size, sizeof snap.sizes);
+  std::memcpy(snap.counts, source_group_count, sizeof snap.counts);
+  for (int s = 0; s < source_slots; ++s)
+    snap.blocks.emplace_back(source_block[s] ? Bytes(source_block[s], source_block[s] + source_size[s]) : Bytes());
+  return snap;
+}
+
+// Makes a folder refuse new files: mode 0555, and for root, who is not stopped by modes, the immutable
+// flag. `works` tells whether a write really is refused there; the destructor gives the folder back.
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::string& folder) : folder_(folder) {
+    chmod(folder_.c_str(), 0555);
+    set_immutable(true);
+    std::string probe = folder_ + "/PROBE.TST";
+    int fd = open(probe.c_str(), O_CREAT | O_WRONLY, 0644);
+    works_ = fd < 0;
+    if (fd >= 0) {
+      close(fd);
+      unlink(probe.c_str());
+    }
+  }
+  ~ReadOnlyFolder() {
+    set_immutable(false);
+    chmod(folder_.c_str(), 0755);
+  }
+  bool works() const { return works_; }
+
+ private:
+  void set_immutable(bool on) {
+    if (geteuid() != 0) return;
+    int fd = open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    int flags = 0;
+    if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      (void)ioctl(fd, FS_IOC_SETFLAGS, &flags);
+    }
+    close(fd);
+  }
+  std::string folder_;
+  bool works_ = false;
+};
+
+}  // namespace filetest

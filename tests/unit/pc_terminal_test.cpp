@@ -1,0 +1,679 @@
+// The terminal side of the stand-in PC: the code page 437 glyphs, the renderer (what reaches the terminal for
+// a frame) and the terminal back end on a pseudo-terminal (taking and giving back the terminal, keys, resize,
+// signals, program replacement and the shell).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "pc/config.h"
+#include "pc/cp437.h"
+#include "pc/render.h"
+#include "pc/terminal.h"
+
+namespace {
+
+// ---- code page 437 ----
+
+TEST(Cp437, UpperHalfIsThePcCharacterSet) {
+  const char* expected =
+      "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+      "└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0";
+  std::string shown;
+  for (int c = 0x80; c < 0x100; ++c) shown += pc::cp437_utf8(static_cast<uint8_t>(c));
+  EXPECT_EQ(shown, expected);
+}
+
+TEST(Cp437, ControlRangeShowsThePictures) {
+  EXPECT_STREQ(pc::cp437_utf8(0x00), " ");
+  EXPECT_STREQ(pc::cp437_utf8(0x01), "☺");
+  EXPECT_STREQ(pc::cp437_utf8(0x02), "☻");
+  EXPECT_STREQ(pc::cp437_utf8(0x07), "•");
+  EXPECT_STREQ(pc::cp437_utf8(0x10), "►");
+  EXPECT_STREQ(pc::cp437_utf8(0x11), "◄");
+  EXPECT_STREQ(pc::cp437_utf8(0x18), "↑");
+  EXPECT_STREQ(pc::cp437_utf8(0x19), "↓");
+  EXPECT_STREQ(pc::cp437_utf8(0x1A), "→");
+  EXPECT_STREQ(pc::cp437_utf8(0x1B), "←");
+  EXPECT_STREQ(pc::cp437_utf8(0x1E), "▲");
+  EXPECT_STREQ(pc::cp437_utf8(0x1F), "▼");
+  EXPECT_STREQ(pc::cp437_utf8(0x7F), "⌂");
+  EXPECT_STREQ(pc::cp437_utf8('A'), "A");
+}
+
+TEST(Cp437, EveryCharacterComesBackFromItsGlyph) {
+  for (int c = 0x01; c < 0x100; ++c) {
+    int back = pc::cp437_from_unicode(pc::cp437_to_unicode(static_cast<uint8_t>(c)));
+    EXPECT_EQ(back, c == 0x00 ? 0x20 : c) << "character " << c;
+    EXPECT_EQ(static_cast<size_t>(pc::cp437_utf8_length(static_cast<uint8_t>(c))),
+              std::strlen(pc::cp437_utf8(static_cast<uint8_t>(c))));
+  }
+  EXPECT_EQ(pc::cp437_from_unicode(0x20AC), -1);  // the euro sign is not in the code page
+  EXPECT_EQ(pc::cp437_from_unicode(0x0D), -1);
+}
+
+// ---- the renderer ----
+
+// A small terminal: enough of xterm's behaviour to see what the renderer's output shows (cursor moves,
+// SGR, clear, UTF-8 text, line wrapping off).
+struct ModelTerminal {
+  std::string glyph[25][80];
+  std::string pen_at[25][80];
+  int col = 0, row = 0;
+  std::string pen = "\x1b[0m";
+  bool cursor_visible = true;
+  std::string shape;
+
+  void feed(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+      unsigned char c = static_cast<unsigned char>(s[i]);
+      if (c == 0x1b && i + 1 < s.size() && s[i + 1] == '[') {
+        size_t j = i + 2;
+        while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E)) ++j;
+        ASSERT_LT(j, s.size()) << "sequence cut off";
+        std::string params = s.substr(i + 2, j - i - 2);
+        control(params, s[j], s.substr(i, j - i + 1));
+        i = j + 1;
+      } else if (c == '\r') {
+        col = 0;
+        ++i;
+      } else if (c == '\n') {
+        ++row;
+        ++i;
+      } else if (c == '\a') {
+        ++i;
+      } else {
+        ASSERT_GE(c, 0x20) << "control byte " << int(c);
+        size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+        ASSERT_LT(row, 25);
+        int at = col > 79 ? 79 : col;
+        glyph[row][at] = s.substr(i, len);
+        pen_at[row][at] = pen;
+        col = at + 1;
+        i += len;
+      }
+    }
+  }
+
+  void control(const std::string& params, char final, const std::string& whole) {
+    int a = 0, b = 0;
+    bool second = false;
+    for (char ch : params) {
+      if (ch == ';') second = true;
+      else if (ch >= '0' && ch <= '9') (second ? b : a) = (second ? b : a) * 10 + (ch - '0');
+    }
+    switch (final) {
+      case 'H': row = (a ? a : 1) - 1; col = (b ? b : 1) - 1; break;
+      case 'C': col += a ? a : 1; break;
+      case 'm': pen = whole; break;
+      case 'J':
+        for (auto& r : glyph) for (auto& g : r) g = " ";
+        for (auto& r : pen_at) for (auto& p : r) p = pen;
+        break;
+      case 'h': case 'l':
+        if (params == "?25") cursor_visible = final == 'h';
+        break;
+      case 'q': shape = whole; break;
+      default: break;
+    }
+  }
+};
+
+pc::Frame blank_frame(uint8_t attr = 0x07) {
+  pc::Frame f;
+  for (int i = 0; i < 2000; ++i) {
+    f.cells[i * 2] = ' ';
+    f.cells[i * 2 + 1] = attr;
+  }
+  f.cursor_col = f.cursor_row = 0;
+  f.cursor_start = 15;  // hidden
+  f.cursor_end = 0;
+  f.blink = true;
+  return f;
+}
+
+void put(pc::Frame* f, int col, int row, const char* text, uint8_t attr) {
+  for (; *text; ++text, ++col) {
+    f->cells[(row * 80 + col) * 2] = static_cast<uint8_t>(*text);
+    f->cells[(row * 80 + col) * 2 + 1] = attr;
+  }
+}
+
+std::string sgr(uint8_t attr, bool blink, pc::Colours colours) {
+  std::string s;
+  pc::append_sgr(attr, blink, colours, &s);
+  return s;
+}
+
+class Renderer : public ::testing::Test {
+ protected:
+  // Starts from `first` on a known screen.
+  void show(const pc::Frame& first) {
+    std::string out;
+    pc::render_repaint(&shown, first, options, &out);
+    model.feed(out);
+  }
+  std::string update(const pc::Frame& next) {
+    std::string out;
+    pc::render_update(&shown, next, options, &out);
+    model.feed(out);
+    return out;
+  }
+  // The model terminal shows `f` cell by cell: glyph and attribute.
+  void expect_model_shows(const pc::Frame& f) {
+    for (int r = 0; r < 25; ++r)
+      for (int c = 0; c < 80; ++c) {
+        uint8_t ch = f.cells[(r * 80 + c) * 2], attr = f.cells[(r * 80 + c) * 2 + 1];
+        ASSERT_EQ(model.glyph[r][c], pc::cp437_utf8(ch)) << "glyph at " << c << "," << r;
+        ASSERT_EQ(model.pen_at[r][c], sgr(attr, f.blink, options.colours)) << "attribute at " << c << "," << r;
+      }
+  }
+  pc::Shown shown;
+  pc::RenderOptions options;
+  ModelTerminal model;
+};
+
+TEST_F(Renderer, UnchangedFrameWritesNothing) {
+  pc::Frame f = blank_frame(0x17);
+  put(&f, 3, 4, "Radio", 0x1F);
+  show(f);
+  EXPECT_EQ(update(f), "");
+  f.cursor_start = 0, f.cursor_end = 7, f.cursor_col = 5, f.cursor_row = 6;
+  update(f);
+  EXPECT_EQ(update(f), "") << "a visible cursor that stays costs nothing either";
+}
+
+TEST_F(Renderer, OneChangedCellIsACursorMoveAndItsText) {
+  pc::Frame f = blank_frame();
+  show(f);
+  put(&f, 10, 5, "X", 0x07);
+  EXPECT_EQ(update(f), "\x1b[6;11HX");
+  put(&f, 11, 5, "Y", 0x07);
+  EXPECT_EQ(update(f), "Y") << "the terminal's cursor already stands there";
+  put(&f, 0, 6, "Z", 0x07);
+  EXPECT_EQ(update(f), "\r\nZ");
+}
+
+TEST_F(Renderer, ChangedAttributeBringsItsSgr) {
+  pc::Frame f = blank_frame();
+  show(f);
+  put(&f, 10, 5, "X", 0x1E);
+  EXPECT_EQ(update(f), "\x1b[6;11H\x1b[0;93;44mX");
+}
+
+TEST_F(Renderer, NearbyChangesRewriteTheGapOrSkipIt) {
+  pc::Frame f = blank_frame();
+  show(f);
+  put(&f, 10, 5, "A", 0x07);
+  put(&f, 12, 5, "B", 0x07);
+  put(&f, 40, 5, "C", 0x07);
+  std::string out = update(f);
+  EXPECT_EQ(out, "\x1b[6;11HA B\x1b[27CC");
+  expect_model_shows(f);
+}
+
+struct SgrCase {
+  uint8_t attr;
+  bool blink;
+  pc::Colours colours;
+  const char* expected;
+};
+
+class SgrOfAttribute : public ::testing::TestWithParam<SgrCase> {};
+
+TEST_P(SgrOfAttribute, MapsThePcColours) {
+  const SgrCase& c = GetParam();
+  EXPECT_EQ(sgr(c.attr, c.blink, c.colours), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, SgrOfAttribute,
+    ::testing::Values(
+        // PC 1 is blue (ANSI 4), PC 4 red (ANSI 1), PC 6 brown (ANSI 3), PC 3 cyan (ANSI 6).
+        SgrCase{0x14, true, pc::Colours::ansi, "\x1b[0;31;44m"},
+        SgrCase{0x41, true, pc::Colours::ansi, "\x1b[0;34;41m"},
+        SgrCase{0x36, true, pc::Colours::ansi, "\x1b[0;33;46m"},
+        SgrCase{0x07, true, pc::Colours::ansi, "\x1b[0;37;40m"},
+        SgrCase{0x1F, true, pc::Colours::ansi, "\x1b[0;97;44m"},
+        SgrCase{0x78, true, pc::Colours::ansi, "\x1b[0;90;47m"},
+        SgrCase{0x9E, true, pc::Colours::ansi, "\x1b[0;93;44;5m"},
+        SgrCase{0x9E, false, pc::Colours::ansi, "\x1b[0;93;104m"},
+        SgrCase{0x06, true, pc::Colours::truecolour, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
+        SgrCase{0x19, true, pc::Colours::truecolour, "\x1b[0;38;2;85;85;255;48;2;0;0;170m"},
+        SgrCase{0x4F, true, pc::Colours::truecolour, "\x1b[0;38;2;255;255;255;48;2;170;0;0m"},
+        SgrCase{0xE0, false, pc::Colours::truecolour, "\x1b[0;38;2;0;0;0;48;2;255;255;85m"},
+        SgrCase{0x07, true, pc::Colours::mono, "\x1b[0m"},
+        SgrCase{0x0F, true, pc::Colours::mono, "\x1b[0;1m"},
+        SgrCase{0x01, true, pc::Colours::mono, "\x1b[0;4m"},
+        SgrCase{0x09, true, pc::Colours::mono, "\x1b[0;1;4m"},
+        SgrCase{0x70, true, pc::Colours::mono, "\x1b[0;7m"},
+        SgrCase{0x87, true, pc::Colours::mono, "\x1b[0;5m"},
+        SgrCase{0xF0, true, pc::Colours::mono, "\x1b[0;7;5m"},
+        SgrCase{0x87, false, pc::Colours::mono, "\x1b[0m"}));
+
+TEST(CgaPalette, BrownIsNotDarkYellow) {
+  EXPECT_EQ(pc::cga_rgb(6), 0xAA5500u);
+  EXPECT_EQ(pc::cga_rgb(14), 0xFFFF55u);
+  EXPECT_EQ(pc::cga_rgb(8), 0x555555u);
+}
+
+TEST_F(Renderer, MonochromeHidesTheNonDisplayAttribute) {
+  options.colours = pc::Colours::mono;
+  pc::Frame f = blank_frame();
+  show(f);
+  put(&f, 0, 0, "A", 0x00);
+  EXPECT_EQ(update(f), "") << "a hidden character looks like the plain blank it replaces";
+}
+
+TEST_F(Renderer, MonochromeShowsTheAdapterAttributes) {
+  options.colours = pc::Colours::mono;
+  pc::Frame f = blank_frame(0x70);
+  show(f);
+  put(&f, 0, 0, "p", 0x07);
+  put(&f, 1, 0, "b", 0x0F);
+  put(&f, 2, 0, "u", 0x01);
+  put(&f, 3, 0, "i", 0x70);
+  put(&f, 4, 0, "h", 0x00);
+  EXPECT_EQ(update(f), "\x1b[H\x1b[0mp\x1b[0;1mb\x1b[0;4mu\x1b[0;7mi\x1b[0m ");
+}
+
+TEST_F(Renderer, BoxDrawingGoesOutAsUtf8) {
+  pc::Frame f = blank_frame();
+  show(f);
+  const char box[] = {'\xC9', '\xCD', '\xBB', '\xBA', '\xB0', '\xDB', 0};
+  put(&f, 0, 1, box, 0x07);
+  EXPECT_EQ(update(f), "\x1b[2H╔═╗║░█");
+}
+
+TEST_F(Renderer, BlinkSwitchRedrawsOnlyBlinkingCells) {
+  pc::Frame f = blank_frame();
+  put(&f, 5, 5, "B", 0x9F);
+  show(f);
+  f.blink = false;
+  EXPECT_EQ(update(f), "\x1b[6;6H\x1b[0;97;104mB");
+}
+
+TEST_F(Renderer, MessageBoxCostsFarLessThanARepaint) {
+  pc::Frame f = blank_frame(0x17);
+  for (int r = 0; r < 25; ++r) put(&f, 0, r, "SYSTEM 01  TRUNKED  851.0125  ID 017  GROUP A  ENC 12 DEC 12  SCAN ON  PRIO 1", 0x1F);
+  show(f);
+  std::string repaint;
+  pc::Shown fresh;
+  pc::render_repaint(&fresh, f, options, &repaint);
+
+  pc::Frame boxed = f;
+  const char top[] = "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+                     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB";
+  const char bottom[] = "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+                        "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC";
+  put(&boxed, 20, 9, top, 0x4F);
+  put(&boxed, 20, 10, "\xBA      Done Reading The Radio Data.    \xBA", 0x4F);
+  put(&boxed, 20, 11, "\xBA                                      \xBA", 0x4F);
+  put(&boxed, 20, 12, "\xBA            Press any key.            \xBA", 0x4F);
+  put(&boxed, 20, 13, "\xBA                                      \xBA", 0x4F);
+  put(&boxed, 20, 14, bottom, 0x4F);
+  std::string diff = update(boxed);
+  expect_model_shows(boxed);
+  EXPECT_LT(diff.size() * 4, repaint.size()) << diff.size() << " bytes against " << repaint.size();
+  // And back: the screen under the box comes back whole.
+  update(f);
+  expect_model_shows(f);
+}
+
+TEST_F(Renderer, SuccessiveFramesStayTrueToVideoMemory) {
+  for (pc::Colours colours : {pc::Colours::ansi, pc::Colours::truecolour}) {
+    options.colours = colours;
+    shown = pc::Shown{};
+    model = ModelTerminal{};
+    pc::Frame f = blank_frame(0x1E);
+    show(f);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    for (int round = 0; round < 40; ++round) {
+      int changes = 1 + static_cast<int>(next() % 60);
+      for (int k = 0; k < changes; ++k) {
+        int cell = static_cast<int>(next() % 2000);
+        f.cells[cell * 2] = static_cast<uint8_t>(next() % 256);
+        if (next() % 3 == 0) f.cells[cell * 2 + 1] = static_cast<uint8_t>(next() % 256);
+      }
+      if (round % 7 == 0) f.blink = !f.blink;
+      update(f);
+      expect_model_shows(f);
+    }
+  }
+}
+
+TEST_F(Renderer, CursorShapeAndPlace) {
+  pc::Frame f = blank_frame();
+  show(f);
+  EXPECT_FALSE(model.cursor_visible);
+  f.cursor_start = 0, f.cursor_end = 7, f.cursor_col = 5, f.cursor_row = 3;
+  EXPECT_EQ(update(f), "\x1b[4;6H\x1b[2 q\x1b[?25h");
+  f.cursor_start = 6, f.cursor_end = 7;
+  EXPECT_EQ(update(f), "\x1b[4 q") << "the insert-mode shape";
+  f.cursor_col = 6;
+  EXPECT_EQ(update(f), " ") << "one cell on: the blank under it is written again";
+  f.cursor_start = 15, f.cursor_end = 0;
+  EXPECT_EQ(update(f), "\x1b[?25l");
+  f.cursor_start = 6, f.cursor_end = 7;
+  EXPECT_EQ(update(f), "\x1b[?25h") << "the shape is still the one sent";
+  // Cells written while the cursor shows: hidden meanwhile, then back at its place.
+  put(&f, 70, 20, "Q", 0x07);
+  EXPECT_EQ(update(f), "\x1b[?25l\x1b[21;71HQ\x1b[4;7H\x1b[?25h");
+}
+
+TEST_F(Renderer, LinuxConsoleCursorShapes) {
+  options.cursor = pc::CursorStyle::linux_console;
+  pc::Frame f = blank_frame();
+  show(f);
+  f.cursor_start = 0, f.cursor_end = 7;
+  EXPECT_EQ(update(f), "\x1b[H\x1b[?6c\x1b[?25h");
+  f.cursor_start = 6, f.cursor_end = 7;
+  EXPECT_EQ(update(f), "\x1b[?2c");
+}
+
+TEST(CursorShape, OfTheBiosScanLines) {
+  EXPECT_EQ(pc::cursor_shape_of(15, 0), pc::CursorShape::hidden);
+  EXPECT_EQ(pc::cursor_shape_of(0x20, 7), pc::CursorShape::hidden);
+  EXPECT_EQ(pc::cursor_shape_of(0, 7), pc::CursorShape::block);
+  EXPECT_EQ(pc::cursor_shape_of(6, 7), pc::CursorShape::underline);
+  EXPECT_EQ(pc::cursor_shape_of(11, 12), pc::CursorShape::underline);
+  EXPECT_EQ(pc::cursor_shape_of(0, 13), pc::CursorShape::block);
+}
+
+TEST_F(Renderer, RepaintClearsAndDrawsEverything) {
+  pc::Frame f = blank_frame(0x1F);
+  put(&f, 79, 24, "!", 0x4E);
+  std::string out;
+  pc::render_repaint(&shown, f, options, &out);
+  EXPECT_EQ(out.rfind("\x1b[?25l\x1b[0m\x1b[2J\x1b[H", 0), 0u);
+  model.feed(out);
+  expect_model_shows(f);
+}
+
+// ---- the terminal back end on a pseudo-terminal ----
+
+bool same_termios(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+class PtyTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    pc::machine = pc::MachineConfig{};
+    pc::machine.adapter = pc::Adapter::colour;
+    unsetenv("COLORTERM");
+    setenv("TERM", "xterm-256color", 1);
+  }
+  void TearDown() override {
+    terminal.close();
+    if (pc::backend() == &terminal) pc::set_backend(nullptr);
+    pc::clear_events();
+    stop_reader();
+    ::close(master);
+    ::close(slave);
+  }
+  // The other end: collects what the program writes and answers the device-attributes question.
+  void start_reader(const std::string& answer) {
+    reader = std::thread([this, answer] {
+      bool answered = false;
+      while (!stop) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 10) <= 0) continue;
+        char buf[4096];
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) continue;
+        std::lock_guard<std::mutex> lock(mutex);
+        output.append(buf, static_cast<size_t>(n));
+        if (!answered && output.find("\x1b[c") != std::string::npos) {
+          answered = true;
+          if (!answer.empty()) (void)!write(master, answer.data(), answer.size());
+        }
+      }
+    });
+  }
+  void stop_reader() {
+    stop = true;
+    if (reader.joinable()) reader.join();
+  }
+  std::string seen() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return output;
+  }
+  // Waits (with a generous limit) until the program has written `text` after position `from`.
+  bool wait_for(const std::string& text, size_t from = 0) {
+    for (int i = 0; i < 500; ++i) {
+      std::string s = seen();
+      if (s.size() > from && s.find(text, from) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void type(const std::string& bytes) { ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+  void open_terminal(const std::string& answer = "\x1b[?62;22c", int timeout_ms = 2000) {
+    start_reader(answer);
+    pc::TerminalOptions options;
+    options.query_timeout_ms = timeout_ms;
+    std::string why;
+    ASSERT_TRUE(terminal.open(slave, options, &why)) << why;
+  }
+  termios now() {
+    termios t;
+    tcgetattr(slave, &t);
+    return t;
+  }
+
+  int master = -1, slave = -1;
+  termios before{};
+  std::thread reader;
+  std::atomic<bool> stop{false};
+  std::mutex mutex;
+  std::string output;
+  pc::TerminalBackend terminal;
+};
+
+TEST_F(PtyTerminal, TakesTheTerminalAndGivesItBackAsItWas) {
+  open_terminal();
+  EXPECT_EQ(terminal.protocol(), pc::KeyProtocol::xterm);
+  termios raw = now();
+  EXPECT_FALSE(raw.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_TRUE(wait_for("\x1b[?1049h"));
+  EXPECT_TRUE(wait_for("\x1b[?25l"));
+  size_t mark = seen().size();
+  terminal.close();
+  EXPECT_TRUE(same_termios(now(), before));
+  EXPECT_TRUE(wait_for("\x1b[?1049l", mark));
+  EXPECT_TRUE(wait_for("\x1b[?25h", mark));
+  EXPECT_EQ(seen().find("\x1b[>"), std::string::npos) << "no kitty flags on a terminal that does not speak it";
+}
+
+TEST_F(PtyTerminal, KittyTerminalGetsItsFlagsAndLosesThemAtClose) {
+  open_terminal("\x1b[?0u\x1b[?62;22c");
+  EXPECT_EQ(terminal.protocol(), pc::KeyProtocol::kitty);
+  EXPECT_TRUE(wait_for("\x1b[>31u"));
+  size_t mark = seen().size();
+  terminal.close();
+  EXPECT_TRUE(wait_for("\x1b[<u", mark));
+  EXPECT_TRUE(same_termios(now(), before));
+}
+
+TEST_F(PtyTerminal, SilentTerminalIsXtermStyleAfterTheTimeOut) {
+  open_terminal("", 50);
+  EXPECT_EQ(terminal.protocol(), pc::KeyProtocol::xterm);
+}
+
+TEST_F(PtyTerminal, KeysReachThePcKeyboard) {
+  open_terminal();
+  pc::set_backend(&terminal);
+  pc::reset_core();
+  type("\x1b[1;2Q");
+  pc::idle(2000);
+  EXPECT_TRUE(pc::shift_flags() & pc::shift_left);
+  ASSERT_TRUE(pc::key_waiting());
+  EXPECT_EQ(pc::read_key(), 0x5500);
+  EXPECT_FALSE(pc::shift_flags() & pc::shift_left);
+  // A lone Esc: the key comes after the time-out.
+  type("\x1b");
+  EXPECT_EQ(pc::read_key(), 0x011B);
+  type("y");
+  EXPECT_EQ(pc::read_key(), 0x1579);
+}
+
+TEST_F(PtyTerminal, PresentShowsVideoMemoryAndThenOnlyChanges) {
+  open_terminal();
+  pc::set_backend(&terminal);
+  pc::reset_core();
+  pc::video_memory[0] = 'Q';
+  pc::video_memory[1] = 0x4E;
+  terminal.present();
+  EXPECT_TRUE(wait_for("\x1b[0;93;41mQ"));
+  EXPECT_TRUE(wait_for("\x1b[?2026l")) << "the frame is sent as one synchronized update";
+  size_t mark = seen().size();
+  pc::video_memory[2 * 81] = 'W';
+  terminal.present();
+  EXPECT_TRUE(wait_for("\x1b[2;2HW", mark));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_LT(seen().size() - mark, 60u);
+  pc::bell();
+  terminal.present();
+  EXPECT_TRUE(wait_for("\a", mark));
+}
+
+TEST_F(PtyTerminal, SmallTerminalGetsTheMessageUntilEnlarged) {
+  winsize small{};
+  small.ws_col = 60;
+  small.ws_row = 20;
+  ioctl(master, TIOCSWINSZ, &small);
+  open_terminal();
+  pc::set_backend(&terminal);
+  pc::reset_core();
+  pc::write_stdout_text("HOME SCREEN");
+  pc::idle(0);
+  EXPECT_TRUE(terminal.too_small());
+  EXPECT_TRUE(wait_for("This program needs a terminal of at least 80 x 25"));
+  EXPECT_TRUE(wait_for("characters; this one is 60 x 20. Please enlarge it."));
+  EXPECT_EQ(seen().find("HOME SCREEN"), std::string::npos);
+  type("a");
+  pc::idle(100);
+  EXPECT_FALSE(pc::key_waiting()) << "keys typed on a screen that cannot be seen are dropped";
+
+  winsize big{};
+  big.ws_col = 100;
+  big.ws_row = 30;
+  ioctl(master, TIOCSWINSZ, &big);
+  size_t mark = seen().size();
+  raise(SIGWINCH);
+  pc::idle(1000);
+  pc::idle(0);
+  EXPECT_FALSE(terminal.too_small());
+  EXPECT_TRUE(wait_for("\x1b[2J", mark));
+  EXPECT_TRUE(wait_for("HOME SCREEN", mark));
+}
+
+TEST(TooSmallMessage, SaysTheSize) {
+  EXPECT_EQ(pc::too_small_message(72, 24),
+            "This program needs a terminal of at least 80 x 25 characters; this one is 72 x 24. Please enlarge it.");
+}
+
+TEST_F(PtyTerminal, FailedProgramReplacementTakesTheTerminalAgain) {
+  open_terminal();
+  size_t mark = seen().size();
+  EXPECT_NE(terminal.exec_program("/nonexistent/qdxprn"), 0);
+  EXPECT_TRUE(wait_for("\x1b[?1049l", mark));
+  EXPECT_TRUE(wait_for("\x1b[?1049h", mark));
+  EXPECT_FALSE(now().c_lflag & ICANON);
+}
+
+TEST_F(PtyTerminal, ShellRunsOnTheNormalTerminalAndComesBack) {
+  char dir[] = "/tmp/qdxterm-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string script = std::string(dir) + "/shell";
+  std::string seen_modes = std::string(dir) + "/modes";
+  {
+    std::ofstream s(script);
+    s << "#!/bin/sh\nstty -g <\"$QDX_PTY\" >>\"$QDX_OUT\"\n";
+  }
+  chmod(script.c_str(), 0755);
+  setenv("QDX_PTY", ttyname(slave), 1);
+  setenv("QDX_OUT", seen_modes.c_str(), 1);
+  setenv("SHELL", script.c_str(), 1);
+  // What the terminal's modes are before the program takes it ...
+  ASSERT_EQ(std::system(script.c_str()), 0);
+  open_terminal();
+  size_t mark = seen().size();
+  // ... and what the shell finds.
+  EXPECT_EQ(terminal.run_shell(), 0);
+  EXPECT_FALSE(now().c_lflag & ICANON) << "taken again after the shell";
+  EXPECT_TRUE(wait_for("\x1b[?1049h", mark));
+  std::ifstream in(seen_modes);
+  std::string modes_before, modes_in_shell;
+  std::getline(in, modes_before);
+  std::getline(in, modes_in_shell);
+  EXPECT_FALSE(modes_before.empty());
+  EXPECT_EQ(modes_in_shell, modes_before);
+
+  setenv("SHELL", "/nonexistent/shell", 1);
+  EXPECT_NE(terminal.run_shell(), 0);
+  EXPECT_FALSE(now().c_lflag & ICANON);
+  unsetenv("SHELL");
+  std::remove(script.c_str());
+  std::remove(seen_modes.c_str());
+  rmdir(dir);
+}
+
+class PtyTerminalSignal : public PtyTerminal, public ::testing::WithParamInterface<int> {};
+
+TEST_P(PtyTerminalSignal, GivesTheTerminalBackAndEndsByTheSignal) {
+  int sig = GetParam();
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    pc::TerminalBackend t;
+    pc::TerminalOptions options;
+    options.query_timeout_ms = 50;
+    if (!t.open(slave, options, nullptr)) _exit(3);
+    raise(sig);
+    _exit(4);
+  }
+  start_reader("");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), sig);
+  EXPECT_TRUE(same_termios(now(), before));
+  EXPECT_TRUE(wait_for("\x1b[?1049h"));
+  size_t entered = seen().find("\x1b[?1049h");
+  EXPECT_TRUE(wait_for("\x1b[?1049l", entered));
+  EXPECT_TRUE(wait_for("\x1b[?25h", entered));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, PtyTerminalSignal, ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+
+}  // namespace

@@ -1,0 +1,309 @@
+// The serial line: the ports of the stand-in PC (termios, modem control, trace) and the byte-at-a-time
+// driver with its tick-based time-outs, on the scripted PC's virtual clock.
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "link/serial_line.h"
+#include "pc/config.h"
+#include "pc/serial.h"
+#include "shell/state.h"
+#include "sim/sim_line.h"
+#include "support/scripted_pc.h"
+#include "ui/keys.h"
+
+namespace {
+
+constexpr double tick_ms = 1000.0 / pc::ticks_per_second;
+
+// A device that records what the PC does and delivers bytes at set moments of the virtual clock.
+class TestDevice : public pc::SerialDevice {
+ public:
+  explicit TestDevice(int port) : port_(port) { pc::attach_serial_device(port, this); }
+  ~TestDevice() override { pc::attach_serial_device(port_, nullptr); }
+
+  bool takes_bytes = true;
+  std::vector<pc::LineSettings> lines;
+  std::vector<uint8_t> sent;
+  std::vector<uint64_t> sent_at_ms;
+  int modem_control = -1;
+  std::deque<std::pair<uint64_t, uint8_t>> arriving;   // (virtual ms, byte)
+
+  void deliver(uint64_t at_ms, uint8_t byte) { arriving.push_back({at_ms, byte}); }
+
+  bool set_line(const pc::LineSettings& line) override {
+    lines.push_back(line);
+    return true;
+  }
+  bool send(uint8_t byte) override {
+    if (!takes_bytes) return false;
+    sent.push_back(byte);
+    sent_at_ms.push_back(pc::backend()->now_us() / 1000);
+    return true;
+  }
+  int receive() override {
+    if (arriving.empty() || arriving.front().first * 1000 > pc::backend()->now_us()) return -1;
+    uint8_t b = arriving.front().second;
+    arriving.pop_front();
+    return b;
+  }
+  void wait(uint64_t, bool) override {}
+  void set_modem_control(uint8_t mcr) override { modem_control = mcr; }
+
+ private:
+  int port_;
+};
+
+class SerialLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::serial_reset();
+    com_port = 0;
+    is_companion = 0;
+    serial_short_timeout = 0;
+  }
+  void TearDown() override {
+    pc::serial_reset();
+    is_companion = 0;
+    serial_short_timeout = 0;
+  }
+  double elapsed_ticks(uint64_t since_ms) const { return static_cast<double>(pc.now_ms() - since_ms) / tick_ms; }
+
+  testpc::ScriptedPc pc;
+};
+
+TEST_F(SerialLine, SettingsBytesDecodeAsTheBiosTakesThem) {
+  struct Case {
+    uint8_t al;
+    uint32_t baud;
+    uint8_t data_bits, parity, stop_bits;
+  } cases[] = {
+      {line_slow, 1200, 8, 0, 2}, {line_fast, 9600, 8, 0, 2}, {0x03, 110, 8, 0, 1},
+      {0xBA, 2400, 7, 2, 1},      {0x4C, 300, 5, 1, 2},
+  };
+  for (const Case& c : cases) {
+    pc::LineSettings s = pc::decode_line_settings(c.al);
+    EXPECT_EQ(s.baud, c.baud) << std::hex << int(c.al);
+    EXPECT_EQ(s.data_bits, c.data_bits) << std::hex << int(c.al);
+    EXPECT_EQ(s.parity, c.parity) << std::hex << int(c.al);
+    EXPECT_EQ(s.stop_bits, c.stop_bits) << std::hex << int(c.al);
+  }
+}
+
+TEST_F(SerialLine, OpenSetsTheSelectedPortSlowOrFast) {
+  TestDevice com1(0), com2(1);
+  com_port = 1;
+  EXPECT_EQ(serial_open(false), 0);
+  EXPECT_EQ(serial_open(true), 0);
+  ASSERT_EQ(com2.lines.size(), 2u);
+  EXPECT_TRUE(com1.lines.empty());
+  EXPECT_EQ(com2.lines[0].baud, 1200u);
+  EXPECT_EQ(com2.lines[1].baud, 9600u);
+  for (const pc::LineSettings& l : com2.lines) {
+    EXPECT_EQ(l.data_bits, 8);
+    EXPECT_EQ(l.parity, 0);
+    EXPECT_EQ(l.stop_bits, 2);
+  }
+}
+
+TEST_F(SerialLine, PseudoTerminalIsRawEightBitsTwoStopBits) {
+  sim::Pty pty;
+  char error[160];
+  ASSERT_EQ(sim::open_pty(pty, error), 0) << error;
+  pc::machine.com[0] = pty.path;
+
+  for (bool fast : {false, true}) {
+    ASSERT_EQ(serial_open(fast), 0);
+    termios t{};
+    ASSERT_EQ(tcgetattr(pty.master, &t), 0);
+    EXPECT_EQ(cfgetospeed(&t), fast ? B9600 : B1200);
+    EXPECT_EQ(cfgetispeed(&t), fast ? B9600 : B1200);
+    EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_TRUE(t.c_cflag & CSTOPB);
+    EXPECT_FALSE(t.c_cflag & PARENB);
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+    EXPECT_FALSE(t.c_oflag & OPOST);
+    EXPECT_EQ(sim::line_baud(pty.master), fast ? 9600u : 1200u);
+  }
+
+  // Bytes go through both ways, unchanged (no CR/LF translation in raw mode).
+  const uint8_t out[] = {'R', 0x0D, 0x0A, 0xFF, 0x00};
+  ASSERT_EQ(serial_send(out, sizeof out, false), 0);
+  uint8_t seen[8] = {};
+  ssize_t n = 0;
+  for (int tries = 0; tries < 100 && n < static_cast<ssize_t>(sizeof out); ++tries) {
+    ssize_t got = read(pty.master, seen + n, sizeof seen - static_cast<size_t>(n));
+    if (got > 0) n += got;
+    else usleep(1000);
+  }
+  ASSERT_EQ(n, static_cast<ssize_t>(sizeof out));
+  EXPECT_EQ(std::memcmp(seen, out, sizeof out), 0);
+  const uint8_t answer[] = {0x06, 0x0D, 0x11};
+  ASSERT_EQ(write(pty.master, answer, sizeof answer), static_cast<ssize_t>(sizeof answer));
+  uint8_t in[3] = {};
+  ASSERT_EQ(serial_receive(in, 3), 0);
+  EXPECT_EQ(std::memcmp(in, answer, 3), 0);
+  pc::serial_reset();
+  sim::close_pty(pty);
+}
+
+TEST_F(SerialLine, OpenClearsDtrAndRtsOfTheSecondPortWhicheverPortIsSelected) {
+  for (int selected : {0, 1}) {
+    pc::serial_reset();
+    TestDevice com1(0), com2(1);
+    pc::io_write(0x2FC, 0x0B);  // DTR, RTS and OUT2 up
+    pc::io_write(0x3FC, 0x0B);
+    com_port = static_cast<uint8_t>(selected);
+    ASSERT_EQ(serial_open(true), 0);
+    EXPECT_EQ(pc::io_read(0x2FC), 0x08) << "COM" << selected + 1 << " selected";
+    EXPECT_EQ(com2.modem_control, 0x08);
+    EXPECT_EQ(pc::io_read(0x3FC), 0x0B) << "the first port keeps its lines";
+  }
+}
+
+TEST_F(SerialLine, CompanionLeavesTheModemControlAlone) {
+  TestDevice com1(0), com2(1);
+  pc::io_write(0x2FC, 0x03);
+  is_companion = 1;
+  ASSERT_EQ(serial_open(false), 0);
+  EXPECT_EQ(pc::io_read(0x2FC), 0x03);
+}
+
+TEST_F(SerialLine, MissingPortReadsAsFloatingBusAndDoesNotAnswer) {
+  TestDevice com1(0);
+  EXPECT_EQ(pc::io_read(0x2FC), 0xFF);
+  EXPECT_EQ(serial_open(true), 0) << "COM1 is there; the missing COM2 only ignores the write";
+  com_port = 1;
+  EXPECT_EQ(serial_open(true), -1);
+}
+
+TEST_F(SerialLine, ByteLeftBeforeOpenIsThrownAway) {
+  TestDevice com1(0);
+  com1.deliver(0, 0x55);
+  ASSERT_EQ(serial_open(true), 0);
+  com1.deliver(0, 0x06);
+  uint8_t b = 0;
+  ASSERT_EQ(serial_receive(&b, 1), 0);
+  EXPECT_EQ(b, 0x06);
+}
+
+TEST_F(SerialLine, SendWithNothingConnectedTimesOutAfter85Ticks) {
+  TestDevice com1(0);
+  com1.takes_bytes = false;
+  const uint8_t wake_up[] = {'P', 'R', 'O', 'G', 'R', 'A', 'M'};
+  uint64_t start = pc.now_ms();
+  EXPECT_EQ(serial_send(wake_up, 7, false), 1);
+  EXPECT_EQ(serial_count, 0);
+  EXPECT_GE(elapsed_ticks(start), 85.0);
+  EXPECT_LE(elapsed_ticks(start), 88.0);
+  EXPECT_EQ(pc.waits_for_keys(), 0) << "the wait never asks for a key";
+}
+
+TEST_F(SerialLine, ReceiveTimeOutIsLongUnlessTheCompanionSwitchesTheShortOneOn) {
+  struct Case {
+    uint8_t companion, short_on;
+    double ticks;
+  } cases[] = {{0, 0, 85}, {0, 1, 85}, {1, 0, 85}, {1, 1, 12}};
+  for (const Case& c : cases) {
+    TestDevice com1(0);
+    is_companion = c.companion;
+    serial_short_timeout = c.short_on;
+    uint8_t buffer[4];
+    uint64_t start = pc.now_ms();
+    EXPECT_EQ(serial_receive(buffer, 4), 1);
+    EXPECT_GE(elapsed_ticks(start), c.ticks) << int(c.companion) << int(c.short_on);
+    EXPECT_LE(elapsed_ticks(start), c.ticks + 3) << int(c.companion) << int(c.short_on);
+  }
+}
+
+TEST_F(SerialLine, TimeOutCountsFromTheLastByteThatWentThrough) {
+  TestDevice com1(0);
+  uint64_t start = pc.now_ms();
+  // A byte every 80 ticks: slow, but never 85 ticks without one.
+  for (int i = 1; i <= 5; ++i) com1.deliver(start + static_cast<uint64_t>(i * 80 * tick_ms), static_cast<uint8_t>(i));
+  uint8_t buffer[6] = {};
+  EXPECT_EQ(serial_receive(buffer, 5), 0);
+  EXPECT_GE(elapsed_ticks(start), 399.0);
+  EXPECT_EQ(buffer[4], 5);
+
+  // Sixteen bytes of seventeen: the count tells how far it came.
+  for (int i = 0; i < 16; ++i) com1.deliver(0, static_cast<uint8_t>(i));
+  uint8_t block[17];
+  EXPECT_EQ(serial_receive(block, 17), 1);
+  EXPECT_EQ(serial_count, 16);
+  EXPECT_EQ(block[15], 15);
+}
+
+TEST_F(SerialLine, PacedSendWaitsTwoTicksAfterEveryByte) {
+  TestDevice com1(0);
+  const uint8_t bytes[] = {0x1D, 0x0C, 0x05};
+  ASSERT_EQ(serial_send(bytes, 3, true), 0);
+  ASSERT_EQ(com1.sent_at_ms.size(), 3u);
+  for (int i = 1; i < 3; ++i) {
+    double gap = static_cast<double>(com1.sent_at_ms[i] - com1.sent_at_ms[i - 1]) / tick_ms;
+    EXPECT_GE(gap, 0.9) << i;
+    EXPECT_LE(gap, 2.1) << i;
+  }
+  uint64_t before = pc.now_ms();
+  ASSERT_EQ(serial_send(bytes, 3, false), 0);
+  EXPECT_EQ(pc.now_ms(), before) << "an unpaced send does not wait";
+}
+
+TEST_F(SerialLine, WaitTickReturnsAtTheNextChangeOfTheTimeOfDayCount) {
+  for (int i = 0; i < 5; ++i) {
+    uint32_t before = pc::bios_ticks();
+    uint64_t start = pc.now_ms();
+    wait_tick();
+    EXPECT_EQ(pc::bios_ticks(), before + 1);
+    // The time of day has hundredths of a second: the change is seen up to 10 ms late.
+    EXPECT_LE(elapsed_ticks(start), 1.0 + 10.0 / tick_ms);
+  }
+}
+
+TEST_F(SerialLine, DiscardThrowsAwayWhatIsLeftUntilTheLineIsQuiet) {
+  TestDevice com1(0);
+  for (int i = 0; i < 10; ++i) com1.deliver(0, static_cast<uint8_t>(0x80 + i));
+  uint64_t start = pc.now_ms();
+  EXPECT_EQ(serial_discard_input(), 10);
+  EXPECT_LE(elapsed_ticks(start), 3.1);
+  com1.deliver(0, 0x06);
+  uint8_t b = 0;
+  ASSERT_EQ(serial_receive(&b, 1), 0);
+  EXPECT_EQ(b, 0x06);
+}
+
+TEST_F(SerialLine, TraceFileHoldsEveryByteWithDirectionTimeAndBaudRate) {
+  std::string path = pc.root() + "/trace.txt";
+  TestDevice com1(0);
+  pc::machine.serial_trace = path;
+  ASSERT_EQ(serial_open(false), 0);
+  const uint8_t p = 'P';
+  ASSERT_EQ(serial_send(&p, 1, false), 0);
+  ASSERT_EQ(serial_open(true), 0);
+  com1.deliver(0, 0x06);
+  uint8_t b;
+  ASSERT_EQ(serial_receive(&b, 1), 0);
+  pc::serial_reset();
+
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 5u) << "header, two initialisations, one byte each way";
+  EXPECT_EQ(lines[0].rfind("# serial trace", 0), 0u);
+  EXPECT_NE(lines[1].find("COM1 1200 init 87"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find("COM1 1200 TX 50 P"), std::string::npos) << lines[2];
+  EXPECT_NE(lines[3].find("COM1 9600 init E7"), std::string::npos) << lines[3];
+  EXPECT_NE(lines[4].find("COM1 9600 RX 06"), std::string::npos) << lines[4];
+  double seconds = 0;
+  std::istringstream(lines[4]) >> seconds;
+  EXPECT_GE(seconds, 0.0);
+}
+
+}  // namespace
