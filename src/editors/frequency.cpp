@@ -1,5 +1,6 @@
 #include "editors/frequency.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -139,7 +140,7 @@ int clamp_fcc_channel(int model, int channel) {
   } else {
     return channel;
   }
-  int clamped = channel < 1 ? 1 : channel > highest ? highest : channel;
+  int clamped = std::clamp(channel, 1, highest);
   if (clamped != channel) beep(1);
   return clamped;
 }
@@ -202,8 +203,8 @@ bool find_frequency_word(int first, int second, int which, int kind, FrequencyPl
     place->flag_mask = transmit ? conv_group_tx_raster_bit : conv_group_rx_raster_bit;
     return true;
   }
-  if (kind != place_repeater || first < 0 || first >= system_slots || second < 0 || second >= max_repeater_count)
-    return false;
+  if (kind != place_repeater || first < 0 || first >= system_slots) return false;
+  if (second < 0 || second >= max_repeater_count) return false;
   if (system_format(first) != 1 || !repeater_exists(first, second)) return false;
   int record = record_offset(repeater_address(first, second), repeater_entry_size);
   if (record < 0) return false;
@@ -256,7 +257,7 @@ void clamp_to_band(char* text) {
   static const double band_high[] = {0, 0, 488.0, 520.0, 430.0, 520.0};
   double mhz = read_decimal(text);
   if (model_type >= 2 && model_type <= 5) {
-    double clamped = mhz < band_low[model_type] ? band_low[model_type] : mhz > band_high[model_type] ? band_high[model_type] : mhz;
+    double clamped = std::clamp(mhz, band_low[model_type], band_high[model_type]);
     if (clamped != mhz) beep(1);
     mhz = clamped;
   }

@@ -1,4 +1,5 @@
 // The QT/DQT pick list: a window of ten rows of the three tone columns over the editor screen.
+#include <algorithm>
 #include <cstring>
 
 #include "editors/tones.h"
@@ -13,6 +14,8 @@ constexpr int box_col = 59, box_row = 4, box_width = 19, box_height = 14;
 constexpr int cells_left = 60, cells_right = 76;
 constexpr int first_cell_row = 7;
 constexpr int visible_rows = 10;
+constexpr int last_cell_row = first_cell_row + visible_rows - 1;
+constexpr int line_width = cells_right - cells_left + 1;
 constexpr int cell_width = 5;
 constexpr int cell_step = 6;     // five characters and a divider
 constexpr int last_top = tone_list_cells - visible_rows;
@@ -23,7 +26,8 @@ constexpr int16_t cmd_printable = cmd_letter;
 constexpr char frame_top[] = "\xC9\xCD\xBB";
 constexpr char title_line[] = "\xBA     QT/DQT      \xBA";
 constexpr char separator[] = "\xC7\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xB6";
-constexpr char frame_bottom[] = "\xC8\xCD\xCD\xCD\xCD\xCD\xCF\xCD\xCD\xCD\xCD\xCD\xCF\xCD\xCD\xCD\xCD\xCD\xBC";
+constexpr char frame_bottom[] =
+    "\xC8\xCD\xCD\xCD\xCD\xCD\xCF\xCD\xCD\xCD\xCD\xCD\xCF\xCD\xCD\xCD\xCD\xCD\xBC";
 constexpr char side = '\xBA';
 constexpr char divider = '\xB3';
 
@@ -33,7 +37,7 @@ void list_line(int cell, char* line) {
     std::memcpy(line + c * cell_step, tone_list_cell(c, cell), cell_width);
     if (c + 1 < tone_list_columns) line[c * cell_step + cell_width] = divider;
   }
-  line[cells_right - cells_left + 1] = 0;
+  line[line_width] = 0;
 }
 
 void draw_frame_lines() {
@@ -54,28 +58,26 @@ void draw_frame_lines() {
 void draw_list(int top, int old_top, int row, int column) {
   open_slot(draw_slot);
   if (old_top < 0) draw_frame_lines();
-  char line[cells_right - cells_left + 2];
+  char line[line_width + 1];
   if (old_top >= 0 && top == old_top + 1) {
     list_line(top + visible_rows - 1, line);
-    scroll_up_line(draw_slot, cells_left, first_cell_row, cells_right, first_cell_row + visible_rows - 1, line);
+    scroll_up_line(draw_slot, cells_left, first_cell_row, cells_right, last_cell_row, line);
   } else if (old_top >= 0 && top == old_top - 1) {
     list_line(top, line);
-    scroll_down_line(draw_slot, cells_left, first_cell_row, cells_right, first_cell_row + visible_rows - 1, line);
+    scroll_down_line(draw_slot, cells_left, first_cell_row, cells_right, last_cell_row, line);
   } else if (top != old_top) {
     for (int r = 0; r < visible_rows; ++r) {
       list_line(top + r, line);
       put_text(draw_slot, cells_left, first_cell_row + r, line);
     }
   }
-  for (int r = 0; r < visible_rows; ++r)
-    fill_attr(draw_slot, cells_left, first_cell_row + r, windows_colour, cells_right - cells_left + 1);
-  fill_attr(draw_slot, cells_left + column * cell_step, first_cell_row + row, feature_highlight_colour, cell_width);
+  // Scrolled rows carry the old cursor along: all rows go back to the window colour first.
+  for (int r = first_cell_row; r <= last_cell_row; ++r) fill_attr(draw_slot, cells_left, r, windows_colour, line_width);
+  int cursor_col = cells_left + column * cell_step;
+  fill_attr(draw_slot, cursor_col, first_cell_row + row, feature_highlight_colour, cell_width);
   set_help_line(draw_slot, "Arrows:Move  Alt:Abort  Enter:Input  Esc:Main", "");
   show_slot(draw_slot);
 }
-
-int at_most(int v, int hi) { return v > hi ? hi : v; }
-int at_least(int v, int lo) { return v < lo ? lo : v; }
 
 }  // namespace
 
@@ -90,22 +92,22 @@ void pick_tone(char* text) {
     switch (pending_command) {
       case cmd_up:
         if (row > 0) --row;
-        else top = at_least(top - 1, 0);
+        else top = std::max(top - 1, 0);
         break;
       case cmd_down:
         if (row < visible_rows - 1) ++row;
-        else top = at_most(top + 1, last_top);
+        else top = std::min(top + 1, last_top);
         break;
       case cmd_left: column = (column + tone_list_columns - 1) % tone_list_columns; break;
       case cmd_right: column = (column + 1) % tone_list_columns; break;
       case cmd_page_down:
       case cmd_f7:
-        top = at_most(top + visible_rows, last_top);
+        top = std::min(top + visible_rows, last_top);
         row = 0;
         break;
       case cmd_page_up:
       case cmd_f8:
-        top = at_least(top - visible_rows, 0);
+        top = std::max(top - visible_rows, 0);
         row = 0;
         break;
       case cmd_home: top = row = 0; break;

@@ -1,5 +1,6 @@
 #include "editors/tones.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -92,7 +93,7 @@ int dqt_code_of(uint16_t pattern, int* inverted) {
   int code = 0;
   for (int d = 0; d < 3; ++d) {
     int base = 3 + 3 * d;
-    int digit = ((pattern >> base) & 1) * 4 + ((pattern >> (base + 1)) & 1) * 2 + ((pattern >> (base + 2)) & 1);
+    int digit = (pattern >> base & 1) * 4 + (pattern >> (base + 1) & 1) * 2 + (pattern >> (base + 2) & 1);
     code = code * 8 + digit;
   }
   return code;
@@ -122,7 +123,7 @@ int read_tone(char* text, uint16_t* word) {
   }
   double tone = read_decimal(text);
   if (tone != 0) {
-    double clamped = tone < lowest_qt_tone ? lowest_qt_tone : tone > highest_qt_tone ? highest_qt_tone : tone;
+    double clamped = std::clamp(tone, lowest_qt_tone, highest_qt_tone);
     if (clamped != tone) beep(1);
     *word = static_cast<uint16_t>(qt_tone_base + static_cast<int>(clamped * 10 + 0.5));
     return 0;
@@ -161,7 +162,8 @@ int store_tone(int system, int group, int first_column, char* text) {
   int result = read_tone(text, &word);
   if (result != 0) return result;
   // The Encode word is written whole; the Decode word keeps bit 15 for another field.
-  if (place.decode) word = static_cast<uint16_t>((get_word(place.offset) & frequency_other_bit) | (word & tone_value_bits));
+  if (place.decode)
+    word = static_cast<uint16_t>((get_word(place.offset) & frequency_other_bit) | (word & tone_value_bits));
   set_word(place.offset, word);
   return 0;
 }

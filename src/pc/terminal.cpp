@@ -45,7 +45,7 @@ struct sigaction old_actions[handled_count];
 alignas(16) char alt_stack[64 * 1024];
 
 void give_back_from_signal() {
-  if (sig_taken || !sig_taken) return;
+  if (!sig_taken) return;
   sig_taken = 0;
   size_t done = 0;
   while (done < sig_leave_len) {

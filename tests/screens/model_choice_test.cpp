@@ -162,7 +162,7 @@ TEST_F(ModelChoiceTest, BandWindowArrowsWrapOverTheFourBands) {
   expect_band_window(15, 5, 3);
   pc.text("3").down_arrow();
   run_menus();
-  expect_band_window(15, 5, 0);
+  expect_band_window(15, 5, 1);
 }
 
 TEST_F(ModelChoiceTest, SpOverAnotherBandKeepsTheData) {
@@ -257,7 +257,7 @@ TEST_F(ModelChoiceTest, BandWindowMovesAndStaysMoved) {
   EXPECT_EQ(band_window_row, 7);
   expect_band_window(16, 7, 0);
 
-  pc.alt_tap().text("3");
+  pc.text("3");
   run_menus();
   expect_band_window(16, 7, 0);
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "editors/source_image.h"
@@ -38,9 +39,11 @@ inline std::string screen_utf8(int col, int row, int len) {
 inline ::testing::AssertionResult cells_have_attr(int col, int row, int count, uint8_t attr) {
   for (int i = 0; i < count; ++i) {
     uint8_t got = testpc::ScriptedPc::attr_at(col + i, row);
-    if (got != attr)
-      return ::testing::AssertionFailure() << "cell (" << col + i << ", " << row << ") has attribute 0x" << std::hex
-                                           << int(got) << ", not 0x" << int(attr);
+    if (got != attr) {
+      char text[64];
+      std::snprintf(text, sizeof text, "cell (%d, %d) has attribute 0x%02X, not 0x%02X", col + i, row, got, attr);
+      return ::testing::AssertionFailure() << text;
+    }
   }
   return ::testing::AssertionSuccess();
 }

@@ -17,7 +17,20 @@ using storagetest::image_consistent;
 using storagetest::read_layout;
 using storagetest::table_word;
 
-class StorageTest : public storagetest::StorageFixture {};
+class StorageTest : public storagetest::StorageFixture {
+ protected:
+  // Leaves 3 bytes free: system 1 trunking with 250 groups (3275 bytes), system 2 trunking with 10 repeaters
+  // and 195 groups (2610 bytes).
+  void fill_to_three_bytes() {
+    set_image_defaults();
+    make_system(0, 1);
+    add_groups(0, 0, 250);
+    make_system(1, 1);
+    add_repeaters(1, 0, 10);
+    add_groups(1, 0, 195);
+    ASSERT_EQ(free_area_count, 3);
+  }
+};
 
 std::vector<int> groups_of(int n) { return read_layout().systems[n].groups; }
 std::vector<int> repeaters_of(int n) { return read_layout().systems[n].repeaters; }
@@ -274,27 +287,23 @@ TEST_F(StorageTest, RefusedAddsAndDeletesChangeNothing) {
 }
 
 TEST_F(StorageTest, FormatWhoseRecordNoLongerFitsLeavesTheSystemUnused) {
-  // 5888 = 25 + 13 * 450 + 13: fill to 13 bytes, then make the rest conventional and trunking.
-  make_system(0, 1);
-  add_groups(0, 0, 250);
-  make_system(1, 1);
-  add_groups(1, 0, 200);
-  ASSERT_EQ(free_area_count, 5888 - 3275 - 2625);
+  fill_to_three_bytes();
   ASSERT_TRUE(shows_overflow_box([] { make_system(2, 1); }));
   EXPECT_EQ(system_format(2), 0);
   EXPECT_EQ(table_word(2), 0xFFFF);
   ASSERT_TRUE(shows_overflow_box([] { make_system(2, 2); }));
   EXPECT_EQ(system_format(2), 0);
+  EXPECT_EQ(free_area_count, 3);
   EXPECT_TRUE(image_consistent());
 
-  ASSERT_EQ(delete_group(1, 0), 0);   // 13 + 13 = 26 free
+  ASSERT_EQ(delete_group(1, 0), 0);   // 16 bytes free
   ASSERT_FALSE(shows_overflow_box([] { make_system(2, 2); }));
   EXPECT_EQ(system_format(2), 2);
-  EXPECT_EQ(free_area_count, 12);
-  // Conventional to trunking: the 14-byte record goes, and 26 bytes are not enough for the new one.
+  EXPECT_EQ(free_area_count, 2);
+  // Conventional to trunking: the 14-byte record goes, and 16 bytes are not enough for the new one.
   EXPECT_TRUE(shows_overflow_box([] { make_system(2, 1); }));
   EXPECT_EQ(system_format(2), 0);
-  EXPECT_EQ(free_area_count, 26);
+  EXPECT_EQ(free_area_count, 16);
   EXPECT_EQ(radio_image[0x040], 2);
   EXPECT_TRUE(image_consistent());
 }
@@ -334,10 +343,9 @@ TEST_F(StorageTest, ScanListsOfANewAndARemovedSystem) {
 TEST_F(StorageTest, ByteInsertAndDeleteMoveOnlyLaterTableWords) {
   make_system(0, 2);
   make_system(3, 2);
-  radio_image[0x2000] = 0x5A;   // a free-area byte that is not 0xFF, to see it move
+  radio_image[0x1000] = 0x5A;   // a free-area byte that is not 0xFF, to see it move
   radio_image[6143] = 0xA5;     // the last byte, which an insert pushes out
   // A table word that is not used but holds an address moves with it; one holding 0x3FFF does not.
-  storagetest::Bytes words_before(radio_image, radio_image + 64);
   radio_image[2 * 7] = 0x00;
   radio_image[2 * 7 + 1] = 0xA8;   // 0xA800: bit 15 set, address 0x2800
   uint16_t word3 = table_word(3);
@@ -347,7 +355,7 @@ TEST_F(StorageTest, ByteInsertAndDeleteMoveOnlyLaterTableWords) {
   EXPECT_EQ(table_word(3), word3 + 40);
   EXPECT_EQ(table_word(7), 0xA800 + 40);
   EXPECT_EQ(table_word(8), 0xFFFF);
-  EXPECT_EQ(radio_image[0x2000 + 40], 0x5A);
+  EXPECT_EQ(radio_image[0x1000 + 40], 0x5A);
   EXPECT_EQ(radio_image[6143], 0xFF);
   for (int k = 0x100 + 14; k < 0x100 + 54; ++k) EXPECT_EQ(radio_image[k], 0xFF) << k;
   EXPECT_EQ(free_area_count, 5888 - 28 - 40);
@@ -355,7 +363,7 @@ TEST_F(StorageTest, ByteInsertAndDeleteMoveOnlyLaterTableWords) {
   EXPECT_EQ(delete_bytes(0, 0x2700 + 14, 40), 40);
   EXPECT_EQ(table_word(3), word3);
   EXPECT_EQ(table_word(7), 0xA800);
-  EXPECT_EQ(radio_image[0x2000], 0x5A);
+  EXPECT_EQ(radio_image[0x1000], 0x5A);
   for (int k = 6144 - 40; k < 6144; ++k) EXPECT_EQ(radio_image[k], 0xFF) << k;
   EXPECT_EQ(free_area_count, 5888 - 28);
 
@@ -399,20 +407,15 @@ TEST_F(StorageTest, InsertsAreRefusedAgainstTheCountAndTheRecords) {
   } cases[] = {{12, true}, {13, false}, {5888, false}};
   for (const Case& c : cases) {
     set_image_defaults();
-    make_system(0, 2);
+    make_system(0, 1);
     free_area_count = static_cast<uint16_t>(c.count);
     EXPECT_EQ(shows_overflow_box([] { add_group(0, 0); }), c.box) << c.count;
     EXPECT_EQ(group_count_of(0), c.box ? 255 : 1) << c.count;
   }
-  set_image_defaults();
-  make_system(0, 1);
-  add_groups(0, 0, 250);
-  make_system(1, 1);
-  add_repeaters(1, 0, 8);
-  add_groups(1, 0, 195);   // 13 bytes left
+  fill_to_three_bytes();
   free_area_count = 5888;
   Bytes before = image_bytes();
-  EXPECT_TRUE(shows_overflow_box([] { add_repeater(1, 8); }));
+  EXPECT_TRUE(shows_overflow_box([] { add_repeater(1, 10); }));
   EXPECT_EQ(image_bytes(), before);
 }
 

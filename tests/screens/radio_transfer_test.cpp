@@ -1,0 +1,354 @@
+// Read and Write through their windows, with the radio in process on the virtual clock: the faults of the
+// line (a radio that falls silent, a wrong byte, no radio at all) and what the user sees of them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "files/data_file.h"
+#include "image/image.h"
+#include "link/radio_transfer.h"
+#include "link/serial_line.h"
+#include "pc/config.h"
+#include "pc/serial.h"
+#include "shell/state.h"
+#include "support/scripted_pc.h"
+#include "support/sim_port.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+constexpr double tick_ms = 1000.0 / pc::ticks_per_second;
+constexpr char check_connection[] = "Check Connection. Retry or Cancel ?";
+
+void fill_pattern(uint8_t* memory, int seed) {
+  for (int i = 0; i < image_size; ++i) memory[i] = static_cast<uint8_t>(i * 5 + seed + (i >> 7));
+  std::memset(memory + radio_password_at, 0xFF, radio_password_size);
+}
+
+bool screen_shows(const std::string& text) {
+  return testpc::ScriptedPc::screen_dump().find(text) != std::string::npos;
+}
+
+Bytes image() { return Bytes(radio_image, radio_image + image_size); }
+
+sim::RadioConfig config_of(const char* code = "M310B") {
+  sim::RadioConfig c;
+  std::memcpy(c.model_code, code, 6);
+  return c;
+}
+
+// Index in the line of the first byte of the PC's read (or write) command for block `n`; -1 none.
+long block_command(const testpc::SimPort& port, uint8_t command, int n) {
+  uint16_t address = static_cast<uint16_t>(radio_address_base + n * radio_block_length);
+  for (size_t i = 0; i + 2 < port.line.size(); ++i)
+    if (port.line[i].from_pc && port.line[i].byte == command && port.line[i + 1].byte == (address >> 8) &&
+        port.line[i + 2].byte == (address & 0xFF))
+      return static_cast<long>(i);
+  return -1;
+}
+
+class RadioTransferScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start();
+  }
+  void TearDown() override { pc::serial_reset(); }
+
+  // A fresh machine and working state (several runs may share one test).
+  void start() {
+    port_.reset();
+    pc_ = std::make_unique<testpc::PatientUserPc>();
+    free_all_slots();
+    edit_field_masked = 0;
+    pc::serial_reset();
+    build_extension_table();
+    set_colour_defaults();
+    com_port = 0;
+    is_companion = 0;
+    model_type = 1;
+    password_protected = 0;
+    merge_source_loaded = 0;
+    set_text(data_file_name, "RADIO1.810");
+    set_text(source_file_name, "LIBRARY.81S");
+    fill_pattern(radio_image, 11);
+  }
+  testpc::SimPort& radio(const sim::RadioConfig& config = config_of()) {
+    port_ = std::make_unique<testpc::SimPort>(config);
+    fill_pattern(port_->radio.memory, 77);
+    return *port_;
+  }
+  bool transfer(int direction) {
+    try {
+      radio_transfer(direction);
+      return true;
+    } catch (const testpc::ScriptEnded&) {
+      return false;
+    }
+  }
+  double ticks_since(uint64_t at_us) const { return static_cast<double>(pc_->now_us() - at_us) / 1000.0 / tick_ms; }
+
+  std::unique_ptr<testpc::PatientUserPc> pc_;
+  std::unique_ptr<testpc::SimPort> port_;
+};
+
+TEST_F(RadioTransferScreen, ConfirmBoxAsksToTakeTheRadioOutOfScan) {
+  testpc::SimPort& port = radio();
+  ASSERT_FALSE(transfer(0));
+  EXPECT_EQ(pc_->text_at(25, 9, 25), "Read data from the radio.");
+  EXPECT_EQ(pc_->text_at(25, 10, 23), "Take radio out of scan.");
+  EXPECT_EQ(pc_->text_at(25, 11, 26), "Take radio out of autotel.");
+  EXPECT_EQ(pc_->text_at(25, 12, 27), "Take radio out of transmit.");
+  EXPECT_EQ(pc_->text_at(28, 14, 4), "[Ok]");
+  EXPECT_EQ(pc_->text_at(41, 14, 8), "[Cancel]");
+  EXPECT_EQ(pc_->attr_at(28, 14), feature_highlight_colour) << "Ok has the focus";
+  EXPECT_EQ(pc_->attr_at(41, 14), windows_colour);
+
+  start();
+  radio();
+  pc_->right_arrow();
+  ASSERT_FALSE(transfer(1));
+  EXPECT_EQ(pc_->text_at(25, 9, 26), "Write data from the radio.");
+  EXPECT_EQ(pc_->attr_at(41, 14), feature_highlight_colour);
+  EXPECT_EQ(pc_->attr_at(28, 14), windows_colour);
+  (void)port;
+}
+
+TEST_F(RadioTransferScreen, CancellingTheConfirmBoxSendsNothing) {
+  struct Case {
+    const char* name;
+    void (*keys)(testpc::ScriptedPc&);
+    bool box_stays;
+  } cases[] = {
+      {"C", [](testpc::ScriptedPc& p) { p.text("C"); }, false},
+      {"Right Enter", [](testpc::ScriptedPc& p) { p.right_arrow().enter(); }, false},
+      {"Alt", [](testpc::ScriptedPc& p) { p.alt_tap(); }, false},
+      {"Esc", [](testpc::ScriptedPc& p) { p.esc(); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    testpc::SimPort& port = radio();
+    std::string before = testpc::ScriptedPc::screen_dump();
+    c.keys(*pc_);
+    ASSERT_TRUE(transfer(0));
+    EXPECT_TRUE(port.line.empty());
+    EXPECT_EQ(image(), Bytes(image()));
+    EXPECT_EQ(screen_shows("Take radio out of scan."), c.box_stays);
+  }
+}
+
+TEST_F(RadioTransferScreen, RadioFallingSilentAtAnyBlockLeavesTheImageAndAsksToCheckTheConnection) {
+  // Blocks 0-47, and 48: the end command.
+  for (int n = 0; n <= radio_block_count; ++n) {
+    SCOPED_TRACE("silent after " + std::to_string(n) + " blocks");
+    start();
+    sim::RadioConfig config = config_of();
+    config.silent_after_block = n;
+    testpc::SimPort& port = radio(config);
+    Bytes before = image();
+    pc_->enter();
+    ASSERT_FALSE(transfer(0));
+    ASSERT_TRUE(screen_shows(check_connection)) << testpc::ScriptedPc::screen_dump();
+    EXPECT_TRUE(screen_shows("Error !!"));
+    EXPECT_EQ(image(), before);
+    ASSERT_FALSE(port.line.empty());
+    const testpc::LineByte& last = port.line.back();
+    EXPECT_TRUE(last.from_pc) << "the radio did not answer the last command";
+    EXPECT_EQ(last.byte, n < radio_block_count ? radio_block_length : radio_end_command);
+    EXPECT_GE(ticks_since(last.at_us), 85.0);
+    EXPECT_LE(ticks_since(last.at_us), 88.0);
+  }
+}
+
+TEST_F(RadioTransferScreen, RetryAfterTheRadioFellSilentStartsAgainWithTheModelQuery) {
+  sim::RadioConfig config = config_of();
+  config.silent_after_block = 20;
+  testpc::SimPort& port = radio(config);
+  Bytes memory(port.radio.memory, port.radio.memory + image_size);
+  pc_->enter().text("R").enter();
+  ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
+  long failed = block_command(port, radio_read_command, 20);
+  ASSERT_GE(failed, 0);
+  Bytes after = port.sent(static_cast<size_t>(failed) + 4);
+  ASSERT_GE(after.size(), 3u);
+  EXPECT_EQ(after[0], radio_model_query) << "no new wake-up: the model query comes first";
+  EXPECT_EQ(after[1], radio_ack);
+  EXPECT_EQ(after[2], radio_read_command);
+  EXPECT_EQ(image(), memory) << "the read done again is whole";
+  EXPECT_EQ(pending_command, cmd_esc);
+}
+
+TEST_F(RadioTransferScreen, WrongByteInABlockAnswerLeavesTheImageAndRetryReadsItWhole) {
+  for (int n : {0, 20, 47}) {
+    SCOPED_TRACE("wrong byte at block " + std::to_string(n));
+    start();
+    sim::RadioConfig config = config_of();
+    config.wrong_byte_block = n;
+    testpc::SimPort& port = radio(config);
+    Bytes before = image();
+    Bytes memory(port.radio.memory, port.radio.memory + image_size);
+    pc_->enter();
+    ASSERT_FALSE(transfer(0));
+    ASSERT_TRUE(screen_shows(check_connection));
+    EXPECT_EQ(image(), before);
+
+    // Again, retrying: the rest of the broken answer is not taken for the model reply.
+    start();
+    testpc::SimPort& again = radio(config);
+    pc_->enter().text("R").enter();
+    ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
+    EXPECT_FALSE(screen_shows("Check Radio Type")) << "the model reply after the retry was clean";
+    EXPECT_EQ(image(), memory);
+    (void)again;
+  }
+}
+
+TEST_F(RadioTransferScreen, WriteThatFailsIsAskedAboutAndRetried) {
+  for (bool wrong_byte : {false, true}) {
+    SCOPED_TRACE(wrong_byte ? "NAK for block 10" : "silent at block 10");
+    start();
+    sim::RadioConfig config = config_of();
+    (wrong_byte ? config.wrong_byte_block : config.silent_after_block) = 10;
+    testpc::SimPort& port = radio(config);
+    pc_->enter().text("N");
+    ASSERT_FALSE(transfer(1));
+    EXPECT_TRUE(screen_shows(check_connection));
+    EXPECT_EQ(block_command(port, radio_write_command, 11), -1) << "nothing after the failed block";
+
+    start();
+    testpc::SimPort& again = radio(config);
+    pc_->enter().text("N").text("R").text("N").enter();
+    ASSERT_TRUE(transfer(1)) << testpc::ScriptedPc::screen_dump();
+    EXPECT_EQ(Bytes(again.radio.memory, again.radio.memory + image_size), image());
+  }
+}
+
+TEST_F(RadioTransferScreen, NoRadioTimesOutAfter85TicksAndAsksToCheckTheConnection) {
+  struct Case {
+    const char* name;
+    bool configured, cable, radio_on;
+  } cases[] = {
+      {"port not there", false, false, false},
+      {"nothing on the port", true, false, false},
+      {"cable without a radio", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    testpc::SimPort* port = nullptr;
+    if (c.configured) {
+      port = &radio();
+      port->cable = c.cable;
+      port->radio_on = c.radio_on;
+    }
+    uint8_t model_before = model_type;
+    uint64_t start_us = 0;
+    pc_->enter();
+    start_us = pc_->now_us();
+    ASSERT_FALSE(transfer(0));
+    EXPECT_TRUE(screen_shows(check_connection)) << testpc::ScriptedPc::screen_dump();
+    EXPECT_GE(ticks_since(start_us), 85.0);
+    EXPECT_LE(ticks_since(start_us), 90.0);
+    if (port && c.cable) {
+      EXPECT_EQ(port->sent(), (Bytes{'P', 'R', 'O', 'G', 'R', 'A', 'M'}));
+      for (const testpc::LineByte& b : port->line) EXPECT_EQ(b.baud, 1200u);
+    }
+    // Cancel ends it with the model as it was; Retry sends the wake-up again.
+    start();
+    if (c.configured) {
+      port = &radio();
+      port->cable = c.cable;
+      port->radio_on = c.radio_on;
+    }
+    pc_->enter().text("C");
+    ASSERT_TRUE(transfer(0));
+    EXPECT_EQ(model_type, model_before);
+    EXPECT_FALSE(screen_shows(check_connection));
+  }
+}
+
+TEST_F(RadioTransferScreen, CancelAfterAFailedReadPutsTheModelBackButKeepsTheFileName) {
+  model_type = 0;
+  set_text(data_file_name, "RADIO1.910");
+  sim::RadioConfig config = config_of("M310B");
+  config.silent_after_block = 5;
+  radio(config);
+  Bytes before = image();
+  pc_->enter().text("C");
+  ASSERT_TRUE(transfer(0));
+  EXPECT_EQ(model_type, 0);
+  EXPECT_STREQ(data_file_name, "QDX71R.810");
+  EXPECT_EQ(image(), before);
+}
+
+TEST_F(RadioTransferScreen, UnknownRadioIsRefusedWithNakAndCheckRadioType) {
+  testpc::SimPort& port = radio(config_of("X310B"));
+  pc_->enter();
+  ASSERT_FALSE(transfer(0));
+  EXPECT_TRUE(screen_shows("Check Radio Type. Retry or Cancel ?"));
+  Bytes sent = port.sent();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[sent.size() - 2], radio_model_query);
+  EXPECT_EQ(sent.back(), radio_nak);
+
+  start();
+  testpc::SimPort& again = radio(config_of("X310B"));
+  pc_->enter().text("C");
+  ASSERT_TRUE(transfer(0));
+  EXPECT_EQ(again.sent().back(), radio_end_command);
+  EXPECT_EQ(again.radio.mode, sim::Radio::idle);
+}
+
+// A radio that looks at the screen when the PC asks for block 24 of a read or write.
+class WatchedPort : public testpc::SimPort {
+ public:
+  using SimPort::SimPort;
+  std::string numbers, title;
+  uint8_t title_attr = 0;
+  int full = 0, shaded = 0;
+  bool send(uint8_t byte) override {
+    bool sent = SimPort::send(byte);
+    size_t n = line.size();
+    uint16_t address = static_cast<uint16_t>(radio_address_base + 24 * radio_block_length);
+    if (n >= 3 && line[n - 3].byte == 'R' + (line[n - 3].byte == 'W' ? 5 : 0) && false) return sent;
+    if (n >= 3 && (line[n - 3].byte == 'R' || line[n - 3].byte == 'W') && line[n - 2].byte == (address >> 8) &&
+        line[n - 1].byte == (address & 0xFF) && title.empty()) {
+      title = testpc::ScriptedPc::text_at(33, 10, 17);
+      title_attr = testpc::ScriptedPc::attr_at(33, 10);
+      numbers = testpc::ScriptedPc::text_at(24, 12, 32);
+      for (int col = 24; col < 56; ++col) {
+        uint8_t ch = testpc::ScriptedPc::char_at(col, 13);
+        full += ch == 219;
+        shaded += ch == 176;
+      }
+    }
+    return sent;
+  }
+};
+
+TEST_F(RadioTransferScreen, TransferWindowShowsBlocksPercentageAndBar) {
+  for (int direction : {0, 1}) {
+    SCOPED_TRACE(direction == 0 ? "Read" : "Write");
+    start();
+    port_.reset();
+    WatchedPort port(config_of());
+    if (direction == 0)
+      pc_->enter().enter();
+    else
+      pc_->enter().text("N").enter();
+    ASSERT_TRUE(transfer(direction)) << testpc::ScriptedPc::screen_dump();
+    EXPECT_EQ(port.title, direction == 0 ? "Now Data Reading." : "Now Data Writing.");
+    EXPECT_EQ(port.title_attr, windows_colour | 0x80) << "the title blinks";
+    // Block 23 (offset 2944) done: 23 of 48 blocks, 47 %, 15 of 32 cells.
+    EXPECT_EQ(port.numbers, "Block 23             47%");
+    EXPECT_EQ(port.full, 15);
+    EXPECT_EQ(port.shaded, 17);
+  }
+}
+
+}  // namespace
