@@ -36,7 +36,8 @@ double read_decimal(const char* text);
 // 10 kHz steps (0); eight blanks for no frequency. `text` holds at least 9 bytes.
 void format_frequency(uint16_t word, int raster_12k5, char* text);
 // The 12.5 kHz step count above 300 MHz of a frequency in MHz, brought down to the raster step below it.
-// Frequencies outside what 15 bits can hold are brought to 300.0000 MHz and the highest step.
+// A frequency below 300 MHz gives step 0, one beyond the 15 bits the highest step 0x7FFE, so that no typed
+// value wraps round into another frequency or into "no frequency".
 uint16_t frequency_steps(double mhz);
 
 // Channel number to the 15-bit channel word: model 1 by the 800 MHz channel table, model 0 as channel +
@@ -58,12 +59,12 @@ uint16_t toggle_fcc_shift(uint16_t word);
 // Receive frequency in MHz of bits 0-14 of a channel word of model 0 or 1.
 double channel_word_mhz(int model, uint16_t word);
 
+// Image offset of the record of group `group` (0-based) of conventional system `system`; -1 when the
+// system is not conventional or has no such group.
+int conventional_group_offset(int system, int group);
+
 // ---- Fields of the image. first, second: system and group (kind 0), test frequency number 0-15 and 0
 // (kind 1), system and repeater (kind 2), all 0-based. which: freq_receive or freq_transmit. ----
-
-// Image offset of the record of group `second` of conventional system `first`; -1 when the system is not
-// conventional or has no such group.
-int conventional_group_offset(int system, int group);
 
 // "%8.4f" of the word's 400 MHz frequency by its raster flag, or eight blanks (no frequency, or no such
 // record). `text` holds at least 9 bytes.

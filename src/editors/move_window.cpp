@@ -38,7 +38,9 @@ void draw_outline(int slot, int col, int row, int width, int height) {
 
 void move_window(int slot, uint8_t* col, uint8_t* row, int width, int height) {
   if (pending_command != cmd_ctrl_f10) return;
-  get_command();
+  // Terminals that report each Ctrl key with its own press and release put a Ctrl release between the two.
+  do get_command();
+  while (pending_command == cmd_ctrl_released);
   if (pending_command != cmd_ctrl_f1) return;
 
   if (width > 80) width = 80;

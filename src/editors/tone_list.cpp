@@ -72,7 +72,8 @@ void draw_list(int top, int old_top, int row, int column) {
     }
   }
   // Scrolled rows carry the old cursor along: all rows go back to the window colour first.
-  for (int r = first_cell_row; r <= last_cell_row; ++r) fill_attr(draw_slot, cells_left, r, windows_colour, line_width);
+  for (int r = first_cell_row; r <= last_cell_row; ++r)
+    fill_attr(draw_slot, cells_left, r, windows_colour, line_width);
   int cursor_col = cells_left + column * cell_step;
   fill_attr(draw_slot, cursor_col, first_cell_row + row, feature_highlight_colour, cell_width);
   set_help_line(draw_slot, "Arrows:Move  Alt:Abort  Enter:Input  Esc:Main", "");

@@ -27,7 +27,7 @@ constexpr ToneList build_tone_list() {
   ToneList list{};
   for (int c = 0; c < tone_list_columns; ++c)
     for (int i = 0; i < tone_list_cells; ++i)
-      for (int k = 0; k < 5; ++k) list.cell[c][i][k] = ' ';
+      for (int k = 0; k < tone_text_size - 1; ++k) list.cell[c][i][k] = ' ';
   for (int i = 0; i < qt_tone_count; ++i) {
     int t = qt_tone_tenths[i];
     char* cell = list.cell[0][i];

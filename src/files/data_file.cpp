@@ -21,9 +21,6 @@ uint8_t companion_help_topic = 0;
 
 namespace {
 
-constexpr uint16_t trunking_record_bytes = 25;
-constexpr uint16_t repeater_entry_bytes = 5;
-
 int current_model() { return model_type < model_count ? model_type : 1; }
 
 void put_word(uint8_t* p, uint16_t v) {
@@ -140,9 +137,9 @@ int build_data_file(uint8_t* out, int mode) {
     blocks[1] = hot_key_popup;
     put_word(blocks + 2, tick_count);
     blocks[4] = merge_mode;
-    put_word(blocks + 6, trunking_record_bytes);
+    put_word(blocks + 6, trunking_record_size);
     blocks[8] = companion_job;
-    put_word(blocks + 10, repeater_entry_bytes);
+    put_word(blocks + 10, repeater_entry_size);
     blocks[12] = companion_help_topic;
     at += state_blocks_size;
   }
@@ -281,20 +278,20 @@ void apply_loaded_model(int model, int band) {
   clear_source_image();
 }
 
-void append_data_extension(char* name, int size) {
+namespace {
+// Appends `extension` (".810") behind the text in `name`, moved back so that it ends inside the buffer.
+void append_text(char* name, int size, const char* extension) {
+  if (size < 5) return;
   size_t length = strnlen(name, static_cast<size_t>(size));
   size_t room = static_cast<size_t>(size) - 5;
-  std::memcpy(name + (length < room ? length : room), extension_of(current_model(), false), 5);
+  std::memcpy(name + (length < room ? length : room), extension, 5);
 }
+}  // namespace
+
+void append_data_extension(char* name, int size) { append_text(name, size, extension_of(current_model(), false)); }
 
 void append_extension(char* name, int size) {
-  if (!save_as_source) {
-    append_data_extension(name, size);
-    return;
-  }
-  size_t length = strnlen(name, static_cast<size_t>(size));
-  size_t room = static_cast<size_t>(size) - 5;
-  std::memcpy(name + (length < room ? length : room), extension_of(current_model(), true), 5);
+  append_text(name, size, extension_of(current_model(), save_as_source != 0));
 }
 
 void cut_extension(char* name) {

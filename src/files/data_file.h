@@ -58,7 +58,7 @@ struct DataFileView {
 // whole form, 1 when the file is shorter than its form.
 int parse_data_file(const uint8_t* bytes, long length, int mode, const char* path, DataFileView* view);
 // Writes the file that save_data_file writes by `mode` from the current working state into `out`
-// (temp_file_bytes at least); returns its length.
+// (temp_file_bytes at least); returns its length. Mode 2 first sets companion_job to 2 (test mode).
 int build_data_file(uint8_t* out, int mode);
 
 // Where the parts of a source file lie.

@@ -307,7 +307,7 @@ void show_transfer_window(int direction) {
                 direction == 0 ? "Now Data Reading." : "Now Data Writing.");
   put_hline_attr(window_slot, 22, 11, windows_colour, 36, "\xC7\xC4\xB6");
   put_text_attr(window_slot, 24, 12, windows_colour, "Block");
-  put_text_attr(window_slot, 55, 12, windows_colour, "%");
+  put_text_attr(window_slot, 54, 12, windows_colour, "%");
   char bar[33];
   std::memset(bar, 176, 32);
   bar[32] = 0;

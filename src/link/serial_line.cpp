@@ -1,7 +1,5 @@
 #include "link/serial_line.h"
 
-#include <cmath>
-
 #include "pc/pc.h"
 #include "pc/serial.h"
 #include "shell/state.h"
@@ -80,16 +78,9 @@ int serial_receive(uint8_t* buffer, int count) {
   return 0;
 }
 
-void wait_tick() {
-  uint32_t first = pc::bios_ticks();
-  while (pc::bios_ticks() == first) {
-    // Sleep until the moment the count should change; the clock's hundredths may make that a little early.
-    pc::LocalTime t = pc::local_time();
-    double seconds = t.hour * 3600.0 + t.minute * 60.0 + t.second + t.hundredths / 100.0;
-    double next = (std::floor(seconds * pc::ticks_per_second) + 1) / pc::ticks_per_second;
-    pc::idle(static_cast<int>((next - seconds) * 1000.0) + 1, false);
-  }
-}
+// On the PC the time-of-day count changes with every timer tick; the stand-in PC's count is derived from
+// the clock in hundredths of a second, too coarse to pace the blocks, so the tick itself is waited for.
+void wait_tick() { pc::idle_until_next_tick(); }
 
 int serial_discard_input() {
   ensure_tick_hook();

@@ -23,7 +23,7 @@ int serial_open(bool fast);
 int serial_send(const uint8_t* bytes, int count, bool paced);
 // 0 all received; 1 time-out.
 int serial_receive(uint8_t* buffer, int count);
-// Returns at the next change of the BIOS time-of-day count.
+// Returns at the next timer tick (the next change of the BIOS time-of-day count).
 void wait_tick();
 // Receives and throws away whatever the radio still sends, until the line has been quiet for two ticks
 // (at most one time-out's length); used before an exchange is tried again, so that the rest of a

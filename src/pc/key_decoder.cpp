@@ -114,22 +114,14 @@ Bios bios_key(Key k, uint8_t mods, uint8_t locks) {
 
 void push(KeyEvents* out, KeyEvent::Kind kind, uint8_t bits) { out->push_back({kind, bits, 0, 0}); }
 
-void flush_held_back(KeyDecoder* d, KeyEvents* out) {
-  for (int i = 0; i < d->held_back_count; ++i) out->push_back(d->held_back[i]);
-  d->held_back_count = 0;
-}
-
 void release_held(KeyDecoder* d, KeyEvents* out) {
   if (d->held) push(out, KeyEvent::modifier_up, d->held);
   d->held = 0;
   d->held_keys = 0;
-  flush_held_back(d, out);
 }
 
 // Delivers a key. `wrap` are the modifiers the terminal reported with it but no modifier event showed: they are
-// pressed before the key and released after it. With Ctrl (and no Alt) the release comes before the key,
-// because the toolkit reads no key while Ctrl is down: the key is read after the release, as the PC's
-// keyboard buffer would hold it.
+// pressed before the key and released after it.
 void deliver(KeyDecoder* d, Key k, uint8_t mods, uint8_t wrap, KeyEvents* out) {
   bool plain = (mods & (any_shift | shift_ctrl | shift_alt)) == 0;
   if (k.kind == KeyKind::fkey && k.n == d->alt_fkey && plain) {
@@ -139,20 +131,9 @@ void deliver(KeyDecoder* d, Key k, uint8_t mods, uint8_t wrap, KeyEvents* out) {
   }
   Bios b = bios_key(k, mods, d->locks);
   if (!b.ok) return;
-  KeyEvent key{KeyEvent::key, 0, b.scan, b.ch};
-  if (wrap) {
-    bool ctrl_first = (wrap & shift_ctrl) && !((wrap | d->held) & shift_alt);
-    push(out, KeyEvent::modifier_down, wrap);
-    if (ctrl_first) push(out, KeyEvent::modifier_up, wrap);
-    out->push_back(key);
-    if (!ctrl_first) push(out, KeyEvent::modifier_up, wrap);
-    return;
-  }
-  if ((d->held & shift_ctrl) && !(d->held & shift_alt)) {
-    if (d->held_back_count < held_back_keys) d->held_back[d->held_back_count++] = key;
-    return;
-  }
-  out->push_back(key);
+  if (wrap) push(out, KeyEvent::modifier_down, wrap);
+  out->push_back({KeyEvent::key, 0, b.scan, b.ch});
+  if (wrap) push(out, KeyEvent::modifier_up, wrap);
 }
 
 // The modifiers to synthesise around a key that came with `mods`.
@@ -220,10 +201,7 @@ void modifier_key(KeyDecoder* d, int code, int event, KeyEvents* out) {
   uint8_t pressed = static_cast<uint8_t>(now & ~d->held), released = static_cast<uint8_t>(d->held & ~now);
   d->held = now;
   if (pressed) push(out, KeyEvent::modifier_down, pressed);
-  if (released) {
-    push(out, KeyEvent::modifier_up, released);
-    if (released & shift_ctrl) flush_held_back(d, out);
-  }
+  if (released) push(out, KeyEvent::modifier_up, released);
 }
 
 uint8_t us_shifted(uint8_t ch) {

@@ -28,9 +28,6 @@ using KeyEvents = std::vector<KeyEvent>;
 // How long a lone Esc (or the start of a sequence) waits for the rest before it counts as typed.
 constexpr uint64_t esc_timeout_us = 50'000;
 
-// Keys pressed while Ctrl is held wait here until the release: the toolkit reads no key while Ctrl is down.
-constexpr int held_back_keys = 16;
-
 struct KeyDecoder {
   KeyProtocol protocol = KeyProtocol::xterm;
   int alt_fkey = 12;                 // number of the function key that stands for Alt alone; 0 for none
@@ -41,8 +38,6 @@ struct KeyDecoder {
   bool locks_reported = false;       // kitty: the terminal has reported a lock state at least once
   uint8_t held = 0;                  // kitty: BIOS bits of the modifier keys held (as sent)
   uint16_t held_keys = 0;            // kitty: which physical modifier keys are down
-  KeyEvent held_back[held_back_keys];
-  int held_back_count = 0;
 };
 
 // Starts a decoder for `protocol`; `locks` are the lock bits of the PC's shift flags at this moment.

@@ -7,6 +7,7 @@
 #include "files/data_file.h"
 #include "image/image.h"
 #include "image/storage.h"
+#include "link/radio_transfer.h"
 #include "shell/companion_start.h"
 #include "shell/exit_dialog.h"
 #include "shell/state.h"
@@ -159,6 +160,11 @@ const PullDown& pull_down_of(int menu) {
   return pull_downs[menu];
 }
 
+void set_entry_help(const MenuEntry& e) {
+  help_screen = e.help_screen;
+  help_topic = e.help_topic;
+}
+
 void draw_pull_down(const PullDown& m, int selection) {
   uint8_t a = windows_menu_colour;
   open_slot(menu_slot);
@@ -224,6 +230,8 @@ void run_edit_entry(int entry) {
 
 void run_program_entry(int entry) {
   switch (entry) {
+    case 0: radio_transfer(0); break;
+    case 1: radio_transfer(1); break;
     case 2: start_companion(2); break;
     default: entry_not_available(); break;
   }
@@ -365,14 +373,15 @@ void run_pull_down(int menu) {
   uint8_t& selection = menu_selection[menu];
   if (selection >= m.entry_count) selection = 0;
   for (;;) {
-    help_screen = m.entries[selection].help_screen;
-    help_topic = m.entries[selection].help_topic;
+    set_entry_help(m.entries[selection]);
     draw_pull_down(m, selection);
     get_command();
     for (int i = 0; i < m.entry_count; ++i) {
       if (key_char != 0 && key_char == static_cast<uint8_t>(m.entries[i].hot)) {
         selection = static_cast<uint8_t>(i);
         pending_command = cmd_enter;
+        // The entry's window runs with its own help context, as after Enter.
+        set_entry_help(m.entries[i]);
         break;
       }
     }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "sim/demo_radio.h"
 #include "sim/radio_sim.h"
 #include "sim/sim_line.h"
 
@@ -30,6 +31,9 @@ const char usage[] =
     "  --image FILE       radio memory: a data file (.810, .910, .410, with or without its model name),\n"
     "                     loaded at start and saved back after every Write; a file that does not exist\n"
     "                     yet is created by the first Write\n"
+    "  --demo             start with the memory of a demonstration radio: trunked systems CITY and\n"
+    "                     COUNTY with repeaters and groups, conventional system SIMPLEX (not with an\n"
+    "                     --image file that exists)\n"
     "  --tuning-block N   length of the 400 MHz radio's tuning data block, 16 or 17 (default 17)\n"
     "  --link PATH        also make PATH a symbolic link to the pseudo-terminal (removed at exit)\n"
     "  --device PATH      serve this serial device instead (a null-modem cable to the PC)\n"
@@ -42,7 +46,8 @@ const char usage[] =
     "  --help             show this help\n"
     "\n"
     "Stop it with Ctrl-C. Example:\n"
-    "  radiosim --model M210B --band 2 --image RADIO1.410 --link /tmp/radio\n";
+    "  radiosim --model M210B --band 2 --image RADIO1.410 --link /tmp/radio\n"
+    "  radiosim --demo --link /tmp/radio\n";
 
 int stop_pipe[2] = {-1, -1};
 
@@ -96,6 +101,7 @@ int main(int argc, char** argv) {
   const char* device = nullptr;
   const char* log_path = nullptr;
   bool wire = false;
+  bool demo = false;
 
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -125,6 +131,8 @@ int main(int argc, char** argv) {
       if (!value(&device)) return fail("--device needs a path");
     } else if (a == "--log") {
       if (!value(&log_path)) return fail("--log needs a file");
+    } else if (a == "--demo") {
+      demo = true;
     } else if (a == "--wire") {
       wire = true;
     } else if (a == "--silent-after") {
@@ -181,6 +189,8 @@ int main(int argc, char** argv) {
   radio->log = log;
   sim::radio_init(*radio, config);
   if (loaded) std::memcpy(radio->memory, memory, sizeof memory);
+  if (demo && loaded) return fail("--demo makes a new memory; ", "it does not go with an --image file that exists");
+  if (demo) sim::build_demo_memory(*radio);
   if (password) sim::radio_set_password(*radio, password);
   if (setup.image_path && !setup.identifier[0] && !loaded)
     sim::identifier_of_model(code, band_digit, radio->memory[0x6A], setup.identifier);

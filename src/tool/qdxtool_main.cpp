@@ -136,6 +136,10 @@ void print_model(int model) {
 }
 
 void print_systems(const SystemSummary* systems, int count) {
+  if (count == 0) {
+    std::printf("No system used\n");
+    return;
+  }
   std::printf("Sys  Format        Name      Groups  Repeaters\n");
   for (int i = 0; i < count; ++i) {
     const SystemSummary& s = systems[i];
@@ -173,8 +177,10 @@ Parsed parse(const LoadedFile& file) {
     return p;
   }
   int mode = file.kind == FileKind::temporary ? 1 : 0;
-  if (parse_data_file(bytes, length, mode, file.name.c_str(), &p.data) != 0)
-    p.refused = "shorter than its form (" + std::to_string(length) + " bytes)";
+  if (parse_data_file(bytes, length, mode, file.name.c_str(), &p.data) != 0) {
+    long form = !p.data.new_form ? image_size : (mode == 1 ? temp_file_bytes : data_file_bytes);
+    p.refused = "shorter than its form (" + std::to_string(length) + " of " + std::to_string(form) + " bytes)";
+  }
   return p;
 }
 
@@ -251,7 +257,8 @@ int command_new(const char* word, const char* host) {
   int model = -1;
   for (int m = 0; m < model_count; ++m)
     if (strcasecmp(word, model_words[m]) == 0) model = m;
-  if (model < 0) return fail(exit_usage, std::string("unknown model ") + word + " (800, 900, 400-F1, 400-F2, 400-F3, 400-Sp)");
+  if (model < 0)
+    return fail(exit_usage, std::string("unknown model ") + word + " (800, 900, 400-F1, 400-F2, 400-F3, 400-Sp)");
   LoadedFile file;
   if (!mount_folder_of(host, &file)) return fail(exit_problems, std::string(host) + ": no such folder");
   // New: the image defaults of the model; Save: the identifier and the image.
@@ -261,17 +268,16 @@ int command_new(const char* word, const char* host) {
   set_model_test_frequencies();
   uint8_t bytes[temp_file_bytes];
   int length = build_data_file(bytes, 0);
+  std::string failed = std::string(host) + ": ";
   disk_error = 0;
   int handle = pc::dos_open(file.dos_path.c_str(), pc::OpenMode::write);
-  if (handle < 0)
-    return fail(exit_problems, std::string(host) + ": cannot create the file" + (disk_error ? " (" + disk_message() + ")" : ""));
-  bool whole = pc::dos_write(handle, bytes, length) == length && !disk_error;
-  if (!whole) {
+  if (handle < 0) return fail(exit_problems, failed + (disk_error ? disk_message() : "cannot create the file"));
+  if (pc::dos_write(handle, bytes, length) != length || disk_error) {
     pc::dos_abandon(handle);
-    return fail(exit_problems, std::string(host) + ": " + (disk_error ? disk_message() : "disk full"));
+    return fail(exit_problems, failed + (disk_error ? disk_message() : "disk full"));
   }
   if (pc::dos_close(handle) != 0 || disk_error)
-    return fail(exit_problems, std::string(host) + ": " + (disk_error ? disk_message() : "cannot put the file in place"));
+    return fail(exit_problems, failed + (disk_error ? disk_message() : "cannot put the file in place"));
   return 0;
 }
 

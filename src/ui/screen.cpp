@@ -172,9 +172,8 @@ int copy_slot(int dst, int src) {
   return 0;
 }
 
-// Every slot, 120 included, so that none stays open across a program run.
 void free_all_slots() {
-  for (bool& open : slot_open) open = false;
+  for (int n = 0; n < 120; ++n) slot_open[n] = false;
 }
 
 void fill_slot_chars(int n, uint8_t ch) {
@@ -337,7 +336,7 @@ void update_clock(int mode) {
 }
 
 void reset_screen_state() {
-  free_all_slots();
+  for (bool& open : slot_open) open = false;
   clock_text[0] = 0;
   clock_second = -1;
 }

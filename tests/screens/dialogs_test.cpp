@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "pc/dos.h"
@@ -48,6 +49,8 @@ struct ShapeCase {
   int left_hot, right_hot;
   int right_bar, right_cells;   // every dialog here starts on its right button
 };
+
+void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
 
 class DialogShapeTest : public DialogTest, public ::testing::WithParamInterface<ShapeCase> {};
 
@@ -138,6 +141,8 @@ struct AnswerCase {
   int pending;
   bool screen_back;   // the screen under the dialog is shown again
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class DialogAnswerTest : public DialogTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -232,6 +237,8 @@ struct PathCase {
   const char* message;   // a text of the box shown, or nullptr for none
 };
 
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
+
 class CheckPathTest : public DiskCheckTest, public ::testing::WithParamInterface<PathCase> {};
 
 TEST_P(CheckPathTest, ResultPathAndMessage) {
@@ -293,6 +300,8 @@ struct SpaceCase {
   int result;
   const char* message;
 };
+
+void PrintTo(const SpaceCase& c, std::ostream* out) { *out << c.name; }
 
 class FreeSpaceTest : public DiskCheckTest, public ::testing::WithParamInterface<SpaceCase> {};
 

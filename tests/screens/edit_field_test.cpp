@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "pc/pc.h"
@@ -45,6 +46,8 @@ struct TypingCase {
   int result;
   int beeps;
 };
+
+void PrintTo(const TypingCase& c, std::ostream* out) { *out << c.name; }
 
 class TypingTest : public EditFieldTest, public ::testing::WithParamInterface<TypingCase> {};
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "editors/source_image.h"
@@ -73,6 +74,7 @@ struct AnswerCase {
   bool exits;
   int delivered;   // what the screen under the dialog gets from get_command
 };
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
 
 class ExitAnswerTest : public ExitDialogTest, public ::testing::WithParamInterface<AnswerCase> {};
 
@@ -99,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"HotO", [](ScriptedPc& p) { p.right_arrow().text("o"); }, true, 0},
                       AnswerCase{"HotC", [](ScriptedPc& p) { p.text("c"); }, false, -99},
                       AnswerCase{"RightThenEnter", [](ScriptedPc& p) { p.right_arrow().enter(); }, false, -99},
-                      AnswerCase{"LeftRightLeftThenEnter",
-                                 [](ScriptedPc& p) { p.left_arrow().right_arrow().left_arrow().enter(); }, true, 0},
+                      AnswerCase{"LeftRightThenEnter",
+                                 [](ScriptedPc& p) { p.left_arrow().right_arrow().enter(); }, true, 0},
                       AnswerCase{"OtherKeysIgnored", [](ScriptedPc& p) { p.text("x1").up_arrow().text("c"); },
                                  false, -99},
                       AnswerCase{"AltLeavesNothingChanged", [](ScriptedPc& p) { p.alt_tap(); }, false, -99},

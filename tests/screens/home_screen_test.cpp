@@ -199,6 +199,15 @@ TEST_F(HomeScreenTest, CursorKeepsItsPlaceBetweenVisits) {
   EXPECT_TRUE(cells_have_attr(3, 7, 35, display_back_colour));
 }
 
+TEST_F(HomeScreenTest, ShiftHeldShowsTheShiftVariantOfTheKeyHelpLine) {
+  pc.down(pc::shift_left);
+  run_home();
+  EXPECT_EQ(ScriptedPc::row_text(24), padded("S+F2:Select", 80));
+  pc.down(pc::shift_left).up(pc::shift_left);
+  run_home();
+  EXPECT_EQ(ScriptedPc::row_text(24), padded("  Arrows:Move  Space,F2:Select  Alt:Menu", 80));
+}
+
 TEST_F(HomeScreenTest, ReturnsAtOnceOnceExitIsConfirmed) {
   exit_requested = 1;
   pc.down_arrow();
@@ -432,6 +441,17 @@ TEST_F(HomeScreenTest, MoveWrapsAtTheRowAndColumnLimits) {
     EXPECT_EQ(format_popup_row, c.to_row);
     reset_screen_state();
   }
+}
+
+TEST_F(HomeScreenTest, MoveModeWorksWithCtrlPressedAndReleasedForEachKey) {
+  pc.fkey(2);
+  pc.down(pc::shift_ctrl).key(shelltest::ctrl_f10_scan).up(pc::shift_ctrl);
+  pc.down(pc::shift_ctrl).key(shelltest::ctrl_f1_scan).up(pc::shift_ctrl);
+  pc.left_arrow().enter();
+  run_home();
+  SCOPED_TRACE(dump());
+  EXPECT_EQ(format_popup_col, 27);
+  EXPECT_EQ(screen_utf8(27, 7, 24), "╔" + repeat("═", 22) + "╗");
 }
 
 TEST_F(HomeScreenTest, CtrlF10FollowedByAnotherKeyIsThatKeyForThePopup) {

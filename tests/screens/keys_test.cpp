@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,8 @@ struct DeliveryCase {
   std::function<void(ScriptedPc&)> script;
   std::vector<Command> delivered;
 };
+
+void PrintTo(const DeliveryCase& c, std::ostream* out) { *out << c.name; }
 
 class DeliveryTest : public KeysTest, public ::testing::WithParamInterface<DeliveryCase> {};
 
@@ -56,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         DeliveryCase{"KeyTypedWhileCtrlIsDownComesAfterTheRelease",
                      [](ScriptedPc& p) { p.down(ctrl).key(0x2D, 24).wait_ms(3000).up(ctrl).text("q"); },
                      {{-5, 0}, {99, 24}, {99, 'Q'}}},
-        DeliveryCase{"LettersInEitherCase", [](ScriptedPc& p) { p.text("aAyq"); },
-                     {{99, 'A'}, {99, 'A'}, {60, 'Y'}, {99, 'Q'}}},
+        DeliveryCase{"LettersInEitherCase", [](ScriptedPc& p) { p.text("qQaAy"); },
+                     {{99, 'Q'}, {99, 'Q'}, {65, 'A'}, {65, 'A'}, {60, 'Y'}}},
         DeliveryCase{"KeypadSevenWithNumLock", [](ScriptedPc& p) { p.key(scan::home, '7'); }, {{98, '7'}}},
         DeliveryCase{"KeypadSevenWithoutNumLock",
                      [](ScriptedPc& p) { p.toggle(pc::shift_num_lock).key(scan::home, 0); }, {{47, 0}}},

@@ -2,6 +2,7 @@
 // letters, the help context, and the hand-over to the companion program behind Program > Test mode.
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <unistd.h>
 #include <vector>
 
@@ -277,7 +278,7 @@ TEST_F(MenuBarTest, EntriesWithoutTheirWindowYetCloseTheMenus) {
     const char* letter;
   };
   const Entry entries[] = {{0, "L"}, {0, "S"}, {0, "A"}, {0, "D"}, {0, "P"}, {0, "G"}, {2, "T"}, {2, "F"},
-                           {2, "E"}, {3, "R"}, {3, "W"}, {4, "C"}, {4, "D"}, {4, "H"}};
+                           {2, "E"}, {4, "C"}, {4, "D"}, {4, "H"}};
   for (const Entry& e : entries) {
     SCOPED_TRACE(testing::Message() << "menu " << e.menu << " " << e.letter);
     current_menu = static_cast<uint8_t>(e.menu);
@@ -285,6 +286,42 @@ TEST_F(MenuBarTest, EntriesWithoutTheirWindowYetCloseTheMenus) {
     run_menus_to_the_end();
     EXPECT_EQ(pending_command, cmd_esc);
     EXPECT_EQ(screen_utf8(0, 1, 1), "╔");
+  }
+}
+
+uint16_t help_opened_on = 0;
+void record_help_topic() { help_opened_on = help_topic; }
+
+TEST_F(MenuBarTest, HelpEntriesOpenTheHelpViewerOnTheirTopic) {
+  hot_key_windows.help = record_help_topic;
+  current_menu = 5;
+  for (auto [letter, topic] : {std::pair{"G", 125}, std::pair{"K", 126}}) {
+    SCOPED_TRACE(letter);
+    help_opened_on = 0;
+    pc.text(letter);
+    run_menus();
+    EXPECT_EQ(help_opened_on, topic);
+    EXPECT_EQ(hot_key_popup, 0);
+    // Back from the viewer the menu is drawn again.
+    EXPECT_EQ(screen_utf8(68, 0, 11), "│ F1=Help │");
+  }
+}
+
+TEST_F(MenuBarTest, HelpEntriesCloseTheMenusWithoutAHelpViewer) {
+  current_menu = 5;
+  pc.text("K");
+  run_menus_to_the_end();
+  EXPECT_EQ(pending_command, cmd_esc);
+}
+
+TEST_F(MenuBarTest, ReadAndWriteStartTheRadioTransfer) {
+  current_menu = 3;
+  for (const char* letter : {"R", "W"}) {
+    SCOPED_TRACE(letter);
+    pc.text(letter);
+    run_menus();
+    EXPECT_NE(dump().find("Take radio out of scan."), std::string::npos) << dump();
+    EXPECT_EQ(help_topic, letter[0] == 'R' ? 104 : 105);
   }
 }
 
@@ -399,18 +436,17 @@ class HandOverTest : public shelltest::ShellTestOn<WatchingPc> {
   }
   void TearDown() override {
     unhook_timer_tick();
-    remove_disk_error_handler();
+    ShellTestOn<WatchingPc>::TearDown();
   }
   // The main loop's slot 0 around a hand-over from the menus.
   void hand_over(int job) {
     reset_screen_state();
     draw_home_frame();
-    try {
+    testpc::run_script([job] {
       open_slot(0);
       hand_over_to_companion(job);
       show_slot(0);
-    } catch (const testpc::ScriptEnded&) {
-    }
+    });
   }
 };
 

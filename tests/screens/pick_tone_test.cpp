@@ -5,7 +5,6 @@
 #include <functional>
 #include <string>
 
-#include "editors/frequency.h"
 #include "editors/tones.h"
 #include "image/image.h"
 #include "image/storage.h"

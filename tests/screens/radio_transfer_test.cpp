@@ -133,11 +133,11 @@ TEST_F(RadioTransferScreen, CancellingTheConfirmBoxSendsNothing) {
     SCOPED_TRACE(c.name);
     start();
     testpc::SimPort& port = radio();
-    std::string before = testpc::ScriptedPc::screen_dump();
+    Bytes before = image();
     c.keys(*pc_);
     ASSERT_TRUE(transfer(0));
     EXPECT_TRUE(port.line.empty());
-    EXPECT_EQ(image(), Bytes(image()));
+    EXPECT_EQ(image(), before);
     EXPECT_EQ(screen_shows("Take radio out of scan."), c.box_stays);
   }
 }
@@ -315,12 +315,11 @@ class WatchedPort : public testpc::SimPort {
     bool sent = SimPort::send(byte);
     size_t n = line.size();
     uint16_t address = static_cast<uint16_t>(radio_address_base + 24 * radio_block_length);
-    if (n >= 3 && line[n - 3].byte == 'R' + (line[n - 3].byte == 'W' ? 5 : 0) && false) return sent;
     if (n >= 3 && (line[n - 3].byte == 'R' || line[n - 3].byte == 'W') && line[n - 2].byte == (address >> 8) &&
         line[n - 1].byte == (address & 0xFF) && title.empty()) {
       title = testpc::ScriptedPc::text_at(33, 10, 17);
       title_attr = testpc::ScriptedPc::attr_at(33, 10);
-      numbers = testpc::ScriptedPc::text_at(24, 12, 32);
+      numbers = testpc::ScriptedPc::text_at(24, 12, 31);
       for (int col = 24; col < 56; ++col) {
         uint8_t ch = testpc::ScriptedPc::char_at(col, 13);
         full += ch == 219;
@@ -345,7 +344,7 @@ TEST_F(RadioTransferScreen, TransferWindowShowsBlocksPercentageAndBar) {
     EXPECT_EQ(port.title, direction == 0 ? "Now Data Reading." : "Now Data Writing.");
     EXPECT_EQ(port.title_attr, windows_colour | 0x80) << "the title blinks";
     // Block 23 (offset 2944) done: 23 of 48 blocks, 47 %, 15 of 32 cells.
-    EXPECT_EQ(port.numbers, "Block 23             47%");
+    EXPECT_EQ(port.numbers, "Block 23" + std::string(19, ' ') + " 47%");
     EXPECT_EQ(port.full, 15);
     EXPECT_EQ(port.shaded, 17);
   }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,22 +40,24 @@ struct GuardCase {
   const char* message;
 };
 
+void PrintTo(const GuardCase& c, std::ostream* out) { *out << c.name; }
+
 class SlotGuardTest : public SlotTest, public ::testing::WithParamInterface<GuardCase> {};
 
 TEST_P(SlotGuardTest, ReportsOnTheBareScreenWaitsForAKeyAndDoesNothing) {
   const GuardCase& c = GetParam();
-  open_slot(4);                      // an open slot for the cases that need one
+  open_slot(104);                    // an open slot for the cases that need one (above 99: no clock in it)
   pc::set_cursor_position(0, 20);    // where a message without a cursor move appears
   pc.text("x");                      // the key the message waits for
-  std::vector<uint8_t> slot_before(slot_buffer(4), slot_buffer(4) + slot_bytes);
+  std::vector<uint8_t> slot_before(slot_buffer(104), slot_buffer(104) + slot_bytes);
   c.misuse();
   EXPECT_EQ(pc.beeps(), c.beeps);
   EXPECT_EQ(ScriptedPc::text_at(c.col, c.row, static_cast<int>(std::strlen(c.message))), c.message)
       << ScriptedPc::screen_dump();
   EXPECT_EQ(ScriptedPc::attr_at(c.col, c.row), 7);
   EXPECT_EQ(pc.script_left(), 0u) << "the message waits for a key";
-  if (slot_is_open(4)) {
-    std::vector<uint8_t> slot_after(slot_buffer(4), slot_buffer(4) + slot_bytes);
+  if (slot_is_open(104)) {
+    std::vector<uint8_t> slot_after(slot_buffer(104), slot_buffer(104) + slot_bytes);
     EXPECT_EQ(slot_after, slot_before) << "a refused write changes nothing";
   }
 }
@@ -66,9 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"AttributeIntoClosedSlot", [] { fill_attr(13, 0, 0, 0x70, 4); }, 3, 1, 1,
                   "Error: Unsaving 13 "},
         // 24 * 160 + 79 * 2 = 3998, seven cells are 14 bytes: 4012 passes the 4010 bytes of a slot.
-        GuardCase{"TextPastTheEnd", [] { put_text(4, 79, 24, "ABCDEFG"); }, 3, 1, 1, "Error: Overflow 4012(4) "},
-        GuardCase{"BarPastTheEnd", [] { fill_attr(4, 0, 24, 0x70, 86); }, 3, 1, 1, "Error: Overflow 4012(4) "},
-        GuardCase{"OpenAnOpenSlot", [] { open_slot(4); }, 5, 0, 20, "Error: Can not save(4)..."},
+        GuardCase{"TextPastTheEnd", [] { put_text(104, 79, 24, "ABCDEFG"); }, 3, 1, 1,
+                  "Error: Overflow 4012(104) "},
+        GuardCase{"BarPastTheEnd", [] { fill_attr(104, 0, 24, 0x70, 86); }, 3, 1, 1, "Error: Overflow 4012(104) "},
+        GuardCase{"OpenAnOpenSlot", [] { open_slot(104); }, 5, 0, 20, "Error: Can not save(104)..."},
         GuardCase{"ShowAClosedSlot", [] { show_slot(9); }, 5, 0, 20, "Error: Can not load(9)..."},
         GuardCase{"DiscardAClosedSlot", [] { discard_slot(11); }, 5, 0, 20, "Error: Can not cancel(11)..."}),
     [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.name); });
@@ -105,11 +109,12 @@ TEST_F(SlotTest, CopyBetweenOpenSlotsOnlyAndNothingWhenEitherIsClosed) {
   EXPECT_EQ(pc.beeps(), 0);
 }
 
-TEST_F(SlotTest, FreeAllSlotsClosesEverySlotIncludingTheLast) {
+TEST_F(SlotTest, FreeAllSlotsClosesSlots0To119) {
   for (int n : {0, 57, 119, 120}) open_slot(n);
   free_all_slots();
-  for (int n : {0, 57, 119, 120}) EXPECT_FALSE(slot_is_open(n)) << n;
-  EXPECT_EQ(open_slot(120), 0);
+  for (int n : {0, 57, 119}) EXPECT_FALSE(slot_is_open(n)) << n;
+  EXPECT_TRUE(slot_is_open(120));
+  EXPECT_EQ(open_slot(119), 0);
   EXPECT_EQ(pc.beeps(), 0);
 }
 
@@ -404,6 +409,8 @@ struct BoxCase {
   std::vector<std::pair<int, std::string>> lines;   // row, text from the column inside the left frame
   bool waits;
 };
+
+void PrintTo(const BoxCase& c, std::ostream* out) { *out << c.name; }
 
 class MessageBoxTest : public SlotTest, public ::testing::WithParamInterface<BoxCase> {};
 

@@ -13,10 +13,12 @@
 #include "image/image.h"
 #include "image/storage.h"
 #include "pc/cp437.h"
+#include "pc/dos.h"
 #include "pc/pc.h"
 #include "shell/home_screen.h"
 #include "shell/menu_bar.h"
 #include "shell/state.h"
+#include "support/screen_fixture.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -57,9 +59,8 @@ class ShellTestOn : public ::testing::Test {
   Pc pc;
 
   void SetUp() override {
-    reset_screen_state();
-    reset_keyboard_state();
-    set_colour_defaults();
+    testpc::reset_toolkit();
+    pc::set_critical_error_handler(testpc::record_disk_error);
     set_image_defaults();
     set_test_frequency_defaults_800();
     set_text(data_file_name, "QDX71R.810");
@@ -69,7 +70,7 @@ class ShellTestOn : public ::testing::Test {
     merge_mode = 0;
     merge_source_loaded = 0;
     eeprom_display_enabled = 0;
-    hot_key_busy = 0;
+    companion_job = 0;
     home_column = 0;
     home_row = 0;
     format_popup_col = 28;
@@ -84,22 +85,19 @@ class ShellTestOn : public ::testing::Test {
   void run_home() {
     reset_screen_state();
     draw_home_frame();
-    try {
-      run_home_screen();
-    } catch (const testpc::ScriptEnded&) {
-    }
+    testpc::run_script([] { run_home_screen(); });
   }
 
   // The menu bar over the home screen, as the main loop opens it.
   void run_menus() {
     reset_screen_state();
+    hot_key_busy = 0;
     draw_home_frame();
-    try {
+    testpc::run_script([] {
       open_slot(0);
       run_menu_bar();
       show_slot(0);
-    } catch (const testpc::ScriptEnded&) {
-    }
+    });
   }
 
   // The same for a script that ends the menus itself.
@@ -111,6 +109,8 @@ class ShellTestOn : public ::testing::Test {
     run_menu_bar();
     show_slot(0);
   }
+
+  void TearDown() override { pc::set_critical_error_handler(nullptr); }
 
   std::string dump() const { return testpc::ScriptedPc::screen_dump(); }
 };

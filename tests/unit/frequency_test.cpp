@@ -29,8 +29,6 @@ class FrequencyTest : public ::testing::Test {
   testpc::ScriptedPc pc;
 };
 
-std::string text_of(const char* t) { return std::string(t); }
-
 // ---- FCC channels ----
 
 TEST(FccChannels, EveryChannelOf800MHzSurvivesWordAndBack) {
@@ -189,7 +187,7 @@ TEST(FrequencyText, WordsInBothRasters) {
   };
   for (const auto& c : cases) {
     format_frequency(c.word, c.raster_12k5, text);
-    EXPECT_EQ(text_of(text), c.shown) << "word " << c.word;
+    EXPECT_EQ(std::string(text), c.shown) << "word " << c.word;
   }
 }
 

@@ -114,11 +114,11 @@ struct ModelTerminal {
   }
 
   void control(const std::string& params, char final, const std::string& whole) {
-    int a = 0, b = 0;
-    bool second = false;
+    // The first two parameters (cursor moves have no more).
+    int a = 0, b = 0, field = 0;
     for (char ch : params) {
-      if (ch == ';') second = true;
-      else if (ch >= '0' && ch <= '9') (second ? b : a) = (second ? b : a) * 10 + (ch - '0');
+      if (ch == ';') ++field;
+      else if (ch >= '0' && ch <= '9' && field < 2) (field ? b : a) = (field ? b : a) * 10 + (ch - '0');
     }
     switch (final) {
       case 'H': row = (a ? a : 1) - 1; col = (b ? b : 1) - 1; break;

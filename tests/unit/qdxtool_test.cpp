@@ -222,6 +222,7 @@ TEST_F(QdxtoolTest, NewWritesWhatNewThenSaveWritesForEveryModel) {
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find(std::string("Model     : ") + c.word + " HX-"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Free area : 5888 bytes"), std::string::npos) << info.out;
+    EXPECT_NE(info.out.find("No system used"), std::string::npos) << info.out;
   }
 }
 
@@ -273,7 +274,7 @@ TEST_F(QdxtoolTest, CheckReportsProblemsAndUnreadableFiles) {
   write_host(at("SHORT.810"), file);
   r = run("check '" + at("SHORT.810") + "'");
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("shorter than its form"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("shorter than its form (6000 of 6152 bytes)"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");
 
   r = run("check '" + at("MISSING.810") + "'");

@@ -19,6 +19,7 @@
 #include "editors/source_image.h"
 #include "files/data_file.h"
 #include "image/image.h"
+#include "image/storage.h"
 #include "link/radio_transfer.h"
 #include "link/serial_line.h"
 #include "pc/config.h"
@@ -705,6 +706,31 @@ TEST_F(RadioProtocol, RadiosimServesItsImageFileAndSavesItBackAfterAWrite) {
   EXPECT_NE(log.find("model query: M210B2N"), std::string::npos) << log;
   EXPECT_NE(log.find("write block FD80"), std::string::npos);
   EXPECT_EQ(log.find("ignored"), std::string::npos);
+}
+
+TEST_F(RadioProtocol, RadiosimDemoRadioHoldsTrunkedAndConventionalSystems) {
+  ASSERT_TRUE(std::filesystem::exists(radiosim_path())) << "build the radiosim target first";
+  for (const char* model : {"M310B", "M320B", "M210B"}) {
+    SCOPED_TRACE(model);
+    SetUp();
+    RadiosimProcess sim({"--demo", "--model", model});
+    pc::machine.com[0] = sim.path();
+    pc.enter().enter();
+    ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
+    pc::serial_reset();
+    EXPECT_EQ(sim.stop(), 0);
+    const char* names[3] = {"CITY    ", "COUNTY  ", "SIMPLEX "};
+    const int formats[3] = {1, 1, 2};
+    for (int n = 0; n < 3; ++n) {
+      uint8_t name[8];
+      ASSERT_EQ(get_system_name(n, name), 0) << n;
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(name), 8), names[n]);
+      EXPECT_EQ(system_format(n), formats[n]);
+    }
+    EXPECT_EQ(system_format(3), 0);
+    EXPECT_EQ(radio_image[system_count_at], 3);
+    EXPECT_EQ(radio_image[group_count_at], 4);
+  }
 }
 
 }  // namespace

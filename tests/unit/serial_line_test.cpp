@@ -256,14 +256,16 @@ TEST_F(SerialLine, PacedSendWaitsTwoTicksAfterEveryByte) {
   EXPECT_EQ(pc.now_ms(), before) << "an unpaced send does not wait";
 }
 
-TEST_F(SerialLine, WaitTickReturnsAtTheNextChangeOfTheTimeOfDayCount) {
+TEST_F(SerialLine, WaitTickReturnsAtTheNextTimerTick) {
+  auto tick_number = [&] { return static_cast<uint64_t>(static_cast<double>(pc.now_us()) * pc::ticks_per_second / 1e6); };
+  pc.advance_ms(20);  // somewhere inside a tick
   for (int i = 0; i < 5; ++i) {
-    uint32_t before = pc::bios_ticks();
-    uint64_t start = pc.now_ms();
+    uint64_t before = tick_number();
+    uint64_t start_us = pc.now_us();
     wait_tick();
-    EXPECT_EQ(pc::bios_ticks(), before + 1);
-    // The time of day has hundredths of a second: the change is seen up to 10 ms late.
-    EXPECT_LE(elapsed_ticks(start), 1.0 + 10.0 / tick_ms);
+    EXPECT_EQ(tick_number(), before + 1);
+    EXPECT_LE(static_cast<double>(pc.now_us() - start_us) / 1000.0, tick_ms + 0.01);
+    pc.advance_ms(static_cast<uint64_t>(i * 7));
   }
 }
 

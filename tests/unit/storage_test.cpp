@@ -93,6 +93,7 @@ TEST_F(StorageTest, NewSystemBetweenUsedSystems) {
     EXPECT_EQ(table_word(2), 0x4000 | (0x2700 + 25 + 5 + 26)) << c.format;
     EXPECT_EQ(table_word(4), word4 + c.record) << c.format;
     int at4 = (table_word(4) & 0x3FFF) - 0x2600;
+    system5[2] &= 0xFB;   // moved whole, and its scan list now holds system 3
     EXPECT_EQ(Bytes(radio_image + at4, radio_image + at4 + system5.size()), system5) << c.format;
     EXPECT_EQ(name_of(4), "SYSTEM-5");
     EXPECT_EQ(groups_of(4), (std::vector<int>{11, 12}));
