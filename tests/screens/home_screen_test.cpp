@@ -445,7 +445,8 @@ TEST_F(HomeScreenTest, MoveWrapsAtTheRowAndColumnLimits) {
 
 TEST_F(HomeScreenTest, MoveModeWorksWithCtrlPressedAndReleasedForEachKey) {
   pc.fkey(2);
-  pc.down(pc::shift_ctrl).key(shelltest::ctrl_f10_scan).up(pc::shift_ctrl);
+  // The user lets go of Ctrl between the two keys, as terminals report every Ctrl key.
+  pc.down(pc::shift_ctrl).key(shelltest::ctrl_f10_scan).up(pc::shift_ctrl).wait_ms(300);
   pc.down(pc::shift_ctrl).key(shelltest::ctrl_f1_scan).up(pc::shift_ctrl);
   pc.left_arrow().enter();
   run_home();
