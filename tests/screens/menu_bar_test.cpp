@@ -468,6 +468,17 @@ TEST_F(HandOverTest, WritesTheTemporaryFilesBlanksTheScreenAndReplacesTheProgram
   EXPECT_EQ(rows[12].substr(21, 38), "         Now Loading Program.         ");
 }
 
+TEST_F(HandOverTest, OnDriveCTheScreenIsBlankWithoutTheLoadingBox) {
+  ASSERT_EQ(chdir(pc.drive_folder('C').c_str()), 0);
+  pc.enter();
+  hand_over(2);
+  ASSERT_EQ(pc.execs.size(), 1u);
+  EXPECT_EQ(pc.temp_file_size, 6198);
+  std::string blank_screen;
+  for (int r = 0; r < 25; ++r) blank_screen += std::string(80, ' ') + "\n";
+  EXPECT_EQ(pc.screen_at_exec, blank_screen);
+}
+
 TEST_F(HandOverTest, FailedReplacementBringsTheHomeScreenBackWithAMessage) {
   pc.esc();
   hand_over(1);

@@ -341,7 +341,8 @@ TEST_P(StorageCorrupt, EveryOperationStaysInsideTheImage) {
   for (int round = 0; round < 40; ++round) {
     random_image();
     header_fields.assign(radio_image + 0x061, radio_image + 0x100);
-    for (int k = 0; k < image_size; ++k) transfer_image[k] = static_cast<uint8_t>(k * 13 + round);
+    // Small numbers, so that a lookup reading past the image would find groups and repeaters there.
+    for (int k = 0; k < image_size; ++k) transfer_image[k] = static_cast<uint8_t>((k + round) % 20 + 1);
     neighbour.assign(transfer_image, transfer_image + image_size);
     for (int op = 0; op < 150; ++op) {
       keep_a_key_ready();

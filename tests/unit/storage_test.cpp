@@ -189,6 +189,8 @@ TEST_F(StorageTest, GroupsAndRepeatersStayInAscendingOrder) {
     add_groups(3, 0, 1);
     add_groups(3, 249, 1);
     EXPECT_EQ(groups_of(3), (std::vector<int>{1, 3, 7, 9, 250})) << format;
+    // The place for a number the system holds is behind its record.
+    EXPECT_EQ(group_insert_address(3, 6), group_address(3, 8)) << format;
     for (int k = 0; k < 250; ++k)
       EXPECT_EQ(group_exists(3, k), k == 0 || k == 2 || k == 6 || k == 8 || k == 249) << k;
     EXPECT_TRUE(image_consistent()) << format;
