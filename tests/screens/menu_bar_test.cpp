@@ -417,6 +417,7 @@ class WatchingPc : public ScriptedPc {
       job_byte = head[46];
     }
     screen_at_exec = screen_dump();
+    for (int i = 1; i < pc::video_page_bytes - 96; i += 2) other_attrs += pc::video_memory[i] != 7;
     tick_hooked = pc::tick_handler() != nullptr;
     return ScriptedPc::exec_program(path);
   }
@@ -425,6 +426,7 @@ class WatchingPc : public ScriptedPc {
   int job_byte = -1;
   std::string screen_at_exec;
   bool tick_hooked = true;
+  int other_attrs = 0;   // cells not light grey on black
 };
 
 class HandOverTest : public shelltest::ShellTestOn<WatchingPc> {
@@ -477,6 +479,7 @@ TEST_F(HandOverTest, OnDriveCTheScreenIsBlankWithoutTheLoadingBox) {
   std::string blank_screen;
   for (int r = 0; r < 25; ++r) blank_screen += std::string(80, ' ') + "\n";
   EXPECT_EQ(pc.screen_at_exec, blank_screen);
+  EXPECT_EQ(pc.other_attrs, 0);
 }
 
 TEST_F(HandOverTest, FailedReplacementBringsTheHomeScreenBackWithAMessage) {
