@@ -210,7 +210,6 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
   }
   fd_ = fd;
   saved_ = t;
-  options_ = options;
   suspended_ = false;
 
   KeyProtocol protocol = KeyProtocol::xterm;
@@ -223,7 +222,7 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
   render_.cursor = protocol == KeyProtocol::linux_console ? CursorStyle::linux_console : CursorStyle::decscusr;
 
   // Prepared before anything changes, so that a signal from here on finds the way back.
-  set_leave_for_signals(protocol == KeyProtocol::linux_console ? protocol : KeyProtocol::kitty);
+  set_leave_for_signals(protocol);
   sig_fd = fd;
   sig_termios = saved_;
   if (options.take_signals) {
@@ -268,7 +267,6 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
     early_input += got;
     if (answers.kitty) protocol = KeyProtocol::kitty;
   }
-  set_leave_for_signals(protocol);
 
   decoder_start(&decoder_, protocol, function_key_number(machine.alt_key), shift_num_lock);
   last_direct_ = -1;
@@ -287,6 +285,7 @@ void TerminalBackend::take() {
   make_raw(&raw);
   tcsetattr(fd_, TCSANOW, &raw);
   write_all(enter_sequence(decoder_.protocol));
+  set_leave_for_signals(decoder_.protocol);
   sig_taken = 1;
   shown_ = Shown{};
   check_size();
@@ -484,6 +483,7 @@ void TerminalBackend::handle_wakeups() {
     }
   if (continued && !suspended_) {
     // Stopped from outside and continued: whoever had the terminal meanwhile may have changed it.
+    give_back();
     take();
   } else if (resized) {
     check_size();

@@ -73,7 +73,6 @@ class TerminalBackend : public Backend {
   bool suspended_ = false;
   bool signals_taken_ = false;
   termios saved_{};
-  TerminalOptions options_;
   RenderOptions render_;
   Shown shown_;
   KeyDecoder decoder_;

@@ -32,12 +32,12 @@ constexpr int band_width = 22;
 constexpr int band_height = 6;
 constexpr int band_count = 4;
 
-const char menu_help[] = "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main";
+const char menu_key_help[] = "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main";
 const char bar_text[] = "  File  Model  Edit  Program  Setup                                   F1=Help   ";
 const char bar_text_fix_call[] =
     "  File  Model  Edit  Program  Setup                     F10=Fix Call  F1=Help   ";
 
-enum { menu_file, menu_model, menu_edit, menu_program, menu_setup, menu_help_index };
+enum { menu_file, menu_model, menu_edit, menu_program, menu_setup, menu_help };
 
 struct MenuEntry {
   uint8_t row;            // screen row of the entry
@@ -146,6 +146,7 @@ const PullDown pull_downs[menu_count] = {
     {0, "\xB3 File \xB3", 0, file_lines, count_of(file_lines), 2, 10, file_entries, count_of(file_entries)},
     {6, "\xB3 Model \xB3", 6, model_lines, count_of(model_lines), 8, 16, model_entries, count_of(model_entries)},
     {13, "\xB3 Edit \xB3", 13, edit_lines, count_of(edit_lines), 15, 16, edit_entries, count_of(edit_entries)},
+    // Without the "Eeprom display" entry.
     {19, "\xB3 Program \xB3", 19, program_lines, count_of(program_lines), 21, 15, program_entries, 3},
     {28, "\xB3 Setup \xB3", 28, setup_lines, count_of(setup_lines), 30, 18, setup_entries, count_of(setup_entries)},
     {68, "\xB3 F1=Help \xB3", 62, help_lines, count_of(help_lines), 64, 13, help_entries, count_of(help_entries)},
@@ -175,7 +176,7 @@ void draw_pull_down(const PullDown& m, int selection) {
     put_char_attr(menu_slot, m.entries[i].hot_col, m.entries[i].row, a, static_cast<uint8_t>(m.entries[i].hot));
   fill_attr(menu_slot, m.bar_col, m.entries[selection].row, feature_highlight_colour, m.bar_width);
   draw_shadow(menu_slot, m.lines_col, 1, static_cast<int>(std::strlen(m.lines[0])), m.line_count);
-  set_help_line(menu_slot, menu_help, "");
+  set_help_line(menu_slot, menu_key_help, "");
   show_slot(menu_slot);
 }
 
@@ -243,7 +244,7 @@ void run_entry(int menu, int entry) {
     case menu_model: choose_model(entry); break;
     case menu_edit: run_edit_entry(entry); break;
     case menu_program: run_program_entry(entry); break;
-    case menu_help_index: open_help_entry(); break;
+    case menu_help: open_help_entry(); break;
     default: entry_not_available(); break;
   }
 }
@@ -277,7 +278,7 @@ void draw_band_window(int selection) {
   put_char_attr(band_slot, c + 2, r + 4, a, 'S');
   fill_attr(band_slot, c + 2, r + 1 + selection, feature_highlight_colour, 18);
   draw_shadow(band_slot, c, r, band_width, band_height);
-  set_help_line(band_slot, menu_help, "");
+  set_help_line(band_slot, menu_key_help, "");
   show_slot(band_slot);
 }
 

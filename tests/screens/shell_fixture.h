@@ -1,6 +1,6 @@
 // What the tests of the home screen, the menus and the model choice share: a scripted PC, a fresh working
 // state with the colour defaults (so that every colour role is a different attribute), and readers of the
-// screen in the description's own characters.
+// screen as UTF-8 box characters.
 #pragma once
 
 #include <gtest/gtest.h>

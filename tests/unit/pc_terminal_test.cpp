@@ -20,8 +20,11 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "pc/config.h"
 #include "pc/cp437.h"
@@ -424,13 +427,19 @@ class PtyTerminal : public ::testing::Test {
     ws.ws_row = 25;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
     ASSERT_EQ(tcgetattr(slave, &before), 0);
+    saved_machine = pc::machine;
     pc::machine = pc::MachineConfig{};
     pc::machine.adapter = pc::Adapter::colour;
-    unsetenv("COLORTERM");
-    setenv("TERM", "xterm-256color", 1);
+    keep_env("COLORTERM", nullptr);
+    keep_env("TERM", "xterm-256color");
+    keep_env("SHELL", nullptr);
   }
   void TearDown() override {
     terminal.close();
+    pc::machine = saved_machine;
+    for (auto it = saved_env.rbegin(); it != saved_env.rend(); ++it)
+      if (it->second.has_value()) setenv(it->first.c_str(), it->second->c_str(), 1);
+      else unsetenv(it->first.c_str());
     if (pc::backend() == &terminal) pc::set_backend(nullptr);
     pc::clear_events();
     stop_reader();
@@ -481,6 +490,13 @@ class PtyTerminal : public ::testing::Test {
     std::string why;
     ASSERT_TRUE(terminal.open(slave, options, &why)) << why;
   }
+  // Sets an environment variable for the test; the old value comes back afterwards.
+  void keep_env(const char* name, const char* value) {
+    const char* old = std::getenv(name);
+    saved_env.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value) setenv(name, value, 1);
+    else unsetenv(name);
+  }
   termios now() {
     termios t;
     tcgetattr(slave, &t);
@@ -494,6 +510,8 @@ class PtyTerminal : public ::testing::Test {
   std::mutex mutex;
   std::string output;
   pc::TerminalBackend terminal;
+  pc::MachineConfig saved_machine;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_env;
 };
 
 TEST_F(PtyTerminal, TakesTheTerminalAndGivesItBackAsItWas) {
@@ -618,9 +636,9 @@ TEST_F(PtyTerminal, ShellRunsOnTheNormalTerminalAndComesBack) {
     s << "#!/bin/sh\nstty -g <\"$QDX_PTY\" >>\"$QDX_OUT\"\n";
   }
   chmod(script.c_str(), 0755);
-  setenv("QDX_PTY", ttyname(slave), 1);
-  setenv("QDX_OUT", seen_modes.c_str(), 1);
-  setenv("SHELL", script.c_str(), 1);
+  keep_env("QDX_PTY", ttyname(slave));
+  keep_env("QDX_OUT", seen_modes.c_str());
+  keep_env("SHELL", script.c_str());
   // What the terminal's modes are before the program takes it ...
   ASSERT_EQ(std::system(script.c_str()), 0);
   open_terminal();
@@ -636,10 +654,9 @@ TEST_F(PtyTerminal, ShellRunsOnTheNormalTerminalAndComesBack) {
   EXPECT_FALSE(modes_before.empty());
   EXPECT_EQ(modes_in_shell, modes_before);
 
-  setenv("SHELL", "/nonexistent/shell", 1);
+  keep_env("SHELL", "/nonexistent/shell");
   EXPECT_NE(terminal.run_shell(), 0);
   EXPECT_FALSE(now().c_lflag & ICANON);
-  unsetenv("SHELL");
   std::remove(script.c_str());
   std::remove(seen_modes.c_str());
   rmdir(dir);
