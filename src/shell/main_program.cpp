@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "files/data_file.h"
+#include "files/file_dialogs.h"
 #include "image/image.h"
 #include "pc/config.h"
 #include "pc/dos.h"
@@ -71,6 +72,7 @@ void init_program() {
   set_text(source_file_name, "QDX71R.81S");
   build_extension_table();
   install_toolkit_hot_keys();
+  install_file_hot_keys();
 }
 
 void load_settings() {

@@ -5,6 +5,7 @@
 #include "editors/move_window.h"
 #include "editors/source_image.h"
 #include "files/data_file.h"
+#include "files/file_dialogs.h"
 #include "image/image.h"
 #include "image/storage.h"
 #include "link/radio_transfer.h"
@@ -204,6 +205,10 @@ void entry_not_available() { pending_command = cmd_esc; }
 void run_file_entry(int entry) {
   switch (entry) {
     case 0: new_data(); break;
+    case 1: ask_drive_and_path(kind_load); break;
+    case 2: ask_file_type(kind_save); break;
+    case 3: ask_drive_and_path(kind_save_as); break;
+    case 4: ask_drive_and_path(kind_delete); break;
     case 7:
       // Like F3, the Exit dialog opens only while no other hot-key window is open.
       if (hot_key_busy) break;

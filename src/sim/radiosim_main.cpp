@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "sim/demo_radio.h"
@@ -150,7 +151,7 @@ int main(int argc, char** argv) {
   if (link_path && device) return fail("--link names a pseudo-terminal; it does not go with --device");
 
   // The memory first: its file may name the model.
-  sim::Radio* radio = new sim::Radio{};
+  std::unique_ptr<sim::Radio> radio = std::make_unique<sim::Radio>();
   char error[160];
   bool loaded = false;
   if (setup.image_path) {
@@ -242,6 +243,5 @@ int main(int argc, char** argv) {
   if (device) close(fd);
   close_pty(pty);
   if (log && log != stderr) fclose(log);
-  delete radio;
   return result == 0 ? 0 : 1;
 }
