@@ -1,0 +1,114 @@
+// The real main program in tmux with radiosim on a pseudo-terminal as COM1: Read from the radio through the
+// screens, then Write the data back.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testpc::TmuxSession;
+
+class Radiosim {
+ public:
+  Radiosim(const std::string& link, const std::string& image) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      std::string program = testpc::built_program("radiosim");
+      execl(program.c_str(), program.c_str(), "--demo", "--image", image.c_str(), "--link", link.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Radiosim() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+bool wait_for_path(const std::string& path) {
+  for (int i = 0; i < 200; ++i) {
+    if (fs::exists(path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+  return false;
+}
+
+TEST(Radio, ReadFromTheRadioThenWriteItBack) {
+  if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  char templ[] = "/tmp/qdxradio-XXXXXX";
+  ASSERT_NE(mkdtemp(templ), nullptr);
+  std::string folder = templ;
+  std::string link = folder + "/radio";
+  std::string image = folder + "/RADIO.810";
+  Radiosim radio(link, image);
+  ASSERT_TRUE(wait_for_path(link));
+
+  TmuxSession s("[serial]\nCOM1 = " + link + "\n");
+  ASSERT_TRUE(s.start(testpc::built_program("qdx71r")));
+  ASSERT_TRUE(s.wait_for("Press any key to start.")) << s.screen();
+  s.send_keys("Enter");
+  ASSERT_TRUE(s.wait_for("HX-310[800MHz]")) << s.screen();
+
+  // Program > Read from radio.
+  s.send_keys("F12");
+  ASSERT_TRUE(s.wait_for("Exit (=F3)")) << s.screen();
+  s.send_keys("Right");
+  s.send_keys("Right");
+  s.send_keys("Right");
+  ASSERT_TRUE(s.wait_for("Read from radio")) << s.screen();
+  s.send_keys("Enter");
+  ASSERT_TRUE(s.wait_for("Read data from the radio.")) << s.screen();
+  s.send_keys("o", true);
+  ASSERT_TRUE(s.wait_for("Now Data Reading.", 5000) || s.wait_for("Done Reading The Radio Data.", 1))
+      << s.screen();
+  ASSERT_TRUE(s.wait_for("Done Reading The Radio Data.", 30000)) << s.screen();
+  EXPECT_NE(s.screen().find("100"), std::string::npos) << s.screen();   // the progress at its end
+  s.send_keys("Enter");
+  ASSERT_TRUE(s.wait_for("CITY")) << s.screen();
+  EXPECT_NE(s.screen().find("COUNTY"), std::string::npos) << s.screen();
+  EXPECT_NE(s.screen().find("SIMPLEX"), std::string::npos) << s.screen();
+
+  // Program > Write to radio, no password.
+  s.send_keys("F12");
+  ASSERT_TRUE(s.wait_for("Write to radio")) << s.screen();
+  s.send_keys("Down");
+  s.send_keys("Enter");
+  ASSERT_TRUE(s.wait_for("Write data from the radio.")) << s.screen();
+  s.send_keys("o", true);
+  ASSERT_TRUE(s.wait_for("Do you need a password ?")) << s.screen();
+  s.send_keys("n", true);
+  ASSERT_TRUE(s.wait_for("Done Writing The PC Data.", 30000)) << s.screen();
+  s.send_keys("Enter");
+
+  // The radio saved what it was sent: the image with the demonstration systems.
+  ASSERT_TRUE(wait_for_path(image));
+  std::ifstream in(image, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes.size(), 6152u);
+  EXPECT_EQ(bytes.substr(0, 8), "QDX71-81");
+  EXPECT_NE(bytes.find("COUNTY"), std::string::npos);
+
+  s.send_keys("F3");
+  ASSERT_TRUE(s.wait_for("Return to DOS !")) << s.screen();
+  s.send_keys("o", true);
+  EXPECT_TRUE(s.wait_for_exit()) << s.screen();
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+}  // namespace
