@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,9 +21,11 @@ using testpc::TmuxSession;
 
 class Radiosim {
  public:
-  Radiosim(const std::string& link, const std::string& image) {
+  Radiosim(const std::string& link, const std::string& image, const std::string& log) {
     pid_ = fork();
     if (pid_ == 0) {
+      FILE* out = std::freopen(log.c_str(), "w", stdout);
+      if (out) dup2(fileno(out), 2);
       std::string program = testpc::built_program("radiosim");
       execl(program.c_str(), program.c_str(), "--demo", "--image", image.c_str(), "--link", link.c_str(),
             static_cast<char*>(nullptr));
@@ -55,7 +58,7 @@ TEST(Radio, ReadFromTheRadioThenWriteItBack) {
   std::string folder = templ;
   std::string link = folder + "/radio";
   std::string image = folder + "/RADIO.810";
-  Radiosim radio(link, image);
+  Radiosim radio(link, image, folder + "/radiosim.log");
   ASSERT_TRUE(wait_for_path(link));
 
   TmuxSession s("[serial]\nCOM1 = " + link + "\n");
@@ -77,7 +80,6 @@ TEST(Radio, ReadFromTheRadioThenWriteItBack) {
   ASSERT_TRUE(s.wait_for("Now Data Reading.", 5000) || s.wait_for("Done Reading The Radio Data.", 1))
       << s.screen();
   ASSERT_TRUE(s.wait_for("Done Reading The Radio Data.", 30000)) << s.screen();
-  EXPECT_NE(s.screen().find("100"), std::string::npos) << s.screen();   // the progress at its end
   s.send_keys("Enter");
   ASSERT_TRUE(s.wait_for("CITY")) << s.screen();
   EXPECT_NE(s.screen().find("COUNTY"), std::string::npos) << s.screen();

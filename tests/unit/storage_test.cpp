@@ -422,4 +422,60 @@ TEST_F(StorageTest, InsertsAreRefusedAgainstTheCountAndTheRecords) {
   EXPECT_EQ(image_bytes(), before);
 }
 
+// Images as files and radios may deliver them.
+TEST_F(StorageTest, DataRunningPastTheEndIsRemovedUpToTheEnd) {
+  make_system(0, 2);
+  add_groups(0, 0, 250);   // 4764 bytes
+  make_system(1, 1);
+  add_groups(1, 0, 50);
+  radio_image[0x041 + 1] = 250;   // claims 3275 bytes where 1124 are left
+  EXPECT_EQ(system_format(1), 1);
+  EXPECT_EQ(free_area_bytes(), 0);
+  Bytes system0(radio_image + 0x100, radio_image + 0x100 + 4764);
+
+  make_system(1, 0);
+  EXPECT_EQ(table_word(1), 0xFFFF);
+  EXPECT_EQ(Bytes(radio_image + 0x100, radio_image + 0x100 + 4764), system0);
+  for (int k = 0x100 + 4764; k < image_size; ++k) ASSERT_EQ(radio_image[k], 0xFF) << k;
+  EXPECT_EQ(free_area_bytes(), 5888 - 4764);
+}
+
+TEST_F(StorageTest, SystemWhoseAddressLiesInTheHeaderGetsAFreshRecord) {
+  make_system(0, 1);
+  add_groups(0, 0, 2);
+  radio_image[2 * 2] = 0x50;
+  radio_image[2 * 2 + 1] = 0x26;   // 0x2650: used, record at header offset 0x50
+  Bytes header(radio_image + 0x041, radio_image + 0x100);
+  EXPECT_EQ(system_format(2), 0);
+  EXPECT_EQ(system_size(2), 0);
+  EXPECT_EQ(add_group(2, 0), 1);
+  EXPECT_EQ(delete_group(2, 0), 1);
+  remove_from_scan_lists(2);
+
+  make_system(2, 2);
+  EXPECT_EQ(table_word(2), 0x4000 | (0x2700 + 25 + 26));
+  EXPECT_EQ(system_format(2), 2);
+  header[0x041 - 0x041 + 2] = 255;   // its group count, reset with the new record
+  EXPECT_EQ(Bytes(radio_image + 0x041, radio_image + 0x100), header);
+  EXPECT_TRUE(image_consistent());
+}
+
+TEST_F(StorageTest, CountsAboveTheirLimitsAllowDeletesOnly) {
+  make_system(0, 1);
+  add_repeaters(0, 0, 3);
+  add_groups(0, 0, 2);
+  radio_image[0x100 + 24] = 200;   // 200 repeater entries claimed, 3 there
+  radio_image[0x041] = 254;
+  Bytes before = image_bytes();
+  EXPECT_EQ(add_repeater(0, 5), 1);
+  EXPECT_EQ(add_group(0, 9), 1);
+  EXPECT_EQ(image_bytes(), before);
+  // The walk reads the three real entries first.
+  EXPECT_EQ(repeater_exists(0, 1), 1);
+  EXPECT_EQ(delete_repeater(0, 1), 0);
+  EXPECT_EQ(radio_image[0x100 + 24], 199);
+  EXPECT_EQ(radio_image[0x100 + 25], 0xC1);
+  EXPECT_EQ(radio_image[0x100 + 30], 0xC3);
+}
+
 }  // namespace
