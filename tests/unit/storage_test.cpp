@@ -433,7 +433,7 @@ TEST_F(StorageTest, DataRunningPastTheEndIsRemovedUpToTheEnd) {
   EXPECT_EQ(free_area_bytes(), 0);
   Bytes system0(radio_image + 0x100, radio_image + 0x100 + 4764);
 
-  make_system(1, 0);
+  set_system_format(1, 0);
   EXPECT_EQ(table_word(1), 0xFFFF);
   EXPECT_EQ(Bytes(radio_image + 0x100, radio_image + 0x100 + 4764), system0);
   for (int k = 0x100 + 4764; k < image_size; ++k) ASSERT_EQ(radio_image[k], 0xFF) << k;
@@ -455,7 +455,7 @@ TEST_F(StorageTest, SystemWhoseAddressLiesInTheHeaderGetsAFreshRecord) {
   make_system(2, 2);
   EXPECT_EQ(table_word(2), 0x4000 | (0x2700 + 25 + 26));
   EXPECT_EQ(system_format(2), 2);
-  header[0x041 - 0x041 + 2] = 255;   // its group count, reset with the new record
+  header[2] = 255;   // its group count (0x043), reset with the new record
   EXPECT_EQ(Bytes(radio_image + 0x041, radio_image + 0x100), header);
   EXPECT_TRUE(image_consistent());
 }
