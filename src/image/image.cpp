@@ -30,9 +30,7 @@ constexpr TestFrequency test_f2[] = {{15048, 15040}, {15088, 15080}, {15968, 159
 constexpr TestFrequency test_f3[] = {{8248, 8240}, {8288, 8280}, {9248, 9240}, {9288, 9280},
                                      {9400, 9320}, {10360, 10352}, {10380, 10396}};
 
-bool system_index_valid(int n) { return n >= 0 && n < system_slots; }
-
-bool system_unused(int n) { return !system_index_valid(n) || (get_word(system_table_at + 2 * n) & table_unused_bit); }
+bool system_unused(int n) { return !valid_system_index(n) || (get_word(system_table_at + 2 * n) & table_unused_bit); }
 
 // Offset of the name in a readable record at `at`.
 int name_offset(int at) {
@@ -85,6 +83,18 @@ void set_word(int offset, uint16_t value) {
 
 void set_frequency_bits(int offset, uint16_t value) {
   set_word(offset, static_cast<uint16_t>((get_word(offset) & frequency_other_bit) | (value & frequency_value_bits)));
+}
+
+void set_message_line(int line, const char* text) {
+  if (line < 0 || line > 1) return;
+  uint8_t* out = radio_image + (line == 0 ? message_line1_at : message_line2_at);
+  bool blank = true;
+  for (int i = 0; i < message_line_size; ++i) {
+    uint8_t c = static_cast<uint8_t>(text[i]);
+    out[i] = c == 0 ? blank_byte : c;
+    if (c != 0 && c != ' ') blank = false;
+  }
+  if (blank) std::memset(out, blank_byte, message_line_size);
 }
 
 uint16_t option_flags() { return get_word(option_flags_at); }
@@ -157,7 +167,7 @@ void init_trunking_system(int n) {
 const char* model_name(int type) { return model_names[type >= 0 && type < model_types ? type : 1]; }
 
 int system_record(int n) {
-  if (!system_index_valid(n)) return table_address_bits - image_address_base;
+  if (!valid_system_index(n)) return table_address_bits - image_address_base;
   return (get_word(system_table_at + 2 * n) & table_address_bits) - image_address_base;
 }
 
@@ -194,7 +204,7 @@ int set_system_name(int n, const char* text) {
 }
 
 int system_lockout(int n) {
-  if (!system_index_valid(n)) return 1;
+  if (!valid_system_index(n)) return 1;
   if (option_flags() & option_scan_fixed_bit) return (get_word(system_table_at + 2 * n) & table_lockout_bit) ? 1 : 0;
   int at = readable_record(n);
   if (at < 0) return 1;

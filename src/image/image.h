@@ -158,6 +158,10 @@ void set_word(int offset, uint16_t value);
 // Writes bits 0-14 of a frequency or channel word and keeps bit 15, which belongs to another field.
 void set_frequency_bits(int offset, uint16_t value);
 
+// Stores embedded-message line 0 or 1 from the 32 bytes of `text`: a NUL is stored as 0xFF, and a line
+// of blanks (and NULs) as 32 bytes of 0xFF.
+void set_message_line(int line, const char* text);
+
 // Feature fields that several screens read.
 uint16_t option_flags();
 void set_option_flags(uint16_t value);
@@ -182,6 +186,7 @@ void set_test_frequency_defaults_900();
 void init_trunking_system(int n);
 
 // ---- Systems (index n 0-based) ----
+constexpr bool valid_system_index(int n) { return n >= 0 && n < system_slots; }
 // "HX-320[900MHz]   " ... "HX-210[400MHz Sp]" by model_type; another value names the 800 MHz model.
 const char* model_name(int type);
 // 0 not used (or no readable record), 1 trunking, 2 conventional.

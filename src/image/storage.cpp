@@ -11,8 +11,6 @@ namespace {
 
 constexpr int overflow_slot = 6;   // keeps the screen under the overflow box
 
-bool system_index_valid(int n) { return n >= 0 && n < system_slots; }
-
 int count_of(uint8_t value) { return value == 255 ? 0 : value; }
 
 int table_word_at(int n) { return system_table_at + 2 * n; }
@@ -174,7 +172,7 @@ int count_systems() {
 }
 
 int set_system_format(int n, int format) {
-  if (!system_index_valid(n) || format < 0 || format > 2) return count_systems();
+  if (!valid_system_index(n) || format < 0 || format > 2) return count_systems();
   int at = readable_record(n);
   if (at >= 0) {
     // Data that runs past the end of the image is removed only up to the end.
@@ -249,7 +247,7 @@ int delete_repeater(int n, int k) {
 }
 
 void add_to_scan_lists(int n) {
-  if (!system_index_valid(n)) return;
+  if (!valid_system_index(n)) return;
   for (int j = 0; j < system_slots; ++j) {
     int list = scan_list_of(j);
     if (list >= 0) set_scan_bit(list, n, false);
@@ -261,7 +259,7 @@ void add_to_scan_lists(int n) {
 }
 
 void remove_from_scan_lists(int n) {
-  if (!system_index_valid(n)) return;
+  if (!valid_system_index(n)) return;
   for (int j = 0; j < system_slots; ++j) {
     int list = scan_list_of(j);
     if (list >= 0) set_scan_bit(list, n, true);

@@ -21,6 +21,8 @@
 // - Counts outside their range (repeater_count above 20, group_count 251-254) allow deletes but no adds.
 // - An add of a group or repeater number that the system already holds changes nothing, so the numbers
 //   stay unique and ascending; so does an add with an index out of range.
+// - A refused add changes nothing at all: a count of 255 becomes 0 (and then 1) only when the record is
+//   inserted.
 // - free_area_count never rises above 5888, and free_area_bytes never reports less than 0.
 #pragma once
 

@@ -1,7 +1,9 @@
 // The directory list of data_dir and its two browsers: what is listed and in which order, the look of
 // both windows, every key of the one-column and the four-column list with their scroll arrows, and the
 // list going on after a Delete.
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "file_dialogs_fixture.h"
@@ -16,7 +18,20 @@ constexpr uint8_t shift_f9 = scan::shift_f1 + 8;
 constexpr uint8_t up_arrow = 30;
 constexpr uint8_t down_arrow = 31;
 
-class BrowserTest : public FileDialogTest {
+// A key script from (key, times) pairs.
+std::vector<uint8_t> seq(std::initializer_list<std::pair<uint8_t, int>> runs) {
+  std::vector<uint8_t> out;
+  for (const auto& [key, times] : runs) out.insert(out.end(), static_cast<size_t>(times), key);
+  return out;
+}
+
+std::string repeated(const char* glyph, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += glyph;
+  return out;
+}
+
+class DirBrowserTest : public FileDialogTest {
  protected:
   // Runs a browser until the script has run out; false when it returned before.
   bool run_list(int kind = kind_save_as) {
@@ -39,7 +54,7 @@ class BrowserTest : public FileDialogTest {
   static std::string right_aligned(const std::string& name) { return std::string(12 - name.size(), ' ') + name; }
 };
 
-TEST_F(BrowserTest, TheListWindowHasItsFrameTitleDividerAndHelpLine) {
+TEST_F(DirBrowserTest, TheListWindowHasItsFrameTitleDividerAndHelpLine) {
   make_file("B.810");
   make_file("A.810");
   ASSERT_TRUE(run_list());
@@ -61,7 +76,7 @@ TEST_F(BrowserTest, TheListWindowHasItsFrameTitleDividerAndHelpLine) {
   EXPECT_EQ(attr_at(60, 20), shadow_colour);
 }
 
-TEST_F(BrowserTest, AllSixExtensionsAreListedInByteOrderAndNothingElse) {
+TEST_F(DirBrowserTest, AllSixExtensionsAreListedInByteOrderAndNothingElse) {
   for (const char* name : {"Z.910", "M.810", "C.410", "B_2.91S", "D.81S", "A.41S", "NOTE.TXT", "LONGERNAME.810",
                            "A B.810", "X.8100"})
     make_file(name);
@@ -72,10 +87,10 @@ TEST_F(BrowserTest, AllSixExtensionsAreListedInByteOrderAndNothingElse) {
   for (int r = 6; r < 10; ++r) EXPECT_EQ(list_name(r), std::string(12, ' ')) << dump();
 }
 
-TEST_F(BrowserTest, AtMostFourHundredNamesAreListedInTheOrderOfTheExtensions) {
+TEST_F(DirBrowserTest, AtMostFourHundredNamesAreListedInTheOrderOfTheExtensions) {
   // ".910" names are found before ".810" names: with 400 of the latter, the last ".810" is left out.
   for (int i = 0; i < 400; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "N%03d.810", i);
     make_file(name);
   }
@@ -87,7 +102,7 @@ TEST_F(BrowserTest, AtMostFourHundredNamesAreListedInTheOrderOfTheExtensions) {
   EXPECT_EQ(highlighted_list_row(), 9);
 }
 
-TEST_F(BrowserTest, AnEmptyDirectoryShowsFileNotFoundAndGoesBackToTheField) {
+TEST_F(DirBrowserTest, AnEmptyDirectoryShowsFileNotFoundAndGoesBackToTheField) {
   make_file("NOTE.TXT");
   pc.text("x");
   int picked = -1;
@@ -97,7 +112,7 @@ TEST_F(BrowserTest, AnEmptyDirectoryShowsFileNotFoundAndGoesBackToTheField) {
   EXPECT_NE(pending_command, cmd_esc);
 }
 
-TEST_F(BrowserTest, TwentyFiveNamesPageDownTwice) {
+TEST_F(DirBrowserTest, TwentyFiveNamesPageDownTwice) {
   make_numbered_files(25);
   struct Step {
     int page_downs;
@@ -111,18 +126,18 @@ TEST_F(BrowserTest, TwentyFiveNamesPageDownTwice) {
     ASSERT_TRUE(run_list());
     for (int r = 0; r < 10; ++r) EXPECT_EQ(list_name(r), padded(numbered(s.first + r))) << dump();
     EXPECT_EQ(highlighted_list_row(), s.selected_row) << dump();
-    EXPECT_EQ(ScriptedPc::char_at(73, 9), s.top_mark);
-    EXPECT_EQ(ScriptedPc::char_at(73, 18), s.bottom_mark);
-    reset_screen_state();
+    EXPECT_EQ(char_at(73, 9), s.top_mark);
+    EXPECT_EQ(char_at(73, 18), s.bottom_mark);
+    fresh_screen();
   }
 }
 
-TEST_F(BrowserTest, TenNamesOrFewerShowNoArrows) {
+TEST_F(DirBrowserTest, TenNamesOrFewerShowNoArrows) {
   make_numbered_files(10);
   pc.key(scan::end);
   ASSERT_TRUE(run_list());
-  EXPECT_EQ(ScriptedPc::char_at(73, 9), ' ');
-  EXPECT_EQ(ScriptedPc::char_at(73, 18), ' ');
+  EXPECT_EQ(text_at(73, 9, 1), " ");
+  EXPECT_EQ(text_at(73, 18, 1), " ");
   EXPECT_EQ(highlighted_list_row(), 9);
 }
 
@@ -133,9 +148,9 @@ struct ListCase {
   int top, cursor;   // 0-based indexes into the sorted list
 };
 
-class ListKeyTest : public BrowserTest, public ::testing::WithParamInterface<ListCase> {};
+class DirListKeyTest : public DirBrowserTest, public ::testing::WithParamInterface<ListCase> {};
 
-TEST_P(ListKeyTest, TheWindowAndTheCursorFollowTheKeys) {
+TEST_P(DirListKeyTest, TheWindowAndTheCursorFollowTheKeys) {
   const ListCase& c = GetParam();
   make_numbered_files(c.count);
   keys(c.keys);
@@ -144,19 +159,13 @@ TEST_P(ListKeyTest, TheWindowAndTheCursorFollowTheKeys) {
   EXPECT_EQ(highlighted_list_row(), c.cursor - c.top) << dump();
 }
 
-const std::vector<uint8_t> ten_downs(10, scan::down);
-
 INSTANTIATE_TEST_SUITE_P(
-    Keys, ListKeyTest,
+    Keys, DirListKeyTest,
     ::testing::Values(
         ListCase{"UpOnTheFirstNameStays", 25, {scan::up, scan::left}, 0, 0},
         ListCase{"DownMovesWithinTheWindow", 25, {scan::down, scan::right, scan::down}, 0, 3},
-        ListCase{"DownPastTheWindowScrollsOneLine", 25, ten_downs, 1, 10},
-        ListCase{"UpPastTheWindowScrollsBack", 25,
-                 {scan::down, scan::down, scan::down, scan::down, scan::down, scan::down, scan::down, scan::down,
-                  scan::down, scan::down, scan::down, scan::home, scan::end, scan::up, scan::up, scan::up,
-                  scan::up, scan::up, scan::up, scan::up, scan::up, scan::up, scan::up},
-                 14, 14},
+        ListCase{"DownPastTheWindowScrollsOneLine", 25, seq({{scan::down, 10}}), 1, 10},
+        ListCase{"UpPastTheWindowScrollsBack", 25, seq({{scan::end, 1}, {scan::up, 10}}), 14, 14},
         ListCase{"DownOnTheLastNameStays", 25, {scan::end, scan::down, scan::right}, 15, 24},
         ListCase{"PageDownOnce", 25, {scan::page_down}, 10, 10},
         ListCase{"PageDownTwice", 25, {scan::page_down, scan::page_down}, 15, 24},
@@ -172,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"EndWithFewerThanTen", 4, {scan::end}, 0, 3}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
-TEST_F(BrowserTest, EnterPicksTheCursorNameForSaveAs) {
+TEST_F(DirBrowserTest, EnterPicksTheCursorNameForSaveAs) {
   make_numbered_files(3);
   pc.key(scan::down).enter();
   int picked = 0;
@@ -183,7 +192,7 @@ TEST_F(BrowserTest, EnterPicksTheCursorNameForSaveAs) {
   EXPECT_EQ(text_at(57, 6, 18), std::string(18, ' ')) << dump();
 }
 
-TEST_F(BrowserTest, EscAndAltCloseWithTheirCommand) {
+TEST_F(DirBrowserTest, EscAndAltCloseWithTheirCommand) {
   make_numbered_files(3);
   for (int16_t code : {cmd_esc, cmd_alt}) {
     if (code == cmd_esc)
@@ -198,17 +207,14 @@ TEST_F(BrowserTest, EscAndAltCloseWithTheirCommand) {
 
 // ---- the four-column list ----
 
-TEST_F(BrowserTest, ShiftF9OpensTheFourColumnList) {
+TEST_F(DirBrowserTest, ShiftF9OpensTheFourColumnList) {
   make_numbered_files(6);
   pc.down(pc::shift_left).key(shift_f9).up(pc::shift_left);
   ASSERT_TRUE(run_list());
   // The one-column window is gone.
-  EXPECT_EQ(ScriptedPc::char_at(57, 6), ' ') << dump();
-  EXPECT_EQ(utf8_at(15, 8, 60), "╔" + std::string() + [] {
-    std::string s;
-    for (int i = 0; i < 58; ++i) s += "═";
-    return s;
-  }() + "╗");
+  EXPECT_EQ(text_at(57, 6, 18), std::string(18, ' ')) << dump();
+  EXPECT_EQ(utf8_at(15, 8, 60), "╔" + repeated("═", 58) + "╗");
+  EXPECT_EQ(utf8_at(15, 10, 2), "╟─");
   EXPECT_EQ(text_at(16, 9, 58), centred("Directory", 58));
   EXPECT_EQ(utf8_at(72, 10, 3), "┬─╢");
   EXPECT_EQ(utf8_at(72, 15, 3), "│ ║");
@@ -229,9 +235,9 @@ struct WideCase {
   uint8_t top_mark, bottom_mark;
 };
 
-class WideKeyTest : public BrowserTest, public ::testing::WithParamInterface<WideCase> {};
+class DirWideKeyTest : public DirBrowserTest, public ::testing::WithParamInterface<WideCase> {};
 
-TEST_P(WideKeyTest, TheWindowAndTheCursorFollowTheKeys) {
+TEST_P(DirWideKeyTest, TheWindowAndTheCursorFollowTheKeys) {
   const WideCase& c = GetParam();
   make_numbered_files(c.count);
   pc.key(shift_f9);
@@ -241,12 +247,12 @@ TEST_P(WideKeyTest, TheWindowAndTheCursorFollowTheKeys) {
   int offset = c.cursor - c.top;
   EXPECT_EQ(text_at(wide_col(offset), wide_row(offset), 12), right_aligned(numbered(c.cursor + 1))) << dump();
   for (int i = 0; i < 12; ++i) EXPECT_EQ(attr_at(wide_col(offset) + i, wide_row(offset)), feature_highlight_colour);
-  EXPECT_EQ(ScriptedPc::char_at(73, 11), c.top_mark);
-  EXPECT_EQ(ScriptedPc::char_at(73, 20), c.bottom_mark);
+  EXPECT_EQ(char_at(73, 11), c.top_mark);
+  EXPECT_EQ(char_at(73, 20), c.bottom_mark);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, WideKeyTest,
+    Keys, DirWideKeyTest,
     ::testing::Values(
         WideCase{"Start", 50, {}, 0, 0, ' ', down_arrow},
         WideCase{"PageDownGoesToTheFirstName", 50, {scan::right, scan::down, scan::page_down}, 0, 0, ' ', down_arrow},
@@ -255,21 +261,17 @@ INSTANTIATE_TEST_SUITE_P(
         WideCase{"HomeGoesToTheFirstName", 50, {scan::end, scan::home}, 0, 0, ' ', down_arrow},
         WideCase{"EndShowsTheLastRows", 50, {scan::end}, 12, 49, up_arrow, ' '},
         WideCase{"UpInTheFirstRowStays", 50, {scan::right, scan::right, scan::up}, 0, 2, ' ', down_arrow},
-        WideCase{"DownPastTheWindowScrollsOneRow", 50, std::vector<uint8_t>(10, scan::down), 4, 40, up_arrow,
+        WideCase{"DownPastTheWindowScrollsOneRow", 50, seq({{scan::down, 10}}), 4, 40, up_arrow, down_arrow},
+        WideCase{"UpPastTheWindowScrollsBack", 50, seq({{scan::end, 1}, {scan::up, 11}}), 4, 5, up_arrow,
                  down_arrow},
-        WideCase{"UpPastTheWindowScrollsBack", 50,
-                 {scan::down, scan::down, scan::down, scan::down, scan::down, scan::down, scan::down, scan::down,
-                  scan::down, scan::down, scan::home, scan::end, scan::up, scan::up, scan::up, scan::up, scan::up,
-                  scan::up, scan::up, scan::up, scan::up, scan::up, scan::up},
-                 5 + 3, 5, up_arrow, down_arrow},
         WideCase{"DownWithFewerThanFourFollowingStays", 10, {scan::down, scan::down, scan::down}, 0, 8, ' ', ' '},
-        WideCase{"RightStopsAtTheLast", 10, std::vector<uint8_t>(12, scan::right), 0, 9, ' ', ' '},
+        WideCase{"RightStopsAtTheLast", 10, seq({{scan::right, 12}}), 0, 9, ' ', ' '},
         WideCase{"LeftStopsAtTheFirst", 10, {scan::right, scan::left, scan::left}, 0, 0, ' ', ' '}),
     [](const ::testing::TestParamInfo<WideCase>& info) { return std::string(info.param.name); });
 
 // ---- Delete goes on with what is left ----
 
-class DeleteInBrowserTest : public BrowserTest, public ::testing::WithParamInterface<bool> {
+class DeleteInBrowserTest : public DirBrowserTest, public ::testing::WithParamInterface<bool> {
  protected:
   void open_browser() {
     if (GetParam()) pc.key(shift_f9);
@@ -284,7 +286,7 @@ TEST_P(DeleteInBrowserTest, DeletingTheLastButOneKeepsTheBrowserOpenWithOneName)
   make_file("ONE.810");
   make_file("TWO.810");
   open_browser();
-  pc.key(scan::down).enter().text("O");
+  pc.key(scan::right).enter().text("O");
   ASSERT_TRUE(run_list(kind_delete));
   EXPECT_FALSE(exists("TWO.810"));
   EXPECT_TRUE(exists("ONE.810"));

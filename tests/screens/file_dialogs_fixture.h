@@ -54,6 +54,12 @@ class FileDialogTest : public testpc::ScreenFixture {
     hot_key_windows = HotKeyWindows{};
   }
 
+  // A blank screen with no slot open, for a second run in the same test.
+  static void fresh_screen() {
+    reset_screen_state();
+    std::memset(pc::video_memory, 0, sizeof pc::video_memory);
+  }
+
   std::string data_folder() const { return pc.drive_folder('A') + "/DATA"; }
   std::string data_path(const std::string& name) const { return data_folder() + "/" + name; }
 
@@ -82,9 +88,8 @@ class FileDialogTest : public testpc::ScreenFixture {
     for (int i = 1; i <= count; ++i) make_file(numbered(i));
   }
   static std::string numbered(int i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "F%02d.810", i);
-    return name;
+    std::string digits = std::to_string(i);
+    return "F" + std::string(digits.size() < 2 ? 1 : 0, '0') + digits + ".810";
   }
 
   bool exists(const std::string& name) const { return std::filesystem::exists(data_path(name)); }
@@ -95,6 +100,7 @@ class FileDialogTest : public testpc::ScreenFixture {
 
   static std::string text_at(int col, int row, int len) { return ScriptedPc::text_at(col, row, len); }
   static uint8_t attr_at(int col, int row) { return ScriptedPc::attr_at(col, row); }
+  static uint8_t char_at(int col, int row) { return ScriptedPc::char_at(col, row); }
   static std::string dump() { return ScriptedPc::screen_dump(); }
   // The screen from (col, row) as UTF-8, for expectations written with the box characters.
   static std::string utf8_at(int col, int row, int len) {

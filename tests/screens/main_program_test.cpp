@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "files/data_file.h"
 #include "image/image.h"
 #include "pc/config.h"
 #include "pc/dos.h"
@@ -226,6 +227,35 @@ TEST_F(MainProgram, ExitLeavesABlankScreenTheCursorAtTopLeftAndTheHandlersGivenB
   EXPECT_EQ(pc::critical_error_handler(), nullptr);
   EXPECT_EQ(read_file(settings_path()).size(), 80u);
   for (int n = 0; n < 120; ++n) EXPECT_FALSE(slot_is_open(n)) << n;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainProgram, ResumesFromTheTemporaryFilesWithoutTheTitleScreen) {
+  // What a hand-over leaves behind: a 900 MHz image with a name of its own, and the access-code flag.
+  init_program();
+  set_image_defaults();
+  set_test_frequency_defaults_900();
+  radio_image[0x0C0] = 'H';
+  set_text(data_file_name, "SHOP7.910");
+  eeprom_display_enabled = 1;
+  ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
+  ASSERT_TRUE(fs::exists(pc_.drive_folder('A') + "/qdx.tmp"));
+
+  // No key for a title screen: F3 and Ok at once. Started without the access code, the flag comes back
+  // from the temporary file.
+  pc_.fkey(3).text("O");
+  char arg0[] = "qdx71r";
+  char* argv[] = {arg0, nullptr};
+  EXPECT_EQ(main_program(1, argv), 0);
+  EXPECT_EQ(model_type, 0);
+  EXPECT_STREQ(data_file_name, "SHOP7.910");
+  EXPECT_EQ(radio_image[0x0C0], 'H');
+  EXPECT_EQ(eeprom_display_enabled, 1);
+  // Exit deletes the temporary files, so the next start shows the title screen again.
+  EXPECT_FALSE(fs::exists(pc_.drive_folder('A') + "/qdx.tmp"));
 }
 
 }  // namespace

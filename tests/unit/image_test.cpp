@@ -304,6 +304,36 @@ TEST(ImageCopies, MoveAllBytesBetweenTheBuffers) {
   EXPECT_EQ(image_bytes(), working);
 }
 
+// ---- Embedded message ----
+
+TEST(ImageMessage, BlankLinesAndNulBytesAreStoredAsErasedBytes) {
+  struct Case {
+    const char* what;
+    int line;
+    char text[33];
+    int at;
+    std::string stored;
+  } cases[] = {
+      {"text", 0, "HELLO DEALER  1234567890 ABCDEFG", 0x0C0, "HELLO DEALER  1234567890 ABCDEFG"},
+      {"blanks", 1, "                                ", 0x0E0, std::string(32, '\xFF')},
+      {"text with NUL bytes", 1, "AB\0D", 0x0E0, "AB\xFF" "D" + std::string(28, '\xFF')},
+      {"blanks and NUL bytes", 0, "   \0   ", 0x0C0, std::string(32, '\xFF')},
+      {"leading blanks", 0, "  X", 0x0C0, "  X" + std::string(29, '\xFF')},
+  };
+  for (const Case& c : cases) {
+    set_image_defaults();
+    std::memset(radio_image + 0x0C0, 0x00, 64);
+    set_message_line(c.line, c.text);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(radio_image + c.at), 32), c.stored) << c.what;
+    int other = c.at == 0x0C0 ? 0x0E0 : 0x0C0;
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(radio_image[other + i], 0x00) << c.what;
+  }
+  Image before = image_bytes();
+  set_message_line(2, "OUTSIDE");
+  set_message_line(-1, "OUTSIDE");
+  EXPECT_EQ(image_bytes(), before);
+}
+
 // ---- Model names ----
 
 TEST(ImageModelNames, ExactTextsWithTheirBlanks) {

@@ -445,6 +445,7 @@ TEST_F(StorageTest, SystemWhoseAddressLiesInTheHeaderGetsAFreshRecord) {
   add_groups(0, 0, 2);
   radio_image[2 * 2] = 0x50;
   radio_image[2 * 2 + 1] = 0x26;   // 0x2650: used, record at header offset 0x50
+  radio_image[0x041 + 2] = 7;
   Bytes header(radio_image + 0x041, radio_image + 0x100);
   EXPECT_EQ(system_format(2), 0);
   EXPECT_EQ(system_size(2), 0);
