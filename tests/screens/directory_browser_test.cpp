@@ -2,6 +2,7 @@
 // both windows, every key of the one-column and the four-column list with their scroll arrows, and the
 // list going on after a Delete.
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,6 +147,7 @@ struct ListCase {
   int count;
   std::vector<uint8_t> keys;
   int top, cursor;   // 0-based indexes into the sorted list
+  friend void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DirListKeyTest : public DirBrowserTest, public ::testing::WithParamInterface<ListCase> {};
@@ -233,6 +235,7 @@ struct WideCase {
   std::vector<uint8_t> keys;
   int top, cursor;
   uint8_t top_mark, bottom_mark;
+  friend void PrintTo(const WideCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DirWideKeyTest : public DirBrowserTest, public ::testing::WithParamInterface<WideCase> {};

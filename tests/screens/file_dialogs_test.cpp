@@ -2,6 +2,7 @@
 // the file-type box, the Ok/Cancel confirmation with its warnings and free-space checks, the wait boxes,
 // and the load, save and delete of data and source files; F4 and the File menu entries that open them.
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ struct PathCase {
   const char* typed;
   const char* accepted;   // the data_dir the dialog goes on with; nullptr when refused
   const char* refusal;    // the refusal's message and the box that shows it
+  friend void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DrivePathTest : public FileDialogScreen, public ::testing::WithParamInterface<PathCase> {};
@@ -219,6 +221,7 @@ struct OverwriteCase {
   const char* line1;
   const char* line2;   // "" for a one-line box
   int beeps;
+  friend void PrintTo(const OverwriteCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SaveOverwriteTest : public FileDialogScreen, public ::testing::WithParamInterface<OverwriteCase> {};
@@ -269,6 +272,7 @@ struct SpaceCase {
   bool source;
   long long free_bytes;
   bool full;
+  friend void PrintTo(const SpaceCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SaveSpaceTest : public FileDialogScreen, public ::testing::WithParamInterface<SpaceCase> {};
@@ -314,6 +318,7 @@ struct WaitCase {
   int kind;
   const char* line1;
   const char* line2;
+  friend void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FileWaitBoxTest : public FileDialogScreen, public ::testing::WithParamInterface<WaitCase> {};
@@ -498,6 +503,7 @@ TEST_F(FileDialogScreen, F4InsideTheTypeBoxOpensNoSecondOne) {
 struct UnsafeCase {
   const char* name;
   const char* data_file;
+  friend void PrintTo(const UnsafeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class UnsafeNameTest : public FileDialogScreen, public ::testing::WithParamInterface<UnsafeCase> {};
@@ -546,6 +552,7 @@ struct MenuCase {
   const char* hot_letter;
   int col, row;
   const char* shown;
+  friend void PrintTo(const MenuCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FileMenuTest : public FileDialogScreen, public ::testing::WithParamInterface<MenuCase> {};
