@@ -126,9 +126,11 @@ void report_disk_error() {
 }  // namespace
 
 int check_free_space(char drive_letter, int32_t needed) {
+  // The drive the letter names (A: 1, B: 2, C: 3 ...), so a data folder on C: or beyond is checked where
+  // the file goes; anything that is not a letter means the current drive.
   int drive = 0;
-  if (drive_letter == 'A' || drive_letter == 'a') drive = 1;
-  if (drive_letter == 'B' || drive_letter == 'b') drive = 2;
+  if (drive_letter >= 'a' && drive_letter <= 'z') drive_letter = static_cast<char>(drive_letter - 32);
+  if (drive_letter >= 'A' && drive_letter <= 'Z') drive = drive_letter - 'A' + 1;
   disk_error = 0;
   uint32_t clusters = 0, per_cluster = 0, sector = 0;
   int failed = pc::dos_free_space(drive, &clusters, &per_cluster, &sector);

@@ -326,7 +326,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SpaceCase{"FloppyHoldsAnImage", 'A', 1457664, 6144 + 100, 0, nullptr},
                       SpaceCase{"ExactlyEnough", 'A', 6244, 6244, 0, nullptr},
                       SpaceCase{"OneByteShort", 'A', 6243, 6244, -1, "Disk Full. Press any key."},
-                      SpaceCase{"OtherLettersMeanTheCurrentDrive", 'D', 1457664, 6244, 0, nullptr},
+                      SpaceCase{"DriveCIsAskedItself", 'C', 1457664, 6244, 0, nullptr},
+                      SpaceCase{"AnAbsentDriveIsNotTheCurrentOne", 'D', 1457664, 10, -2,
+                                "Disk not inserted. Press any key."},
+                      SpaceCase{"NoLetterMeansTheCurrentDrive", 0, 1457664, 6244, 0, nullptr},
                       SpaceCase{"MissingDriveB", 'B', 1457664, 10, -2, "Disk not inserted. Press any key."}),
     [](const ::testing::TestParamInfo<SpaceCase>& info) { return std::string(info.param.name); });
 

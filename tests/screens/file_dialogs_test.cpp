@@ -46,7 +46,8 @@ struct PathCase {
   const char* name;
   const char* typed;
   const char* accepted;   // the data_dir the dialog goes on with; nullptr when refused
-  const char* refusal;    // the refusal's message and the box that shows it
+  const char* refusal;    // the refusal's message
+  bool error_box;         // shown in the error box rather than the path box
   friend void PrintTo(const PathCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -54,7 +55,6 @@ class DrivePathTest : public FileDialogScreen, public ::testing::WithParamInterf
 
 TEST_P(DrivePathTest, TheTypedPathIsCheckedBeforeTheBrowserOpens) {
   const PathCase& c = GetParam();
-  std::filesystem::create_directories(pc.drive_folder('A') + "/DATA");
   make_file("IN_DATA.810");
   std::ofstream(pc.drive_folder('A') + "/IN_ROOT.810").put('x');
   set_text(data_dir, "");
@@ -67,22 +67,20 @@ TEST_P(DrivePathTest, TheTypedPathIsCheckedBeforeTheBrowserOpens) {
     EXPECT_EQ(text_at(59, 9, 12), listed) << dump();
   } else {
     EXPECT_STREQ(data_dir, "");
-    std::string shown = std::string(c.refusal) == "Disk not inserted. Press any key." ? error_box_message()
-                                                                                       : path_box_message();
-    EXPECT_EQ(shown, centred(c.refusal, 38)) << dump();
+    EXPECT_EQ(c.error_box ? error_box_message() : path_box_message(), centred(c.refusal, 38)) << dump();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, DrivePathTest,
-    ::testing::Values(PathCase{"BareDriveIsItsRoot", "A:", "A:\\", nullptr},
-                      PathCase{"RootWithBackslash", "A:\\", "A:\\", nullptr},
-                      PathCase{"TrailingBackslashGoes", "A:\\DATA\\", "A:\\DATA", nullptr},
-                      PathCase{"TypedLettersAreUpperCase", "a:\\data", "A:\\DATA", nullptr},
-                      PathCase{"CutAtTheFirstBlank", "A:\\DATA X", "A:\\DATA", nullptr},
-                      PathCase{"NoDriveIsRefused", "DATA", nullptr, "Drive or Path not found."},
-                      PathCase{"MissingFolderIsRefused", "A:\\NOPE", nullptr, "Drive or Path not found."},
-                      PathCase{"MissingDriveIsADiskError", "Q:\\", nullptr, "Disk not inserted. Press any key."}),
+    ::testing::Values(PathCase{"BareDriveIsItsRoot", "A:", "A:\\", nullptr, false},
+                      PathCase{"RootWithBackslash", "A:\\", "A:\\", nullptr, false},
+                      PathCase{"TrailingBackslashGoes", "A:\\DATA\\", "A:\\DATA", nullptr, false},
+                      PathCase{"TypedLettersAreUpperCase", "a:\\data", "A:\\DATA", nullptr, false},
+                      PathCase{"CutAtTheFirstBlank", "A:\\DATA X", "A:\\DATA", nullptr, false},
+                      PathCase{"NoDriveIsRefused", "DATA", nullptr, "Drive or Path not found.", false},
+                      PathCase{"MissingFolderIsRefused", "A:\\NOPE", nullptr, "Drive or Path not found.", false},
+                      PathCase{"MissingDriveIsADiskError", "Q:\\", nullptr, "Disk not inserted. Press any key.", true}),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FileDialogScreen, ARefusedPathStaysInTheFieldToBeCorrected) {
