@@ -12,6 +12,7 @@ namespace {
 constexpr int kept_slot = 72;
 constexpr int box_slot = 71;
 
+// Draws the box into slot 71, left open for the caller to show.
 void draw_exit_box(bool ok) {
   open_slot(box_slot);
   draw_box(box_slot, 23, 8, 31, 7, windows_colour);
@@ -25,7 +26,6 @@ void draw_exit_box(bool ok) {
   else
     fill_attr(box_slot, 39, 12, feature_highlight_colour, 8);
   set_help_line(box_slot, "Arrows:Move  Alt:Abort  Esc:Main", "");
-  show_slot(box_slot);
 }
 
 // The hand-over files to the companion; a missing one is no error.
@@ -50,6 +50,7 @@ void exit_dialog() {
     help_screen = 10;
     help_topic = 9;
     draw_exit_box(ok);
+    show_slot(box_slot);
     get_command();
     int16_t code = pending_command;
     if (code == cmd_alt) {
@@ -75,7 +76,9 @@ void exit_dialog() {
   key_char = 0;
   exit_requested = ok ? 1 : 0;
   draw_exit_box(ok);
+  // A disk error box shown while the files go is covered again by the dialog.
   if (ok) delete_temporary_files();
+  show_slot(box_slot);
   if (hot_key_popup == 3) {
     // The merge source goes with the program; on Cancel the user goes on working with it.
     if (ok) free_source_image();

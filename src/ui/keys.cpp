@@ -135,8 +135,8 @@ void serve_hot_keys() {
   if (code != 1 && code != 3 && code != 4 && code != 5) return;
   if (hot_key_popup != 0 && code != 1) return;
   if (code == 1) {
-    if (hot_key_popup == 1) return;
-    if (hot_key_windows.help) {
+    // Inside help F1 is not served again: the viewer gets it as a redraw and goes up a level.
+    if (hot_key_popup != 1 && hot_key_windows.help) {
       // Help opened from inside another hot-key window gives that window its flag back.
       uint8_t outer = hot_key_popup;
       hot_key_popup = 1;
@@ -348,13 +348,17 @@ void open_gap(Field& f, int pos) {
 
 bool text_has_dot(const Field& f) { return std::memchr(f.buf, '.', static_cast<size_t>(f.len)) != nullptr; }
 
+// Fields where "." is the decimal point of a number or a QT tone: one only, never first, and nothing after
+// it survives. In text fields it is a character like any other.
+bool decimal_point_field(const Field& f) { return f.type == 1 || (f.type == 6 && f.buf[0] != 'D'); }
+
 // The character rules: whether key_char is stored at `pos`.
 bool accepts_char(const Field& f, int pos) {
   unsigned c = key_char;
   if (pos >= f.width || c == 0) return false;
   bool tone_dqt = f.type == 6 && f.buf[0] == 'D';
   if (is_digit(c)) return !tone_dqt || pos == 0 || pos > 4 || (pos <= 3 && c <= '7');
-  if (c == '.') return pos > 0 && (f.type == 1 || (f.type == 6 && !tone_dqt)) && !text_has_dot(f);
+  if (c == '.' && decimal_point_field(f)) return pos > 0 && !text_has_dot(f);
   switch (f.type) {
     case 0:
     case 1: return c == ' ';
@@ -461,7 +465,7 @@ uint8_t edit_field(int col, int row, uint8_t attr, int width, int type, char* bu
       bool stored = false;
       if (!dropped && accepts_char(f, pos)) {
         f.buf[pos] = static_cast<char>(key_char);
-        if (key_char == '.') {
+        if (key_char == '.' && decimal_point_field(f)) {
           // Whatever stood after the new decimal point goes.
           std::memset(f.buf + pos + 1, 0, static_cast<size_t>(width - pos - 1));
           f.len = pos;

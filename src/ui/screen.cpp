@@ -393,7 +393,8 @@ void show_fixed_box(int beeps, int width, int height, const BoxLine* lines, int 
 void show_wait_box(const char* line1, const char* line2) {
   bool two = line2 && line2[0];
   if (!begin_box(21, 8, 40, two ? 6 : 5, windows_colour)) return;
-  uint8_t blinking = static_cast<uint8_t>(windows_colour | 0x80);
+  // The blink bit added in byte arithmetic: a windows colour that already blinks comes out steady.
+  uint8_t blinking = static_cast<uint8_t>(windows_colour - 128);
   put_centred(22, 10, 38, blinking, line1);
   if (two) put_centred(22, 11, 38, blinking, line2);
   show_slot(box_slot);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "editors/source_image.h"
+#include "pc/config.h"
 #include "shell/exit_dialog.h"
 #include "shell/state.h"
 #include "support/screen_fixture.h"
@@ -133,6 +134,21 @@ TEST_F(ExitDialogTest, FromTheFileMenuTheDialogLeavesEsc) {
   EXPECT_EQ(pending_command, 0);
   EXPECT_EQ(key_char, 0);
   EXPECT_TRUE(temporaries_gone());
+}
+
+TEST_F(ExitDialogTest, ADiskErrorWhileDeletingIsShownThenTheDialogCoversIt) {
+  std::string drive_a = pc::machine.drives[0];
+  pc::machine.drives[0] = drive_a + "/not-there";   // drive A: stops answering
+  pc.enter().text("k");                              // Ok, then the key the error box waits for
+  exit_dialog();
+  pc::machine.drives[0] = drive_a;
+  EXPECT_EQ(exit_requested, 1);
+  EXPECT_EQ(pc.beeps(), 2) << "the error box was shown";
+  EXPECT_EQ(pc.script_left(), 0u) << "and waited for its key";
+  EXPECT_EQ(disk_error, 0);
+  EXPECT_EQ(ScriptedPc::text_at(23, 10, 31), "\xBA       Return to DOS !       \xBA") << ScriptedPc::screen_dump();
+  EXPECT_EQ(ScriptedPc::char_at(20, 8), '.') << "nothing of the error box is left";
+  EXPECT_EQ(ScriptedPc::char_at(59, 14), '.');
 }
 
 TEST_F(ExitDialogTest, ExitThroughF3ReleasesTheMergeSourceOnlyWhenConfirmed) {

@@ -250,6 +250,17 @@ TEST_F(HotKeyTest, InsideAHotKeyWindowOnlyHelpIsServed) {
   EXPECT_EQ(window_log.inner, (std::vector<int>{3, 4, 5, 0}));
 }
 
+TEST_F(HotKeyTest, F1InsideHelpIsARedrawForTheViewerAndOtherHotKeysPassThrough) {
+  hot_key_windows.help = record_window;
+  hot_key_windows.exit = record_window;
+  pc.fkey(1).fkey(1).fkey(3).esc();
+  get_command();
+  EXPECT_EQ(window_log.calls, 1) << "help is not opened a second time";
+  EXPECT_EQ(window_log.inner, (std::vector<int>{-99, 3, 0}));
+  EXPECT_EQ(pending_command, 0) << "help left with Esc unwinds the screen under it";
+  EXPECT_EQ(hot_key_popup, 0);
+}
+
 void open_help_inside() {
   window_log.popup = hot_key_popup;
   pc::push_key(testpc::scan::f1, 0);

@@ -483,6 +483,19 @@ TEST_F(SlotTest, WaitBoxTextBlinks) {
   EXPECT_EQ(ScriptedPc::attr_at(21, 10), 0x7F) << "the frame does not blink";
 }
 
+TEST_F(SlotTest, WaitBoxTextIsTheWindowsColourLess128) {
+  const struct {
+    uint8_t windows, text;
+  } cases[] = {{0x7F, 0xFF}, {0x1E, 0x9E}, {0xF0, 0x70}, {0x80, 0x00}};
+  for (const auto& c : cases) {
+    windows_colour = c.windows;
+    show_wait_box("Please wait.", "Reading.");
+    EXPECT_EQ(ScriptedPc::attr_at(35, 10), c.text) << int(c.windows);
+    EXPECT_EQ(ScriptedPc::attr_at(35, 11), c.text) << int(c.windows);
+    EXPECT_EQ(ScriptedPc::attr_at(21, 8), c.windows) << int(c.windows);
+  }
+}
+
 TEST_F(SlotTest, ALongPathStaysInsideThePathBox) {
   draw_base();
   show_path_not_found_box("A:\\A-VERY-LONG\\PATH-THAT-GOES-ON-AND-ON\\X");
