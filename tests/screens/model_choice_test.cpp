@@ -118,6 +118,27 @@ TEST_F(ModelChoiceTest, OkClearsExactlyTheSystemsAndLoadsTheNineHundredDefaults)
   EXPECT_EQ(ScriptedPc::text_at(50, 2, 24), "Data File   : QDX71R.910");
 }
 
+TEST_F(ModelChoiceTest, EightHundredOverTheWideBandLoadsItsDefaultsAndNames) {
+  // An HX-210 Sp image: the F1 defaults without the band mark.
+  load_band(0);
+  model_type = 5;
+  band_index = 3;
+  set_option_flags(static_cast<uint16_t>(option_flags() & ~option_band_marker_bit));
+  set_aux_switch(2);
+  pc.text("1").text("O");
+  run_menus_to_the_end();
+  EXPECT_EQ(pending_command, cmd_esc);
+  expect_systems_erased();
+  EXPECT_EQ(model_type, 1);
+  const uint16_t channels[8] = {1, 217, 435, 651, 869, 1085, 1303, 1519};
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(get_word(test_frequency_at + 4 * k) & frequency_value_bits, channels[k]) << k;
+  // The wide-band mark goes with the 400 MHz radio.
+  EXPECT_NE(option_flags() & option_band_marker_bit, 0);
+  EXPECT_EQ(aux_switch(), 2);
+  EXPECT_STREQ(data_file_name, "QDX71R.810");
+  EXPECT_STREQ(source_file_name, "QDX71R.81S");
+}
+
 TEST_F(ModelChoiceTest, ChoosingTheLoadedModelAsksAndChangesNothing) {
   struct Loaded {
     uint8_t model;
