@@ -44,6 +44,7 @@ class ImageDefaults : public ::testing::TestWithParam<int> {};
 
 TEST_P(ImageDefaults, HeaderHoldsTheGeneralDefaultsAndNoSystems) {
   int model = GetParam();
+  free_area_count = 0;   // left from an earlier image: the defaults must give the whole free area
   new_image(model);
   Image im = image_bytes();
 
@@ -54,7 +55,7 @@ TEST_P(ImageDefaults, HeaderHoldsTheGeneralDefaultsAndNoSystems) {
   EXPECT_EQ(free_area_bytes(), 5888);
   for (int k = 0x100; k < 6144; ++k) ASSERT_EQ(im[k], 0xFF) << "free area byte " << k;
 
-  const std::array<std::pair<int, int>, 12> bytes = {{{0x061, 11},
+  const std::array<std::pair<int, int>, 13> bytes = {{{0x061, 11},
                                                       {0x062, 3},
                                                       {0x063, 3},
                                                       {0x064, 3},
@@ -65,7 +66,8 @@ TEST_P(ImageDefaults, HeaderHoldsTheGeneralDefaultsAndNoSystems) {
                                                       {0x069, 1},
                                                       {0x06E, 30},
                                                       {0x06F, 8},
-                                                      {0x07B, 0xFF}}};
+                                                      {0x07B, 0xFF},
+                                                      {0x07C, 0xFF}}};
   for (auto [at, value] : bytes) EXPECT_EQ(im[at], value) << "offset 0x" << std::hex << at;
   EXPECT_EQ(aux_switch(), 7);
   EXPECT_EQ(word_of(im, 0x06A), model == 5 ? 0xFF7B : 0xFFFB) << "option_flags";

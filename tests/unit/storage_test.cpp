@@ -70,6 +70,53 @@ TEST_F(StorageTest, TrunkingSystemOneWithRepeatersAndGroups) {
   EXPECT_TRUE(image_consistent());
 }
 
+// Every system's place, used or not, is behind the data of all systems before it.
+TEST_F(StorageTest, StartAddressesFollowThePackedOrder) {
+  make_system(0, 1);
+  add_repeaters(0, 0, 2);
+  add_groups(0, 0, 3);   // 25 + 10 + 39 = 74 bytes
+  make_system(2, 2);
+  add_groups(2, 0, 2);   // 14 + 38 = 52 bytes
+  make_system(5, 1);     // 25 bytes
+  const int sizes[] = {74, 0, 52, 0, 0, 25};
+  int expected = 0x2700;
+  for (int n = 0; n <= 32; ++n) {
+    EXPECT_EQ(system_start_address(n), expected) << "system " << n;
+    if (n < 32 && table_word(n) != 0xFFFF) {
+      EXPECT_EQ(table_word(n) & 0x3FFF, expected) << "system " << n;
+    }
+    if (n < 6) {
+      EXPECT_EQ(system_size(n), sizes[n]) << "system " << n;
+      expected += sizes[n];
+    }
+  }
+  EXPECT_EQ(expected, 0x2700 + 151);
+  EXPECT_EQ(free_area_bytes(), 5888 - 151);
+  EXPECT_TRUE(image_consistent());
+}
+
+// Each format change answers with the number of used systems, 255 for none, and leaves a fresh record: a
+// system that held groups starts again with group_count 255.
+TEST_F(StorageTest, FormatChangesReturnTheSystemCount) {
+  struct Step {
+    int n, format;
+    int system_count;
+  } steps[] = {{0, 1, 1}, {3, 2, 2}, {7, 1, 3}, {3, 1, 3}, {3, 0, 2}, {0, 0, 1}, {7, 2, 1}, {7, 0, 255}};
+  for (const Step& s : steps) {
+    if (s.format != 0) {
+      set_system_format(s.n, s.format);   // a system with data of the other format, or the same, first
+      add_groups(s.n, 0, 2);
+      if (system_format(s.n) == 1) add_repeaters(s.n, 0, 1);
+    }
+    EXPECT_EQ(set_system_format(s.n, s.format), s.system_count) << s.n << " " << s.format;
+    EXPECT_EQ(radio_image[0x040], s.system_count);
+    EXPECT_EQ(system_format(s.n), s.format);
+    EXPECT_EQ(group_count_of(s.n), 255);
+    EXPECT_EQ(system_size(s.n), s.format == 0 ? 0 : s.format == 1 ? 25 : 14);
+    EXPECT_TRUE(image_consistent()) << s.n << " " << s.format;
+  }
+}
+
 // A system created between used systems goes right after the earlier one's data; the later one moves up.
 TEST_F(StorageTest, NewSystemBetweenUsedSystems) {
   struct Case {
