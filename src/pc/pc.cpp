@@ -229,12 +229,15 @@ void idle_until_next_tick() {
   service_timer();
 }
 
+std::string program_folder_override;
+
 namespace {
 std::string beside_executable(const char* program) {
   // "qdxprn.exe" is the companion program "qdxprn" found beside the running executable.
   std::string name(program);
   for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+  if (!program_folder_override.empty()) return program_folder_override + "/" + name;
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   if (n <= 0) return name;

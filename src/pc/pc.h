@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <string>
 
 namespace pc {
 
@@ -112,6 +113,9 @@ int exec_program(const char* program);
 int run_dos_shell();
 // Whether the program `program` (as named by the system, such as "qdxprn.exe") can be found.
 bool program_exists(const char* program);
+// The folder the other programs are looked for in, for the tests (so that the programs built beside them
+// do not count); empty for the folder of the running executable.
+extern std::string program_folder_override;
 
 // ---- Back end ----------------------------------------------------------------------------------------------
 // What the core runs on. The terminal back end (pc/terminal.h) serves the real programs; the scripted PC of

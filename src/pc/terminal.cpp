@@ -192,6 +192,23 @@ Answers take_answers(std::string* input) {
   return a;
 }
 
+// Keys typed while the screen cannot be seen are dropped, and with them a modifier press and release that
+// only framed them (made up around an xterm-style key, or the Alt stand-in): otherwise Alt-F5 or F12 there
+// would open the menu bar unseen. A modifier held across reads (kitty) and the lock toggles still count.
+void drop_unseen_keys(KeyEvents* events) {
+  KeyEvents kept;
+  for (const KeyEvent& e : *events) {
+    if (e.kind == KeyEvent::key) continue;
+    if (e.kind == KeyEvent::modifier_up && !kept.empty() && kept.back().kind == KeyEvent::modifier_down &&
+        kept.back().bits == e.bits) {
+      kept.pop_back();
+      continue;
+    }
+    kept.push_back(e);
+  }
+  events->swap(kept);
+}
+
 }  // namespace
 
 std::string too_small_message(int cols, int rows) {
@@ -444,6 +461,7 @@ void TerminalBackend::follow_console_locks() {
 bool TerminalBackend::push_decoded() {
   bool linux_console = decoder_.protocol == KeyProtocol::linux_console;
   bool any = false;
+  if (too_small_) drop_unseen_keys(&decoded_);
   for (const KeyEvent& e : decoded_) {
     // The console's own shift state rules the modifier bits; the Alt stand-in shows there for one read.
     if (linux_console && e.kind == KeyEvent::modifier_down) {
@@ -452,8 +470,6 @@ bool TerminalBackend::push_decoded() {
       continue;
     }
     if (linux_console && e.kind == KeyEvent::modifier_up) continue;
-    // Keys typed while the screen cannot be seen are dropped; modifiers and locks still count.
-    if (too_small_ && e.kind == KeyEvent::key) continue;
     push_event(e);
     any = true;
   }

@@ -1,6 +1,8 @@
 // The main program's start, settings file and exit, run in the scripted PC.
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +112,86 @@ TEST_F(MainProgram, ShortSettingsFileChangesNothing) {
   EXPECT_EQ(colour_mode, 1);
   EXPECT_STREQ(data_dir, "A:\\QDX71R\\DATA");
   EXPECT_EQ(0, std::memcmp(colour_block, colour_defaults, 10));
+}
+
+// A small tmpfs mounted for one test and taken away after it.
+struct Tmpfs {
+  std::string folder;
+  bool mounted = false;
+  Tmpfs(const std::string& at, const char* options) : folder(at) {
+    fs::create_directories(folder);
+    mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
+  }
+  bool make_read_only(const char* options) {
+    return mount("tmpfs", folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, options) == 0;
+  }
+  ~Tmpfs() {
+    if (mounted) umount2(folder.c_str(), MNT_DETACH);
+  }
+};
+
+// The message of the error box ("Error !" above it), without the blanks that centre it.
+std::string error_box_message() {
+  std::string title = ScriptedPc::text_at(21, 10, 38);
+  if (title.find("Error !") == std::string::npos) return "";
+  std::string line = ScriptedPc::text_at(21, 12, 38);
+  size_t begin = line.find_first_not_of(' ');
+  return begin == std::string::npos ? "" : line.substr(begin, line.find_last_not_of(' ') - begin + 1);
+}
+
+TEST_F(MainProgram, SavingToAWriteProtectedDiskSaysSoWaitsForAKeyAndKeepsTheOldFile) {
+  Tmpfs disk(pc_.drive_folder('A') + "/RO", "size=64k");
+  if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
+  std::vector<uint8_t> old_record = settings_record(0, 0, "A:\\MYDATA", "C:\\HELP");
+  write_file(disk.folder + "/QDX71R.BK", old_record);
+  if (!disk.make_read_only("size=64k")) GTEST_SKIP() << "cannot make the tmpfs read-only";
+  ASSERT_EQ(chdir(disk.folder.c_str()), 0);
+  start();
+  set_text(data_dir, "A:\\OTHER");
+  pc_.key(testpc::scan::space, ' ');
+  save_settings();
+  EXPECT_EQ(error_box_message(), "Write Protect. Press any key.") << ScriptedPc::screen_dump();
+  EXPECT_EQ(pc_.script_left(), 0u) << "the message waits for a key";
+  EXPECT_EQ(disk_error, 0);
+  EXPECT_EQ(read_file(disk.folder + "/QDX71R.BK"), old_record);
+}
+
+TEST_F(MainProgram, SavingToAFullDiskSaysDiskFullAndKeepsTheOldFile) {
+  // One page of room, and the old file fills it.
+  Tmpfs disk(pc_.drive_folder('A') + "/FULL", "size=4k");
+  if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
+  std::vector<uint8_t> old_record = settings_record(0, 0, "A:\\MYDATA", "C:\\HELP");
+  write_file(disk.folder + "/QDX71R.BK", old_record);
+  ASSERT_EQ(chdir(disk.folder.c_str()), 0);
+  start();
+  pc_.key(testpc::scan::space, ' ');
+  save_settings();
+  EXPECT_EQ(error_box_message(), "Disk Full. Press any key.") << ScriptedPc::screen_dump();
+  EXPECT_EQ(pc_.script_left(), 0u);
+  EXPECT_EQ(read_file(disk.folder + "/QDX71R.BK"), old_record);
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(disk.folder)) entries += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 1u) << "no half-written file is left behind";
+}
+
+TEST_F(MainProgram, ADriveThatIsNotReadyIsShownOnReadingAndOnSaving) {
+  // The current directory's drive loses its folder.
+  start();
+  fs::remove_all(pc_.drive_folder('A'));
+  // Reading shows the message and goes on with the defaults: it waits for no key.
+  EXPECT_NO_THROW(load_settings());
+  EXPECT_EQ(error_box_message(), "Disk not inserted. Press any key.") << ScriptedPc::screen_dump();
+  EXPECT_EQ(disk_error, 0);
+  EXPECT_EQ(colour_mode, 1);
+  EXPECT_STREQ(data_dir, "A:\\QDX71R\\DATA");
+  EXPECT_EQ(0, std::memcmp(colour_block, colour_defaults, 10));
+  // Saving shows it too, and waits.
+  std::memset(pc::video_memory, 0, sizeof pc::video_memory);
+  pc_.key(testpc::scan::space, ' ');
+  save_settings();
+  EXPECT_EQ(error_box_message(), "Disk not inserted. Press any key.") << ScriptedPc::screen_dump();
+  EXPECT_EQ(pc_.script_left(), 0u);
+  EXPECT_EQ(disk_error, 0);
 }
 
 TEST_F(MainProgram, Com2FallsBackToCom1WithoutASecondPort) {

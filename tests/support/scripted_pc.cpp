@@ -53,6 +53,8 @@ ScriptedPc::ScriptedPc(const std::string& extra_drives) {
   }
   pc::machine.adapter = pc::Adapter::colour;
   pc::free_space_override = -1;
+  // The programs built beside the tests are not this machine's: none is there until a test puts one.
+  pc::program_folder_override = root_;
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd)) old_cwd_ = cwd;
   if (chdir(pc::machine.drives[0].c_str()) != 0) old_cwd_.clear();
@@ -66,6 +68,7 @@ ScriptedPc::~ScriptedPc() {
   std::error_code ec;
   if (root_.rfind("/tmp/qdxtest-", 0) == 0) fs::remove_all(root_, ec);
   pc::machine = pc::MachineConfig{};
+  pc::program_folder_override.clear();
 }
 
 ScriptedPc& ScriptedPc::key(uint8_t scan_code, uint8_t ch) {

@@ -1,7 +1,8 @@
 // The scripted stand-in PC for in-process screen tests: a script of keys and modifier events, a virtual clock
 // that advances when the program waits, video memory to read text and attributes from, counted beeps and a
-// temporary folder as the drives. When the program waits for a key and the script has run out, the harness
-// throws ScriptEnded, which unwinds the program back to the test.
+// temporary folder as the drives and as the folder the other programs are looked for in. When the program
+// waits for a key and the script has run out, the harness throws ScriptEnded, which unwinds the program back
+// to the test.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,7 @@ class ScriptedPc : public pc::Backend {
  public:
   // Sets itself as the back end, resets the core, makes a temporary folder with A: (and the given other
   // drive letters) inside it and points the machine configuration at them; the current directory becomes A:\.
+  // The other programs ("qdxprn.exe") are looked for in the temporary folder itself.
   explicit ScriptedPc(const std::string& extra_drives = "C");
   ~ScriptedPc() override;
 

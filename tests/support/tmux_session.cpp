@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <thread>
 
 namespace testpc {
@@ -128,9 +129,16 @@ bool TmuxSession::wait_for(const std::string& text, int timeout_ms) const {
   return false;
 }
 
-bool TmuxSession::running() const {
-  std::string dead = tmux("display-message -p -t " + session_ + " '#{pane_dead}'");
-  return dead.rfind("0", 0) == 0;
+bool TmuxSession::running() const { return pane_format("#{pane_dead}") == "0"; }
+
+void TmuxSession::resize(int cols, int rows) {
+  tmux("resize-window -t " + session_ + " -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+}
+
+std::string TmuxSession::pane_format(const std::string& format) const {
+  std::string value = tmux("display-message -p -t " + session_ + " " + quote(format));
+  while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
+  return value;
 }
 
 bool TmuxSession::wait_for_exit(int timeout_ms) const {

@@ -22,6 +22,10 @@ class TmuxSession {
   bool wait_for(const std::string& text, int timeout_ms = 10000) const;
   bool wait_for_exit(int timeout_ms = 10000) const;
   bool running() const;
+  // Resizes the session's window (the program sees SIGWINCH).
+  void resize(int cols, int rows);
+  // A tmux format of the pane, such as "#{pane_pid}" or "#{alternate_on}", without the line end.
+  std::string pane_format(const std::string& format) const;
   std::string row(int r) const;
   // `len` screen columns of row `r` from column `col` (the screen holds UTF-8; one glyph a column).
   std::string text_at(int col, int r, int len) const;

@@ -612,6 +612,44 @@ TEST_F(PtyTerminal, SmallTerminalGetsTheMessageUntilEnlarged) {
   EXPECT_TRUE(wait_for("HOME SCREEN", mark));
 }
 
+TEST_F(PtyTerminal, KeysTypedOnAScreenThatCannotBeSeenLeaveNoModifierBehind) {
+  winsize small{};
+  small.ws_col = 70;
+  small.ws_row = 25;
+  ioctl(master, TIOCSWINSZ, &small);
+  open_terminal();
+  pc::set_backend(&terminal);
+  pc::reset_core();
+  pc::idle(0);
+  ASSERT_TRUE(terminal.too_small());
+  // Alt-F5, F12 (Alt pressed and released alone), Shift-F2, Alt-x: were their modifiers left behind, the
+  // program would open the menu bar or show the Shift help line on a screen nobody sees.
+  type("\x1b[15;3~\x1b[24~\x1b[1;2Q\x1bx");
+  pc::idle(100);
+  EXPECT_EQ(pc::queued_events(), 0u);
+  EXPECT_EQ(pc::shift_flags() & (pc::shift_alt | pc::shift_left), 0);
+}
+
+TEST_F(PtyTerminal, AModifierHeldOnAScreenThatCannotBeSeenStillCounts) {
+  winsize small{};
+  small.ws_col = 70;
+  small.ws_row = 25;
+  ioctl(master, TIOCSWINSZ, &small);
+  open_terminal("\x1b[?0u\x1b[?62;22c");
+  ASSERT_EQ(terminal.protocol(), pc::KeyProtocol::kitty);
+  pc::set_backend(&terminal);
+  pc::reset_core();
+  pc::idle(0);
+  ASSERT_TRUE(terminal.too_small());
+  type("\x1b[57441;2u");   // left Shift pressed
+  pc::idle(100);
+  EXPECT_TRUE(pc::shift_flags() & pc::shift_left);
+  type("\x1b[97;2u\x1b[57441;1:3u");   // "A" typed, then Shift let go
+  pc::idle(100);
+  EXPECT_FALSE(pc::key_waiting());
+  EXPECT_FALSE(pc::shift_flags() & pc::shift_left);
+}
+
 TEST(TooSmallMessage, SaysTheSize) {
   EXPECT_EQ(pc::too_small_message(72, 24),
             "This program needs a terminal of at least 80 x 25 characters; this one is 72 x 24. Please enlarge it.");
@@ -624,6 +662,28 @@ TEST_F(PtyTerminal, FailedProgramReplacementTakesTheTerminalAgain) {
   EXPECT_TRUE(wait_for("\x1b[?1049l", mark));
   EXPECT_TRUE(wait_for("\x1b[?1049h", mark));
   EXPECT_FALSE(now().c_lflag & ICANON);
+}
+
+TEST(ProgramReplacement, TheOtherProgramIsFoundBesideTheRunningOneOrInTheFolderSet) {
+  // "UNIT_TESTS.EXE" is this program, beside itself.
+  pc::program_folder_override.clear();
+  EXPECT_TRUE(pc::program_exists("UNIT_TESTS.EXE"));
+  EXPECT_FALSE(pc::program_exists("qdxnone.exe"));
+
+  char dir[] = "/tmp/qdxprog-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  pc::program_folder_override = dir;
+  EXPECT_FALSE(pc::program_exists("unit_tests.exe"));
+  EXPECT_FALSE(pc::program_exists("qdxprn.exe"));
+  std::string program = std::string(dir) + "/qdxprn";
+  std::ofstream(program) << "#!/bin/sh\n";
+  EXPECT_FALSE(pc::program_exists("qdxprn.exe")) << "a file that cannot be run is no program";
+  chmod(program.c_str(), 0755);
+  EXPECT_TRUE(pc::program_exists("qdxprn.exe"));
+  EXPECT_TRUE(pc::program_exists("QDXPRN.EXE"));
+  pc::program_folder_override.clear();
+  std::remove(program.c_str());
+  rmdir(dir);
 }
 
 TEST_F(PtyTerminal, ShellRunsOnTheNormalTerminalAndComesBack) {
