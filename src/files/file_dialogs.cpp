@@ -276,6 +276,13 @@ int confirm_file_action(int kind) {
   return run_file_action(kind);
 }
 
-void save_current_file() { ask_file_type(kind_save); }
+void save_current_file() {
+  // F4 can open over a dialog that still works on chosen_name (the Load or Delete question, the Save As
+  // name being typed): that dialog must go on with its own name, not the one saved here.
+  char kept[chosen_name_size];
+  std::memcpy(kept, chosen_name, sizeof kept);
+  ask_file_type(kind_save);
+  std::memcpy(chosen_name, kept, sizeof kept);
+}
 
 void install_file_hot_keys() { hot_key_windows.save = save_current_file; }

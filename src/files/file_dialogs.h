@@ -30,7 +30,8 @@ int ask_file_type(int kind);
 // with nothing done, pending_command Esc), 1 cancelled or failed.
 int confirm_file_action(int kind);
 
-// The File menu's Save(=F4) and the F4 hot key: saves under the current data or source file name.
+// The File menu's Save(=F4) and the F4 hot key: saves under the current data or source file name, and
+// leaves chosen_name as it was for the dialog that F4 may have opened over.
 void save_current_file();
 // Puts save_current_file behind the F4 hot key.
 void install_file_hot_keys();

@@ -113,6 +113,18 @@ TEST_F(DirBrowserTest, AnEmptyDirectoryShowsFileNotFoundAndGoesBackToTheField) {
   EXPECT_NE(pending_command, cmd_esc);
 }
 
+TEST_F(DirBrowserTest, ADiskErrorInTheScanIsReportedAndGoesBackToTheField) {
+  // A drive that is not there: find-first raises the critical error.
+  set_text(data_dir, "Q:\\");
+  pc.text("x");
+  int picked = -1;
+  EXPECT_FALSE(run_script([&] { picked = browse_list(kind_delete); }));
+  EXPECT_EQ(picked, 0);
+  EXPECT_EQ(error_box_message(), centred("Disk not inserted. Press any key.", 38)) << dump();
+  EXPECT_EQ(pending_command, cmd_alt);
+  EXPECT_EQ(pc.beeps(), 2);   // the error box only: no "File not found" after it
+}
+
 TEST_F(DirBrowserTest, TwentyFiveNamesPageDownTwice) {
   make_numbered_files(25);
   struct Step {
@@ -227,6 +239,18 @@ TEST_F(DirBrowserTest, ShiftF9OpensTheFourColumnList) {
   for (int c = 17; c < 29; ++c) EXPECT_EQ(attr_at(c, 11), feature_highlight_colour) << "col " << c;
   EXPECT_EQ(attr_at(29, 11), windows_colour);
   EXPECT_EQ(text_at(0, 24, 48), "  Arrows:Move  Enter:Select  Alt:Abort  Esc:Main");
+}
+
+TEST_F(DirBrowserTest, EnterInTheFourColumnListPicksTheNameForSaveAs) {
+  make_numbered_files(6);
+  pc.key(shift_f9).key(scan::right).key(scan::down).enter();
+  int picked = 0;
+  EXPECT_FALSE(run_script([&] { picked = browse_list(kind_save_as); }));
+  EXPECT_EQ(picked, 1);
+  EXPECT_STREQ(chosen_name, "F06.810");
+  EXPECT_EQ(pending_command, cmd_enter);
+  // The four-column window is gone.
+  EXPECT_EQ(text_at(15, 8, 60), std::string(60, ' ')) << dump();
 }
 
 struct WideCase {

@@ -211,6 +211,62 @@ TEST_F(FileDialogScreen, AnEmptyNameIsRefusedWithABeep) {
   EXPECT_FALSE(exists(".810"));
 }
 
+struct TypeBoxStaysCase {
+  const char* name;
+  long long free_bytes;
+  const char* answer;   // keys for the question, "" when none comes
+  const char* message;  // the error box that comes instead, "" for none
+  friend void PrintTo(const TypeBoxStaysCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class TypeBoxStaysTest : public FileDialogScreen, public ::testing::WithParamInterface<TypeBoxStaysCase> {};
+
+TEST_P(TypeBoxStaysTest, ASaveThatDidNotHappenKeepsTheTypeBoxForAnotherTry) {
+  const TypeBoxStaysCase& c = GetParam();
+  auto up_to_the_answer = [&] {
+    pc::free_space_override = c.free_bytes;
+    pc.enter().text("NEW").enter().enter().text(c.answer);
+  };
+  if (c.message[0]) {
+    up_to_the_answer();
+    ASSERT_TRUE(run_script([] { ask_drive_and_path(kind_save_as); }));
+    EXPECT_EQ(error_box_message(), centred(c.message, 38)) << dump();
+    fresh_screen();
+  }
+
+  up_to_the_answer();
+  if (c.message[0]) pc.text("x");
+  ASSERT_TRUE(run_script([] { ask_drive_and_path(kind_save_as); }));
+  EXPECT_EQ(text_at(21, 11, 43), "Which type of file do you want to save as ?") << dump();
+  EXPECT_EQ(text_at(31, 13, 24), "[ Data File            ]") << dump();
+  EXPECT_FALSE(exists("NEW.810"));
+
+  // Enter again tries the same name, its extension not doubled (a doubled one is no file name at all).
+  fresh_screen();
+  up_to_the_answer();
+  if (c.message[0]) pc.text("x");
+  pc.enter();
+  ASSERT_TRUE(run_script([] { ask_drive_and_path(kind_save_as); }));
+  if (c.message[0])
+    EXPECT_EQ(error_box_message(), centred(c.message, 38)) << dump();
+  else
+    EXPECT_EQ(ok_cancel_line(10), centred("Save file name : NEW.810", 34)) << dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, TypeBoxStaysTest,
+                         ::testing::Values(TypeBoxStaysCase{"Cancelled", 1 << 20, "C", ""},
+                                           TypeBoxStaysCase{"DiskFull", 100, "", "Disk Full. Press any key."}),
+                         [](const ::testing::TestParamInfo<TypeBoxStaysCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(FileDialogScreen, EscInTheTypeBoxEndsSaveAsWithNothingSaved) {
+  pc.enter().text("NEW").enter().esc();
+  EXPECT_FALSE(run_script([] { ask_drive_and_path(kind_save_as); }));
+  EXPECT_EQ(pending_command, cmd_esc);
+  EXPECT_TRUE(std::filesystem::is_empty(data_folder()));
+}
+
 // ---- the confirmation ----
 
 struct OverwriteCase {
@@ -468,6 +524,40 @@ TEST_F(FileDialogScreen, F4SavesTheCurrentDataFileAndTheScreenComesBack) {
   EXPECT_EQ(file_bytes("QDX71R.810").size(), static_cast<size_t>(data_file_bytes));
   EXPECT_EQ(text_at(2, 2, 16), "THE SCREEN UNDER") << dump();
   EXPECT_STREQ(data_file_name, "QDX71R.810");
+}
+
+class F4InQuestionTest : public FileDialogScreen, public ::testing::WithParamInterface<int> {};
+
+TEST_P(F4InQuestionTest, F4DuringTheQuestionSavesAndTheQuestionActsOnItsOwnFile) {
+  install_file_hot_keys();
+  make_data_file("ONE.810", "QDX71-81", 0x22);
+  std::vector<uint8_t> before = image_now();
+  // F4 while "... file name : ONE.810" is asked: the current data saved as QDX71R.810, then Ok.
+  pc.enter().enter().fkey(4).enter().text("O").text("O");
+  EXPECT_FALSE(run_script([] { ask_drive_and_path(GetParam()); }));
+  std::vector<uint8_t> saved = file_bytes("QDX71R.810");
+  ASSERT_EQ(saved.size(), static_cast<size_t>(data_file_bytes));
+  EXPECT_TRUE(std::equal(before.begin(), before.end(), saved.begin() + 8));
+  if (GetParam() == kind_load) {
+    EXPECT_EQ(image_now(), std::vector<uint8_t>(image_size, 0x22));
+    EXPECT_STREQ(data_file_name, "ONE.810");
+  } else {
+    EXPECT_FALSE(exists("ONE.810"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Questions, F4InQuestionTest, ::testing::Values(int{kind_load}, int{kind_delete}),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(info.param == kind_load ? "Load" : "Delete");
+                         });
+
+TEST_F(FileDialogScreen, F4WhileTypingASaveAsNameKeepsTheTypedName) {
+  install_file_hot_keys();
+  pc.enter().text("NEW").fkey(4).enter().text("O");
+  pc.enter().enter();
+  ASSERT_TRUE(run_script([] { ask_drive_and_path(kind_save_as); }));
+  EXPECT_TRUE(exists("QDX71R.810"));
+  EXPECT_EQ(ok_cancel_line(10), centred("Save file name : NEW.810", 34)) << dump();
 }
 
 TEST_F(FileDialogScreen, SaveUsesTheSourceFileNameForASourceFile) {

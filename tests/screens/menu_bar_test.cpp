@@ -350,7 +350,7 @@ TEST_F(MenuBarTest, FixCallVariantOnlyInTheSystemEditorsWithFixedCall) {
 // ---- Program > Test mode: the hand-over to the companion ----
 
 TEST_F(MenuBarTest, MissingCompanionShowsFileNotFoundUntilCancelled) {
-  ASSERT_FALSE(pc::program_exists("qdxprn.exe")) << "the companion was built beside the tests";
+  ASSERT_FALSE(pc::program_exists("qdxprn.exe")) << "the companion is in the test folder";
   current_menu = 3;
   pc.text("T");
   run_menus();
