@@ -500,7 +500,8 @@ void identifier_of_model(const char* code, char band, uint8_t option_flags_low, 
   Family f = m ? m->family : Family::mhz800;
   const char* tail = "81";
   if (f == Family::mhz900) tail = "91";
-  if (f == Family::mhz400) tail = band == '2' ? "42" : band == '3' ? "43" : (option_flags_low & 0x80) ? "41" : "4S";
+  // A Read takes memory marked Sp (bit 7 clear) as the Sp variant whatever the band digit.
+  if (f == Family::mhz400) tail = !(option_flags_low & 0x80) ? "4S" : band == '2' ? "42" : band == '3' ? "43" : "41";
   snprintf(identifier, 9, "QDX71-%s", tail);
 }
 

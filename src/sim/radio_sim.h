@@ -110,7 +110,8 @@ int load_memory_file(const char* path, Radio& radio, char identifier[9], char* e
 int save_memory_file(const char* path, const Radio& radio, const char* identifier, char* error);
 // The model code and band digit an identifier stands for ("QDX71-42" -> M210B, '2'); false for none.
 bool model_of_identifier(const char* identifier, char code[6], char* band);
-// The identifier of a model code and band digit (for a file created by the simulator).
+// The identifier of the memory of a radio with this model code and band digit, as a Read would name it:
+// 400 MHz memory with bit 7 of option_flags clear is the Sp variant.
 void identifier_of_model(const char* code, char band, uint8_t option_flags_low, char identifier[9]);
 
 }  // namespace sim

@@ -28,7 +28,8 @@ const char usage[] =
     "                     (900 MHz), M210B, M230B, M220B or M240B (400 MHz); default M310B, or the model\n"
     "                     named by the --image file\n"
     "  --band DIGIT       band digit of the model reply: 1, 2 or 3 (default 1)\n"
-    "  --password TEXT    read password kept in the radio (up to 10 characters)\n"
+    "  --password TEXT    read password kept in the radio (up to 10 characters; letters are kept in\n"
+    "                     capitals, as the programs send them)\n"
     "  --image FILE       radio memory: a data file (.810, .910, .410, with or without its model name),\n"
     "                     loaded at start and saved back after every Write; a file that does not exist\n"
     "                     yet is created by the first Write\n"
@@ -59,8 +60,7 @@ void on_signal(int) {
 
 struct Setup {
   const char* image_path = nullptr;
-  char identifier[9] = "";
-  bool quiet_save = false;
+  char identifier[9] = "";   // empty: the file has the old form, without one
 };
 
 void save_after_write(sim::Radio& radio, void* context) {
@@ -70,6 +70,10 @@ void save_after_write(sim::Radio& radio, void* context) {
     fprintf(stderr, "radiosim: the radio was written (give --image FILE to keep its memory)\n");
     return;
   }
+  // The written memory may be of another variant than the file held: its name follows what was written.
+  if (setup->identifier[0])
+    sim::identifier_of_model(radio.config.model_code, radio.config.band_digit, radio.memory[0x6A],
+                             setup->identifier);
   char error[160];
   if (sim::save_memory_file(setup->image_path, radio, setup->identifier, error) != 0)
     fprintf(stderr, "radiosim: %s\n", error);
@@ -179,6 +183,10 @@ int main(int argc, char** argv) {
     band_digit = band[0];
   }
   if (password && std::strlen(password) > 10) return fail("a password has at most 10 characters");
+  // The programs send typed letters in capitals; the radio holds the password as they sent it.
+  std::string password_held = password ? password : "";
+  for (char& ch : password_held)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
   std::memcpy(config.model_code, code, sizeof config.model_code);
   config.band_digit = band_digit;
 
@@ -192,7 +200,7 @@ int main(int argc, char** argv) {
   if (loaded) std::memcpy(radio->memory, memory, sizeof memory);
   if (demo && loaded) return fail("--demo makes a new memory; ", "it does not go with an --image file that exists");
   if (demo) sim::build_demo_memory(*radio);
-  if (password) sim::radio_set_password(*radio, password);
+  if (password) sim::radio_set_password(*radio, password_held.c_str());
   if (setup.image_path && !setup.identifier[0] && !loaded)
     sim::identifier_of_model(code, band_digit, radio->memory[0x6A], setup.identifier);
 

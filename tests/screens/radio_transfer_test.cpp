@@ -351,3 +351,202 @@ TEST_F(RadioTransferScreen, TransferWindowShowsBlocksPercentageAndBar) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen as it stood at one moment.
+struct Snapshot {
+  std::vector<uint8_t> cells;
+  static Snapshot now() { return {std::vector<uint8_t>(pc::video_memory, pc::video_memory + 4000)}; }
+  uint8_t ch(int col, int row) const { return cells[static_cast<size_t>(row * 160 + col * 2)]; }
+  uint8_t attr(int col, int row) const { return cells[static_cast<size_t>(row * 160 + col * 2 + 1)]; }
+  std::string text(int col, int row, int len) const {
+    std::string out;
+    for (int i = 0; i < len; ++i) out += static_cast<char>(ch(col + i, row) ? ch(col + i, row) : ' ');
+    return out;
+  }
+  // Rows 0-22: the clock line and the help line below them change on their own.
+  std::string rows() const {
+    std::string out;
+    for (int r = 0; r < 23; ++r) out += text(0, r, 80) + "\n";
+    return out;
+  }
+};
+
+// The four corners of a double-line box in the window colour and the shadow under and beside it.
+void expect_box(const Snapshot& s, int col, int row, int width, int height) {
+  int right = col + width - 1, bottom = row + height - 1;
+  EXPECT_EQ(s.ch(col, row), 0xC9) << col << "," << row << "\n" << s.rows();
+  EXPECT_EQ(s.ch(right, row), 0xBB);
+  EXPECT_EQ(s.ch(col, bottom), 0xC8);
+  EXPECT_EQ(s.ch(right, bottom), 0xBC);
+  EXPECT_EQ(s.attr(col, row), windows_colour);
+  EXPECT_EQ(s.attr(col + 1, bottom + 1), shadow_colour);
+  EXPECT_EQ(s.attr(right + 1, row + 1), shadow_colour);
+}
+
+// A radio whose first model reply is lost on the line, as on a noisy cable; it keeps the screen as it is
+// when the model is asked for again.
+class LosingPort : public testpc::SimPort {
+ public:
+  using SimPort::SimPort;
+  bool lost = false;
+  std::string screen_at_second_query;
+  bool send(uint8_t byte) override {
+    bool sent = SimPort::send(byte);
+    if (byte == radio_model_query) {
+      if (!lost) {
+        lost = true;
+        while (sim::radio_take(radio) >= 0) {
+        }
+      } else if (screen_at_second_query.empty()) {
+        screen_at_second_query = testpc::ScriptedPc::screen_dump();
+      }
+    }
+    return sent;
+  }
+};
+
+// A radio that looks at the screen when the PC sends the end command after the last block.
+class EndWatchingPort : public testpc::SimPort {
+ public:
+  using SimPort::SimPort;
+  Snapshot at_end;
+  bool send(uint8_t byte) override {
+    if (byte == radio_end_command && radio.blocks_answered == radio_block_count && at_end.cells.empty())
+      at_end = Snapshot::now();
+    return SimPort::send(byte);
+  }
+};
+
+}  // namespace
+
+TEST_F(RadioTransferScreen, ConfirmAndPasswordBoxesStandWhereTheyBelong) {
+  radio();
+  ASSERT_FALSE(transfer(0));
+  Snapshot confirm = Snapshot::now();
+  expect_box(confirm, 22, 7, 32, 10);
+  for (int row : {8, 13, 15}) EXPECT_EQ(confirm.text(23, row, 30), std::string(30, ' ')) << "empty line " << row;
+
+  start();
+  testpc::SimPort& port = radio();
+  sim::radio_set_password(port.radio, "AB1");
+  help_topic = 104;
+  pc_->enter();
+  ASSERT_FALSE(transfer(0));
+  Snapshot password = Snapshot::now();
+  expect_box(password, 27, 10, 21, 5);
+  EXPECT_NE(password.text(28, 11, 19).find("Input Password !"), std::string::npos);
+  EXPECT_EQ(password.ch(27, 12), 0xC7) << "a separator under the title";
+  EXPECT_EQ(password.ch(47, 12), 0xB6);
+  EXPECT_EQ(help_topic, 119) << "the password's help while the box is up";
+}
+
+TEST_F(RadioTransferScreen, HelpTopicComesBackAfterThePassword) {
+  for (int direction : {0, 1}) {
+    SCOPED_TRACE(direction == 0 ? "Read" : "Write");
+    start();
+    testpc::SimPort& port = radio();
+    sim::radio_set_password(port.radio, "AB1");
+    help_topic = direction == 0 ? 104 : 105;
+    if (direction == 0)
+      pc_->enter().text("AB1").enter().enter();
+    else
+      pc_->enter().text("N").enter();
+    ASSERT_TRUE(transfer(direction)) << testpc::ScriptedPc::screen_dump();
+    EXPECT_EQ(help_topic, direction == 0 ? 104 : 105);
+  }
+}
+
+TEST_F(RadioTransferScreen, LeavingThePasswordOfAWriteSendsTheEndCommandAndNoBlock) {
+  struct Case {
+    const char* name;
+    void (*keys)(testpc::ScriptedPc&);
+    Bytes password_area;   // image offsets 0x70-0x7A afterwards
+  } cases[] = {
+      {"Esc in the field", [](testpc::ScriptedPc& p) { p.enter().text("Y").esc(); },
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}},
+      {"Alt in the field", [](testpc::ScriptedPc& p) { p.enter().text("Y").text("Q7").alt_tap(); },
+       {'Q', '7', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}},
+      {"Alt at the question", [](testpc::ScriptedPc& p) { p.enter().alt_tap(); },
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x5A}},
+      {"Esc at the question", [](testpc::ScriptedPc& p) { p.enter().esc(); },
+       {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x5A}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    radio_image[password_end_at] = 0x5A;
+    std::memcpy(radio_image + radio_password_at, "OLDPASS", 7);
+    testpc::SimPort& port = radio();
+    Bytes memory(port.radio.memory, port.radio.memory + image_size);
+    std::string screen = Snapshot::now().rows();
+    c.keys(*pc_);
+    ASSERT_TRUE(transfer(1)) << testpc::ScriptedPc::screen_dump();
+    Bytes expected = {'P', 'R', 'O', 'G', 'R', 'A', 'M', radio_model_query, radio_ack, radio_end_command};
+    EXPECT_EQ(port.sent(), expected);
+    EXPECT_EQ(port.radio.mode, sim::Radio::idle);
+    EXPECT_EQ(Bytes(port.radio.memory, port.radio.memory + image_size), memory);
+    EXPECT_EQ(Bytes(radio_image + radio_password_at, radio_image + password_end_at + 1), c.password_area);
+    EXPECT_EQ(Snapshot::now().rows(), screen) << "the screen is back, without a message";
+  }
+}
+
+TEST_F(RadioTransferScreen, LostModelReplyAsksToCheckTheConnectionAndRetryAsksTheModelAgain) {
+  port_.reset();
+  LosingPort port(config_of());
+  fill_pattern(port.radio.memory, 31);
+  Bytes memory(port.radio.memory, port.radio.memory + image_size);
+  pc_->enter();
+  ASSERT_FALSE(transfer(0));
+  EXPECT_TRUE(screen_shows(check_connection));
+  EXPECT_TRUE(screen_shows("Error !!"));
+  ASSERT_FALSE(port.line.empty());
+  EXPECT_EQ(port.line.back().byte, radio_model_query);
+  EXPECT_GE(ticks_since(port.line.back().at_us), 85.0);
+
+  start();
+  port_.reset();
+  LosingPort again(config_of());
+  std::memcpy(again.radio.memory, memory.data(), image_size);
+  pc_->enter().text("R").enter();
+  ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
+  long first = again.find_sent(radio_model_query);
+  ASSERT_GE(first, 0);
+  Bytes after = again.sent(static_cast<size_t>(first) + 1);
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(after[0], radio_model_query) << "no new wake-up before the model query";
+  EXPECT_EQ(after[1], radio_ack);
+  EXPECT_NE(again.screen_at_second_query.find("Please wait for checking model type."), std::string::npos)
+      << again.screen_at_second_query;
+  EXPECT_EQ(again.screen_at_second_query.find(check_connection), std::string::npos);
+  EXPECT_EQ(image(), memory);
+}
+
+TEST_F(RadioTransferScreen, TransferEndsWithItsWindowFullAndItsMessage) {
+  for (int direction : {0, 1}) {
+    SCOPED_TRACE(direction == 0 ? "Read" : "Write");
+    start();
+    port_.reset();
+    EndWatchingPort port(config_of());
+    if (direction == 0)
+      pc_->enter();
+    else
+      pc_->enter().text("N");
+    ASSERT_FALSE(transfer(direction));
+    // When the end command goes out the window stands at the last block: 47 blocks, 97 %, 31 cells.
+    ASSERT_FALSE(port.at_end.cells.empty());
+    const Snapshot& s = port.at_end;
+    expect_box(s, 22, 9, 36, 6);
+    EXPECT_EQ(s.ch(22, 11), 0xC7);
+    EXPECT_EQ(s.ch(57, 11), 0xB6);
+    EXPECT_EQ(s.text(24, 12, 31), "Block 47" + std::string(19, ' ') + " 97%");
+    EXPECT_EQ(s.text(24, 13, 32), std::string(31, '\xDB') + '\xB0');
+
+    std::string first = direction == 0 ? "Done Reading The Radio Data." : "Done Writing The PC Data.";
+    std::string second = direction == 0 ? "Press any key." : "Press any key";
+    EXPECT_TRUE(screen_shows(first)) << testpc::ScriptedPc::screen_dump();
+    size_t lead = (38 - second.size()) / 2;
+    EXPECT_EQ(pc_->text_at(21, 11, 38), std::string(lead, ' ') + second + std::string(38 - second.size() - lead, ' '));
+  }
+}

@@ -708,6 +708,62 @@ TEST_F(RadioProtocol, RadiosimServesItsImageFileAndSavesItBackAfterAWrite) {
   EXPECT_EQ(log.find("ignored"), std::string::npos);
 }
 
+TEST_F(RadioProtocol, RadiosimKeepsItsPasswordAsTheProgramsTypeIt) {
+  ASSERT_TRUE(std::filesystem::exists(radiosim_path())) << "build the radiosim target first";
+  // The programs send typed letters in capitals, so a password given in small letters must still be the one
+  // the dealer types.
+  RadiosimProcess sim({"--password", "ab1"});
+  pc::machine.com[0] = sim.path();
+  pc.enter().text("ab1").enter().enter();
+  ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
+  pc::serial_reset();
+  EXPECT_EQ(sim.stop(), 0);
+  EXPECT_EQ(Bytes(radio_image + radio_password_at, radio_image + radio_password_at + radio_password_size),
+            (Bytes{'A', 'B', '1', 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+}
+
+TEST_F(RadioProtocol, RadiosimNamesTheModelOfTheMemoryItWasWritten) {
+  ASSERT_TRUE(std::filesystem::exists(radiosim_path())) << "build the radiosim target first";
+  struct Case {
+    char band;
+    int model;              // the image written: F1, F2, F3 or Sp (any band digit)
+    const char* existing;   // identifier of the file before, nullptr when radiosim creates it
+    const char* saved;
+  } cases[] = {
+      {'1', 2, nullptr, "QDX71-41"},    {'1', 5, nullptr, "QDX71-4S"},    {'2', 3, nullptr, "QDX71-42"},
+      {'2', 5, nullptr, "QDX71-4S"},    {'3', 4, nullptr, "QDX71-43"},    {'1', 5, "QDX71-41", "QDX71-4S"},
+      {'1', 2, "QDX71-4S", "QDX71-41"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(1, c.band) + " model " + std::to_string(c.model));
+    SetUp();
+    std::string file = pc.root() + "/RADIO" + std::to_string(++n) + ".410";
+    if (c.existing) {
+      Bytes memory(image_size);
+      fill_pattern(memory.data(), 3);
+      std::ofstream out(file, std::ios::binary);
+      out.write(c.existing, 8);
+      out.write(reinterpret_cast<const char*>(memory.data()), image_size);
+    }
+    RadiosimProcess sim({"--model", "M210B", "--band", std::string(1, c.band), "--image", file});
+    pc::machine.com[0] = sim.path();
+    model_type = static_cast<uint8_t>(c.model);
+    fill_pattern(radio_image, c.model);
+    uint8_t& flags = radio_image[option_flags_at];
+    flags = static_cast<uint8_t>(c.model == 5 ? flags & 0x7F : flags | 0x80);
+    pc.enter().text("N").enter();
+    ASSERT_TRUE(transfer(1)) << testpc::ScriptedPc::screen_dump();
+    pc::serial_reset();
+    EXPECT_EQ(sim.stop(), 0);
+    std::ifstream in(file, std::ios::binary);
+    Bytes saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(saved.size(), 8u + image_size);
+    EXPECT_EQ(std::string(saved.begin(), saved.begin() + 8), c.saved);
+    EXPECT_EQ(Bytes(saved.begin() + 8, saved.end()), Bytes(radio_image, radio_image + image_size));
+  }
+}
+
 TEST_F(RadioProtocol, RadiosimDemoRadioHoldsTrunkedAndConventionalSystems) {
   ASSERT_TRUE(std::filesystem::exists(radiosim_path())) << "build the radiosim target first";
   for (const char* model : {"M310B", "M320B", "M210B"}) {

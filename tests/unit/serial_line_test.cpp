@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -35,6 +36,9 @@ class TestDevice : public pc::SerialDevice {
   std::vector<uint64_t> sent_at_ms;
   int modem_control = -1;
   std::deque<std::pair<uint64_t, uint8_t>> arriving;   // (virtual ms, byte)
+  size_t pause_after = SIZE_MAX;
+  uint64_t pause_ms = 0;
+  uint64_t paused_at_ms = 0;
 
   void deliver(uint64_t at_ms, uint8_t byte) { arriving.push_back({at_ms, byte}); }
 
@@ -44,6 +48,12 @@ class TestDevice : public pc::SerialDevice {
   }
   bool send(uint8_t byte) override {
     if (!takes_bytes) return false;
+    // A line that stops taking bytes for a while after `pause_after` of them (the radio's buffer is full).
+    if (sent.size() == pause_after) {
+      uint64_t now_ms = pc::backend()->now_us() / 1000;
+      if (!paused_at_ms) paused_at_ms = now_ms;
+      if (now_ms < paused_at_ms + pause_ms) return false;
+    }
     sent.push_back(byte);
     sent_at_ms.push_back(pc::backend()->now_us() / 1000);
     return true;
@@ -204,6 +214,34 @@ TEST_F(SerialLine, SendWithNothingConnectedTimesOutAfter85Ticks) {
   EXPECT_GE(elapsed_ticks(start), 85.0);
   EXPECT_LE(elapsed_ticks(start), 88.0);
   EXPECT_EQ(pc.waits_for_keys(), 0) << "the wait never asks for a key";
+}
+
+TEST_F(SerialLine, SendTriesAByteAgainUntilTheLineTakesItOrTheTimeOutComes) {
+  struct Case {
+    double pause_ticks;
+    int result;
+    size_t sent;
+  } cases[] = {{30, 0, 7}, {84, 0, 7}, {100, 1, 3}};
+  const uint8_t wake_up[] = {'P', 'R', 'O', 'G', 'R', 'A', 'M'};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pause_ticks);
+    TestDevice com1(0);
+    com1.pause_after = 3;
+    com1.pause_ms = static_cast<uint64_t>(c.pause_ticks * tick_ms);
+    uint64_t start = pc.now_ms();
+    EXPECT_EQ(serial_send(wake_up, 7, false), c.result);
+    EXPECT_EQ(serial_count, c.sent);
+    ASSERT_EQ(com1.sent.size(), c.sent);
+    EXPECT_EQ(std::string(com1.sent.begin(), com1.sent.end()), std::string("PROGRAM").substr(0, c.sent))
+        << "every byte once, in order";
+    double waited = elapsed_ticks(start);
+    if (c.result == 0) {
+      EXPECT_GE(waited, c.pause_ticks);
+    } else {
+      EXPECT_GE(waited, 85.0);
+      EXPECT_LE(waited, 88.0);
+    }
+  }
 }
 
 TEST_F(SerialLine, ReceiveTimeOutIsLongUnlessTheCompanionSwitchesTheShortOneOn) {
