@@ -69,7 +69,8 @@ void build_demo_memory(Radio& radio) {
   }
   int n = 0;
   for (const DemoSystem& s : demo_systems) {
-    if (set_system_format(n, s.trunked ? 1 : 2) == 0) break;
+    set_system_format(n, s.trunked ? 1 : 2);
+    if (system_format(n) == 0) break;   // no room left for the record
     if (s.trunked) init_trunking_system(n);
     add_to_scan_lists(n);
     set_system_name(n, s.name);
