@@ -125,11 +125,14 @@ const char* form_text(const LoadedFile& file, bool new_form) {
   }
 }
 
-void print_model(int model) {
+// A file that names no model is loaded as the model already selected.
+void print_model(int model, bool new_form) {
   if (model >= 0) {
     std::string name = model_name(model);
     while (!name.empty() && name.back() == ' ') name.pop_back();
     std::printf("Model     : %s %s\n", model_words[model], name.c_str());
+  } else if (new_form) {
+    std::printf("Model     : not named by its identifier\n");
   } else {
     std::printf("Model     : not recorded (old form)\n");
   }
@@ -201,7 +204,7 @@ int command_info(const char* host) {
   SystemSummary systems[32];
   int count = 0;
   if (file.kind == FileKind::source) {
-    print_model(p.source.model);
+    print_model(p.source.model, p.source.new_form);
     std::printf("Form      : %s\n", form_text(file, p.source.new_form));
     std::printf("Free area : %ld bytes of systems, %ld bytes needed to save\n", p.source.blocks_bytes,
                 p.source.blocks_bytes + source_table_size);
@@ -212,7 +215,7 @@ int command_info(const char* host) {
       at += p.source.sizes[s];
     }
   } else {
-    print_model(p.data.model);
+    print_model(p.data.model, p.data.new_form);
     std::printf("Form      : %s\n", form_text(file, p.data.new_form));
     if (p.data.names) {
       char names[2][file_name_size + 1] = {};

@@ -133,6 +133,26 @@ TEST_F(DataFileTest, OldFormTakesTheModelFromThePath) {
   }
 }
 
+TEST_F(DataFileTest, OldFormModelComesFromTheFirstDotOfTheWholePath) {
+  const struct {
+    const char* folder;   // on drive A:
+    int before;
+    int model;
+  } cases[] = {{"R.9", 1, 0}, {"R.8", 0, 1}, {"R.X", 0, 0}, {"R.X", 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    std::filesystem::create_directories(pc.drive_folder('A') + "/" + c.folder);
+    fresh_state(c.before);
+    set_text(data_dir, (std::string("A:\\") + c.folder).c_str());
+    Bytes image = some_image(6);
+    image[0] = 0x00;
+    write_host(pc.drive_folder('A') + "/" + c.folder + "/OLD.810", image);
+    ASSERT_EQ(load_data_file("OLD.810", 0), 0);
+    EXPECT_EQ(model_type, c.model) << "the folder's dot comes before the name's";
+    EXPECT_EQ(image_bytes(), image);
+  }
+}
+
 TEST_F(DataFileTest, LongerFileIsReadAsFarAsItsForm) {
   Bytes image = some_image(1);
   Bytes file = data_file("QDX71-81", image);

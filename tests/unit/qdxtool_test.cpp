@@ -257,6 +257,29 @@ TEST_F(QdxtoolTest, InfoListsUsedSystemsOfDataAndSourceFiles) {
   EXPECT_EQ(check.status, 0) << check.out;
 }
 
+TEST_F(QdxtoolTest, InfoShowsTheModelAFileNamesOrWhyItNamesNone) {
+  const struct {
+    const char* name;
+    const char* identifier;   // nullptr: old form
+    const char* line;
+  } cases[] = {{"F2.410", "QDX71-42", "Model     : 400-F2 HX-210[400MHz F2]\n"},
+               {"ODD.410", "QDX71-4X", "Model     : not named by its identifier\n"},
+               {"OLD.810", nullptr, "Model     : 800 HX-310[800MHz]\n"},
+               {"OLD.410", nullptr, "Model     : not recorded (old form)\n"}};
+  fresh_state(1);
+  Bytes image = image_bytes();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes file;
+    if (c.identifier) file.assign(c.identifier, c.identifier + 8);
+    file.insert(file.end(), image.begin(), image.end());
+    write_host(at(c.name), file);
+    ToolRun r = run("info '" + at(c.name) + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out;
+  }
+}
+
 TEST_F(QdxtoolTest, CheckReportsProblemsAndUnreadableFiles) {
   Bytes image = sample_image();
   image[0x123 + 13] = 9;
