@@ -7,6 +7,7 @@
 #include "pc/dos.h"
 #include "shell/state.h"
 #include "ui/keys.h"
+#include "ui/dialogs.h"
 #include "ui/screen.h"
 
 uint16_t source_size[source_slots];
@@ -110,9 +111,7 @@ int load_source_file(const char* name, int mode) {
   if (whole) whole = pc::dos_seek(handle, view.blocks_offset, 0) == view.blocks_offset;
   if (disk_error) {
     pc::dos_close(handle);
-    error_disk(disk_error);
-    wait_key();
-    disk_error = 0;
+    report_disk_error();
     return 1;
   }
   if (!whole) {

@@ -201,9 +201,7 @@ int open_checked(const char* path, bool for_writing) {
       else
         pc::dos_close(handle);
     }
-    error_disk(disk_error);
-    wait_key();
-    disk_error = 0;
+    report_disk_error();
     return -2;
   }
   return handle >= 0 ? handle : -1;
@@ -341,9 +339,7 @@ int load_data_file(const char* name, int mode) {
   long length = read_fully(handle, bytes, mode == 1 ? temp_file_bytes : data_file_bytes);
   pc::dos_close(handle);
   if (disk_error) {
-    error_disk(disk_error);
-    wait_key();
-    disk_error = 0;
+    report_disk_error();
     return 1;
   }
   DataFileView view;

@@ -8,6 +8,7 @@
 #include "pc/dos.h"
 #include "shell/state.h"
 #include "ui/keys.h"
+#include "ui/dialogs.h"
 #include "ui/screen.h"
 
 char dir_names[max_dir_names][dir_name_size];
@@ -49,9 +50,7 @@ bool add_matches(const char* extension) {
   disk_error = 0;
   int more = pc::dos_find_first(pattern, 0, &found);
   if (disk_error) {
-    error_disk(disk_error);
-    wait_key();
-    disk_error = 0;
+    report_disk_error();
     return false;
   }
   for (; more == 0 && dir_count < max_dir_names; more = pc::dos_find_next(&found))

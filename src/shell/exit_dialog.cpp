@@ -34,9 +34,7 @@ void delete_temporary_files() {
   pc::dos_delete("qdx.tmp");
   pc::dos_delete("qdxs.tmp");
   if (disk_error) {
-    error_disk(disk_error);
-    wait_key();
-    disk_error = 0;
+    report_disk_error();
   }
 }
 

@@ -115,15 +115,11 @@ int ask_retry_cancel(int s, uint8_t attr, const char* line1, const char* line2) 
 
 int drive_b_missing() { return (pc::equipment_word() & 0xC0) == 0 ? -1 : 0; }
 
-namespace {
-// Shows the disk error recorded by the critical-error handler (or "not inserted" when a call failed
-// without one), waits for a key and clears it.
 void report_disk_error() {
   error_disk(disk_error);
   wait_key();
   disk_error = 0;
 }
-}  // namespace
 
 int check_free_space(char drive_letter, int32_t needed) {
   // The drive the letter names (A: 1, B: 2, C: 3 ...), so a data folder on C: or beyond is checked where

@@ -4,6 +4,9 @@
 #include <cstdint>
 
 void beep(int n);
+// Shows the disk error recorded by the critical-error handler ("Disk not inserted." when a call failed
+// without one), waits for a key and clears disk_error.
+void report_disk_error();
 int ask_ok_cancel(int s, uint8_t attr, const char* line1, const char* line2);
 int ask_yes_no(int s, uint8_t attr, const char* line1, const char* line2);
 int ask_retry_cancel(int s, uint8_t attr, const char* line1, const char* line2);
