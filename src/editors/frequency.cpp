@@ -180,12 +180,6 @@ struct FrequencyPlace {
   uint8_t flag_mask;
 };
 
-// Image offset of a record that group storage found, when it lies wholly in the free area; else -1.
-int record_offset(int address, int size) {
-  int offset = address - image_address_base;
-  return (offset >= header_size && offset + size <= image_size) ? offset : -1;
-}
-
 bool find_frequency_word(int first, int second, int which, int kind, FrequencyPlace* place) {
   int transmit = which == freq_transmit;
   if (kind == place_test_frequency) {
@@ -203,11 +197,11 @@ bool find_frequency_word(int first, int second, int which, int kind, FrequencyPl
     place->flag_mask = transmit ? conv_group_tx_raster_bit : conv_group_rx_raster_bit;
     return true;
   }
-  if (kind != place_repeater || first < 0 || first >= system_slots) return false;
-  if (second < 0 || second >= max_repeater_count) return false;
-  if (system_format(first) != 1 || !repeater_exists(first, second)) return false;
-  int record = record_offset(repeater_address(first, second), repeater_entry_size);
-  if (record < 0) return false;
+  // repeater_exists refuses a system that is not trunking.
+  if (kind != place_repeater || second < 0 || second >= max_repeater_count) return false;
+  if (!repeater_exists(first, second)) return false;
+  // A record that storage finds lies wholly in the free area.
+  int record = repeater_address(first, second) - image_address_base;
   place->word_offset = record + (transmit ? repeater_tx_at : repeater_rx_at);
   place->flag_offset = record + repeater_number_at;
   place->flag_mask = transmit ? repeater_tx_raster_bit : repeater_rx_raster_bit;
@@ -221,12 +215,19 @@ void write_frequency_word(const FrequencyPlace& place, uint16_t value) {
   set_byte(place.flag_offset, static_cast<uint8_t>(get_byte(place.flag_offset) | place.flag_mask));
 }
 
+// "%8.4f" of the word by its raster flag, or eight blanks.
+void format_place(const FrequencyPlace& place, char* text) {
+  format_frequency(get_word(place.word_offset), (get_byte(place.flag_offset) & place.flag_mask) != 0, text);
+}
+
 }  // namespace
 
 int conventional_group_offset(int system, int group) {
-  if (system < 0 || system >= system_slots || group < 0 || group >= max_group_count) return -1;
+  // system_format refuses a system index out of range.
+  if (group < 0 || group >= max_group_count) return -1;
   if (system_format(system) != 2 || !group_exists(system, group)) return -1;
-  return record_offset(group_address(system, group), conventional_group_size);
+  // A record that storage finds lies wholly in the free area.
+  return group_address(system, group) - image_address_base;
 }
 
 void show_frequency(int first, int second, int which, int kind, char* text) {
@@ -235,7 +236,7 @@ void show_frequency(int first, int second, int which, int kind, char* text) {
     format_frequency(frequency_none, 1, text);
     return;
   }
-  format_frequency(get_word(place.word_offset), (get_byte(place.flag_offset) & place.flag_mask) != 0, text);
+  format_place(place, text);
 }
 
 int store_frequency(int first, int second, int which, int kind, const char* text) {
@@ -269,7 +270,7 @@ int shift_transmit(int first, int second, int kind) {
   if (!find_frequency_word(first, second, freq_receive, kind, &receive)) return freq_no_record;
   if ((get_word(receive.word_offset) & frequency_value_bits) == frequency_none) return freq_rejected;
   char text[9];
-  show_frequency(first, second, freq_receive, kind, text);
+  format_place(receive, text);
   double mhz = read_decimal(text);
   if (pending_command == cmd_f6) mhz += 5.0;
   if (pending_command == cmd_shift_f6) mhz += 3.0;

@@ -22,13 +22,11 @@ constexpr int last_top = tone_list_cells - visible_rows;
 constexpr int16_t cmd_f7 = 7, cmd_f8 = 8;
 constexpr int16_t cmd_printable = cmd_letter;
 
-// Code page 437 box characters.
-constexpr char frame_top[] = "\xC9\xCD\xBB";
+// Code page 437 box characters of the lines that cross the box.
 constexpr char title_line[] = "\xBA     QT/DQT      \xBA";
 constexpr char separator[] = "\xC7\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xC2\xC4\xC4\xC4\xC4\xC4\xB6";
 constexpr char frame_bottom[] =
     "\xC8\xCD\xCD\xCD\xCD\xCD\xCF\xCD\xCD\xCD\xCD\xCD\xCF\xCD\xCD\xCD\xCD\xCD\xBC";
-constexpr char side = '\xBA';
 constexpr char divider = '\xB3';
 
 // The 17 characters of one list line: the three cells of `cell` between the dividers.
@@ -40,15 +38,11 @@ void list_line(int cell, char* line) {
   line[line_width] = 0;
 }
 
+// The box, then the lines that cross it; the cells go over its blanks.
 void draw_frame_lines() {
-  put_hline_attr(draw_slot, box_col, box_row, windows_colour, box_width, frame_top);
+  draw_box(draw_slot, box_col, box_row, box_width, box_height, windows_colour);
   put_text_attr(draw_slot, box_col, box_row + 1, windows_colour, title_line);
   put_text_attr(draw_slot, box_col, box_row + 2, windows_colour, separator);
-  char side_text[2] = {side, 0};
-  for (int r = 0; r < visible_rows; ++r) {
-    put_text_attr(draw_slot, box_col, first_cell_row + r, windows_colour, side_text);
-    put_text_attr(draw_slot, box_col + box_width - 1, first_cell_row + r, windows_colour, side_text);
-  }
   put_text_attr(draw_slot, box_col, box_row + box_height - 1, windows_colour, frame_bottom);
   draw_shadow(draw_slot, box_col, box_row, box_width, box_height);
 }

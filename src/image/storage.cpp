@@ -98,8 +98,12 @@ int insert_record(int n, const RecordRun& run, int k) {
   return address - image_address_base;
 }
 
+// Removes the record numbered k + 1 from the run; false when the run holds none or nothing was removed.
 bool delete_record(int n, const RecordRun& run, int k) {
-  return delete_bytes(n, run_address(run, k, Stop::match), run.size) != 0;
+  if (run.first < 0) return false;
+  bool found;
+  int at = walk(run, k, Stop::match, &found);
+  return found && delete_bytes(n, at + image_address_base, run.size) != 0;
 }
 
 // The scan list of a used system, or -1.
@@ -210,9 +214,7 @@ int add_group(int n, int k) {
 }
 
 int delete_group(int n, int k) {
-  RecordRun run = group_run(n);
-  if (run.first < 0 || run.count == 0 || !run_holds(run, k)) return 1;
-  if (!delete_record(n, run, k)) return 1;
+  if (!delete_record(n, group_run(n), k)) return 1;
   --radio_image[group_count_at + n];
   return 0;
 }
@@ -238,7 +240,7 @@ int add_repeater(int n, int k) {
 
 int delete_repeater(int n, int k) {
   RecordRun run = repeater_run(n);
-  if (run.first < 0 || run.count == 0 || !run_holds(run, k)) return 1;
+  if (run.first < 0) return 1;
   // The entry lies behind the record, so the count stays where it is.
   int count_at = readable_record(n) + repeater_count_at;
   if (!delete_record(n, run, k)) return 1;

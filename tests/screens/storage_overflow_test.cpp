@@ -18,14 +18,8 @@ using testpc::ScriptedPc;
 
 class StorageOverflowScreen : public storagetest::StorageFixture {
  protected:
-  // 3 bytes left: system 1 trunking with 250 groups, system 2 trunking with 10 repeaters and 195 groups.
   void SetUp() override {
-    make_system(0, 1);
-    add_groups(0, 0, 250);
-    make_system(1, 1);
-    add_repeaters(1, 0, 10);
-    add_groups(1, 0, 195);
-    ASSERT_EQ(free_area_count, 3);
+    ASSERT_NO_FATAL_FAILURE(fill_to_three_bytes());
     for (int row = 0; row < 25; ++row) put_text_direct(0, row, std::string(80, static_cast<char>('A' + row)).c_str());
   }
 

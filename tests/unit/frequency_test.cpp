@@ -222,7 +222,6 @@ class FrequencyFields : public FrequencyTest {
     pc.reset_beeps();
   }
   static int group_record() { return conventional_group_offset(0, 0); }
-  static int repeater_record() { return repeater_address(1, 2) - image_address_base; }
   std::string shown(int first, int second, int which, int kind) {
     char text[9];
     show_frequency(first, second, which, kind, text);

@@ -17,20 +17,7 @@ using storagetest::image_consistent;
 using storagetest::read_layout;
 using storagetest::table_word;
 
-class StorageTest : public storagetest::StorageFixture {
- protected:
-  // Leaves 3 bytes free: system 1 trunking with 250 groups (3275 bytes), system 2 trunking with 10 repeaters
-  // and 195 groups (2610 bytes).
-  void fill_to_three_bytes() {
-    set_image_defaults();
-    make_system(0, 1);
-    add_groups(0, 0, 250);
-    make_system(1, 1);
-    add_repeaters(1, 0, 10);
-    add_groups(1, 0, 195);
-    ASSERT_EQ(free_area_count, 3);
-  }
-};
+using StorageTest = storagetest::StorageFixture;
 
 std::vector<int> groups_of(int n) { return read_layout().systems[n].groups; }
 std::vector<int> repeaters_of(int n) { return read_layout().systems[n].repeaters; }
@@ -198,12 +185,7 @@ TEST_F(StorageTest, LastTrunkingGroupFitsInThirteenBytes) {
     bool fits;
   } cases[] = {{8, 195, 13, true}, {3, 197, 12, false}};
   for (const Case& c : cases) {
-    set_image_defaults();
-    make_system(0, 1);
-    add_groups(0, 0, 250);
-    make_system(1, 1);
-    add_repeaters(1, 0, c.repeaters);
-    add_groups(1, 0, c.groups);
+    fill_two_trunking_systems(c.repeaters, c.groups);
     ASSERT_EQ(free_area_count, c.free_bytes);
     ASSERT_EQ(free_area_bytes(), c.free_bytes);
     Bytes before = image_bytes();

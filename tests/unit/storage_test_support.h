@@ -147,6 +147,23 @@ class StorageFixture : public testpc::ScreenFixture {
     for (int k = first; k < first + count; ++k) ASSERT_EQ(add_repeater(n, k), 0) << "repeater " << k + 1;
   }
 
+  // A new image with system 1 trunking with 250 groups (3275 bytes) and system 2 trunking with `repeaters`
+  // repeaters and `groups` groups.
+  static void fill_two_trunking_systems(int repeaters, int groups) {
+    set_image_defaults();
+    make_system(0, 1);
+    add_groups(0, 0, 250);
+    make_system(1, 1);
+    add_repeaters(1, 0, repeaters);
+    add_groups(1, 0, groups);
+  }
+
+  // Leaves 3 bytes free: system 2 with 10 repeaters and 195 groups (2610 bytes).
+  static void fill_to_three_bytes() {
+    fill_two_trunking_systems(10, 195);
+    ASSERT_EQ(free_area_count, 3);
+  }
+
   // Runs `op` with a key ready for the overflow box and tells whether the box was shown: it beeps once and
   // takes the key. A box shown outside this helper finds no key, and the ended script fails the test.
   bool shows_overflow_box(const std::function<void()>& op) {
