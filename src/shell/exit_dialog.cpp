@@ -12,20 +12,14 @@ namespace {
 constexpr int kept_slot = 72;
 constexpr int box_slot = 71;
 
+// The toolkit's two-button box, narrower, with bars that take the blanks around the button names.
+constexpr DialogShape exit_shape{23, 31, "[ Ok ]    [ Cancel ]", 4, {30, 29, 4, 69}, {40, 39, 8, 67},
+                                 "Arrows:Move  Alt:Abort  Esc:Main"};
+
 // Draws the box into slot 71, left open for the caller to show.
 void draw_exit_box(bool ok) {
   open_slot(box_slot);
-  draw_box(box_slot, 23, 8, 31, 7, windows_colour);
-  draw_shadow(box_slot, 23, 8, 31, 7);
-  put_text_attr(box_slot, 31, 10, windows_colour, "Return to DOS !");
-  put_text_attr(box_slot, 28, 12, windows_colour, "[ Ok ]    [ Cancel ]");
-  put_char_attr(box_slot, 30, 12, windows_colour, 'O');
-  put_char_attr(box_slot, 40, 12, windows_colour, 'C');
-  if (ok)
-    fill_attr(box_slot, 29, 12, feature_highlight_colour, 4);
-  else
-    fill_attr(box_slot, 39, 12, feature_highlight_colour, 8);
-  set_help_line(box_slot, "Arrows:Move  Alt:Abort  Esc:Main", "");
+  draw_dialog(box_slot, exit_shape, windows_colour, "Return to DOS !", "", ok);
 }
 
 // The hand-over files to the companion; a missing one is no error.
@@ -63,9 +57,9 @@ void exit_dialog() {
       ok = !ok;
       continue;
     }
-    if (code == 69)
+    if (code == exit_shape.left.code)
       ok = true;
-    else if (code == 67)
+    else if (code == exit_shape.right.code)
       ok = false;
     else if (code != cmd_enter)
       continue;

@@ -15,23 +15,13 @@ void beep(int n) {
 
 namespace {
 
-struct Button {
-  int hot_col;     // the hot letter, also where the selection bar starts
-  int bar_cells;
-  int16_t code;    // the letter code that selects and accepts it
-};
+constexpr const char* dialog_help = "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main";
+constexpr DialogShape ok_cancel_shape{23, 36, "[ Ok ]    [ Cancel ]", 7, {33, 33, 2, 69}, {43, 43, 6, 67}, dialog_help};
+constexpr DialogShape yes_no_shape{23, 36, "[ Yes ]       [ No ]", 7, {33, 33, 3, 60}, {47, 47, 2, 61}, dialog_help};
+constexpr DialogShape retry_cancel_shape{20, 42, "[ Retry ]     [ Cancel ]", 8, {31, 31, 5, 64}, {45, 45, 6, 67},
+                                         dialog_help};
 
-struct DialogShape {
-  int col, width;
-  const char* buttons;
-  int button_indent;   // blanks between the left frame and the button line
-  Button left, right;
-  bool ok_cancel;
-};
-
-constexpr DialogShape ok_cancel_shape{23, 36, "[ Ok ]    [ Cancel ]", 7, {33, 2, 69}, {43, 6, 67}, true};
-constexpr DialogShape yes_no_shape{23, 36, "[ Yes ]       [ No ]", 7, {33, 3, 60}, {47, 2, 61}, false};
-constexpr DialogShape retry_cancel_shape{20, 42, "[ Retry ]     [ Cancel ]", 8, {31, 5, 64}, {45, 6, 67}, false};
+}  // namespace
 
 void draw_dialog(int slot, const DialogShape& d, uint8_t attr, const char* line1, const char* line2, bool left) {
   bool two = line1 && line1[0] && line2 && line2[0];
@@ -50,14 +40,17 @@ void draw_dialog(int slot, const DialogShape& d, uint8_t attr, const char* line1
   int button_row = top + height - 3;
   std::snprintf(text, sizeof text, "%*s%-*s", d.button_indent, "", inner - d.button_indent, d.buttons);
   put_text_attr(slot, d.col + 1, button_row, attr, text);
-  for (const Button* b : {&d.left, &d.right})
+  for (const DialogButton* b : {&d.left, &d.right})
     put_char_attr(slot, b->hot_col, button_row, attr, static_cast<uint8_t>(d.buttons[b->hot_col - d.col - 1 - d.button_indent]));
-  const Button& chosen = left ? d.left : d.right;
-  fill_attr(slot, chosen.hot_col, button_row, feature_highlight_colour, chosen.bar_cells);
-  set_help_line(slot, "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main", "");
+  const DialogButton& chosen = left ? d.left : d.right;
+  fill_attr(slot, chosen.bar_col, button_row, feature_highlight_colour, chosen.bar_cells);
+  set_help_line(slot, d.help, "");
 }
 
-int ask(int s, const DialogShape& d, uint8_t attr, const char* line1, const char* line2, bool left) {
+namespace {
+
+// `clears_key`: Ok/Cancel leaves no key behind (key_char 0, command 1000).
+int ask(int s, const DialogShape& d, uint8_t attr, const char* line1, const char* line2, bool left, bool clears_key) {
   beep(1);
   open_slot(s);
   for (;;) {
@@ -90,7 +83,7 @@ int ask(int s, const DialogShape& d, uint8_t attr, const char* line1, const char
     show_slot(s);
   else
     discard_slot(s);
-  if (d.ok_cancel) {
+  if (clears_key) {
     key_char = 0;
     pending_command = cmd_none;
   }
@@ -102,15 +95,15 @@ int ask(int s, const DialogShape& d, uint8_t attr, const char* line1, const char
 int ask_ok_cancel(int s, uint8_t attr, const char* line1, const char* line2) {
   bool ok_first = help_topic == 3 || help_topic == 7 || help_topic == 104 || help_topic == 105 ||
                   (is_companion && help_topic == 46);
-  return ask(s, ok_cancel_shape, attr, line1, line2, ok_first);
+  return ask(s, ok_cancel_shape, attr, line1, line2, ok_first, true);
 }
 
 int ask_yes_no(int s, uint8_t attr, const char* line1, const char* line2) {
-  return ask(s, yes_no_shape, attr, line1, line2, false);
+  return ask(s, yes_no_shape, attr, line1, line2, false, false);
 }
 
 int ask_retry_cancel(int s, uint8_t attr, const char* line1, const char* line2) {
-  return ask(s, retry_cancel_shape, attr, line1, line2, false);
+  return ask(s, retry_cancel_shape, attr, line1, line2, false, false);
 }
 
 int drive_b_missing() { return (pc::equipment_word() & 0xC0) == 0 ? -1 : 0; }

@@ -7,6 +7,25 @@ void beep(int n);
 // Shows the disk error recorded by the critical-error handler ("Disk not inserted." when a call failed
 // without one), waits for a key and clears disk_error.
 void report_disk_error();
+
+// The look of a two-button box: the frame at column `col`, the button line `buttons` after `button_indent`
+// blanks inside the left frame, each button's hot letter and selection bar, the key-help line.
+struct DialogButton {
+  int hot_col;
+  int bar_col, bar_cells;
+  int16_t code;    // the letter code that selects and accepts it
+};
+struct DialogShape {
+  int col, width;
+  const char* buttons;
+  int button_indent;
+  DialogButton left, right;
+  const char* help;
+};
+// Draws the box into `slot` (already open) with `line1` (and `line2`, which makes it two rows taller) centred
+// and the bar on the left button when `left`.
+void draw_dialog(int slot, const DialogShape& d, uint8_t attr, const char* line1, const char* line2, bool left);
+
 int ask_ok_cancel(int s, uint8_t attr, const char* line1, const char* line2);
 int ask_yes_no(int s, uint8_t attr, const char* line1, const char* line2);
 int ask_retry_cancel(int s, uint8_t attr, const char* line1, const char* line2);

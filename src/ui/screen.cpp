@@ -51,6 +51,14 @@ void report_misuse(int beeps, bool home_cursor, const char* message) {
   wait_key();
 }
 
+// Opening an open slot, showing or discarding a closed one: "Error: Can not <verb>(n)..."; returns 1.
+int refuse(int n, const char* verb) {
+  char message[48];
+  std::snprintf(message, sizeof message, "Error: Can not %s(%d)...", verb, n);
+  report_misuse(5, false, message);
+  return 1;
+}
+
 // The guard of every writer: the slot is open and `bytes` bytes from `offset` stay inside it. Returns the
 // slot's buffer, nullptr after reporting the misuse.
 uint8_t* writable(int n, int offset, int bytes) {
@@ -127,12 +135,7 @@ void detect_display() { mono_display = ((pc::equipment_word() >> 4) & 3) == 3 ? 
 int open_slot(int n) {
   hide_cursor();
   if (!in_range(n)) return 1;
-  if (slot_open[n]) {
-    char message[48];
-    std::snprintf(message, sizeof message, "Error: Can not save(%d)...", n);
-    report_misuse(5, false, message);
-    return 1;
-  }
+  if (slot_open[n]) return refuse(n, "save");
   std::memcpy(slot_pool[n], pc::video_memory, slot_bytes);
   slot_open[n] = true;
   put_text(n, 30, 23, clock_text);
@@ -142,12 +145,7 @@ int open_slot(int n) {
 int show_slot(int n) {
   hide_cursor();
   if (!in_range(n)) return 1;
-  if (!slot_open[n]) {
-    char message[48];
-    std::snprintf(message, sizeof message, "Error: Can not load(%d)...", n);
-    report_misuse(5, false, message);
-    return 1;
-  }
+  if (!slot_open[n]) return refuse(n, "load");
   std::memcpy(pc::video_memory, slot_pool[n], slot_bytes);
   slot_open[n] = false;
   return 0;
@@ -155,12 +153,7 @@ int show_slot(int n) {
 
 int discard_slot(int n) {
   if (!in_range(n)) return 1;
-  if (!slot_open[n]) {
-    char message[48];
-    std::snprintf(message, sizeof message, "Error: Can not cancel(%d)...", n);
-    report_misuse(5, false, message);
-    return 1;
-  }
+  if (!slot_open[n]) return refuse(n, "cancel");
   slot_open[n] = false;
   return 0;
 }

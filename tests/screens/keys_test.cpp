@@ -316,6 +316,11 @@ class HelpLineTest : public KeysTest {
     set_help_line(0, text, shift_text);
     show_slot(0);
   }
+  void redraw() {
+    open_slot(0);
+    redraw_help_line(0);
+    show_slot(0);
+  }
 };
 
 TEST_F(HelpLineTest, NormalTextFromColumn2InTheBorderColour) {
@@ -330,9 +335,7 @@ TEST_F(HelpLineTest, ShiftVariantWithTheMarksWhileShiftIsHeld) {
   pc.down(shift);
   get_command();
   ASSERT_EQ(pending_command, -10);
-  open_slot(0);
-  redraw_help_line(0);
-  show_slot(0);
+  redraw();
   EXPECT_EQ(ScriptedPc::text_at(0, 24, 13), "S+F3:Sys Copy");
   EXPECT_EQ(ScriptedPc::char_at(20, 24), 0) << "nothing of the normal text is left";
   EXPECT_EQ(ScriptedPc::attr_at(0, 24), 0x2E) << "the marks in the hot-key colour";
@@ -342,9 +345,7 @@ TEST_F(HelpLineTest, ShiftVariantWithTheMarksWhileShiftIsHeld) {
   pc.up(shift);
   get_command();
   ASSERT_EQ(pending_command, -10);
-  open_slot(0);
-  redraw_help_line(0);
-  show_slot(0);
+  redraw();
   EXPECT_EQ(ScriptedPc::text_at(0, 24, 13), "  F3:Grp Copy");
 }
 

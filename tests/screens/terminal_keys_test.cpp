@@ -8,7 +8,6 @@
 
 #include "pc/key_decoder.h"
 #include "support/screen_fixture.h"
-#include "ui/keys.h"
 
 namespace {
 
@@ -65,13 +64,7 @@ struct Case {
 std::vector<Command> commands_of(pc::KeyProtocol protocol, const std::vector<Input>& inputs) {
   TerminalPc pc(protocol, inputs);
   testpc::reset_toolkit();
-  std::vector<Command> out;
-  testpc::run_script([&] {
-    for (;;) {
-      get_command();
-      out.push_back({pending_command, key_char});
-    }
-  });
+  std::vector<Command> out = testpc::commands_until_script_ends();
   testpc::reset_toolkit();
   return out;
 }

@@ -38,7 +38,7 @@ ScreenFixture::~ScreenFixture() {
   reset_toolkit();
 }
 
-std::vector<Command> ScreenFixture::commands() {
+std::vector<Command> commands_until_script_ends() {
   std::vector<Command> out;
   run_script([&] {
     for (;;) {
@@ -48,6 +48,8 @@ std::vector<Command> ScreenFixture::commands() {
   });
   return out;
 }
+
+std::vector<Command> ScreenFixture::commands() { return commands_until_script_ends(); }
 
 std::vector<int> ScreenFixture::codes() {
   std::vector<int> out;

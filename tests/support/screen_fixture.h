@@ -38,6 +38,9 @@ struct Command {
 };
 std::ostream& operator<<(std::ostream& out, const Command& c);
 
+// Every command get_command delivers until the script runs out.
+std::vector<Command> commands_until_script_ends();
+
 class ScreenFixture : public ::testing::Test {
  protected:
   explicit ScreenFixture(const std::string& drives = "C");
