@@ -31,6 +31,14 @@ void clear_assignment_maps() {
   std::memset(data_for_source, 0, sizeof data_for_source);
 }
 
+// A read that failed: the disk error when there was one, else the file's bytes were wrong.
+void report_read_failure() {
+  if (disk_error)
+    report_disk_error();
+  else
+    report_invalid_data();
+}
+
 // The box stays on the screen until the caller redraws; slot 6 is given back at once.
 void show_out_of_memory() {
   open_slot(6);
@@ -109,19 +117,14 @@ int load_source_file(const char* name, int mode) {
   // The blocks must all be in the file before anything is replaced.
   if (whole) whole = pc::dos_seek(handle, 0, 2) >= source_form_bytes(view);
   if (whole) whole = pc::dos_seek(handle, view.blocks_offset, 0) == view.blocks_offset;
-  if (disk_error) {
+  if (disk_error || !whole) {
     pc::dos_close(handle);
-    report_disk_error();
-    return 1;
-  }
-  if (!whole) {
-    pc::dos_close(handle);
-    report_invalid_data();
+    report_read_failure();
     return 1;
   }
 
   bool failed = false;
-  for (int s = 0; s < source_slots && !failed; ++s) {
+  for (int s = 0; s < source_slots; ++s) {
     if (view.sizes[s] == 0) {
       release_source_block(s);
       source_group_count[s] = view.group_counts[s];
@@ -138,17 +141,11 @@ int load_source_file(const char* name, int mode) {
   }
   pc::dos_close(handle);
   if (failed) {
-    if (disk_error)
-      error_disk(disk_error);
-    else
-      error_invalid_data();
-    wait_key();
-    disk_error = 0;
+    report_read_failure();
     return 1;
   }
 
-  if (view.model >= 0) model_type = static_cast<uint8_t>(view.model);
-  if (view.band >= 0) band_index = static_cast<uint8_t>(view.band);
+  take_file_model(view.model, view.band);
   set_model_test_frequencies();
   set_text(source_file_name, name);
   pending_command = cmd_esc;

@@ -85,13 +85,6 @@ int identifier_model(const uint8_t* header, int length, int* band) {
   return -1;
 }
 
-void model_from_identifier(const uint8_t* header) {
-  int band = -1;
-  int model = model_of_header(header, identifier_size, &band);
-  if (model >= 0) model_type = static_cast<uint8_t>(model);
-  if (band >= 0) band_index = static_cast<uint8_t>(band);
-}
-
 int path_model(const char* path) {
   const char* dot = std::strchr(path, '.');
   if (!dot) return -1;
@@ -230,12 +223,12 @@ int finish_write(int handle, bool ok) {
   } else {
     pc::dos_abandon(handle);
   }
-  if (disk_error)
-    error_disk(disk_error);
-  else
+  if (disk_error) {
+    report_disk_error();
+  } else {
     error_disk_full();
-  wait_key();
-  disk_error = 0;
+    wait_key();
+  }
   return 1;
 }
 
@@ -267,10 +260,14 @@ void set_default_file_names() {
   set_default_source_name();
 }
 
-void apply_loaded_model(int model, int band) {
-  uint8_t before = model_type;
+void take_file_model(int model, int band) {
   if (model >= 0) model_type = static_cast<uint8_t>(model);
   if (band >= 0) band_index = static_cast<uint8_t>(band);
+}
+
+void apply_loaded_model(int model, int band) {
+  uint8_t before = model_type;
+  take_file_model(model, band);
   if (model_type == before) return;
   if (model_type == 5 && before >= 2 && before <= 4) return;   // the Sp variant reads F1-F3 sources
   clear_source_image();
@@ -370,8 +367,7 @@ int load_data_file(const char* name, int mode) {
   } else {
     // The temporary file's names and state belong with "qdxs.tmp", which travels on its own: a program
     // that resumes with another model at hand must not lose the source file name to the change rule.
-    if (view.model >= 0) model_type = static_cast<uint8_t>(view.model);
-    if (view.band >= 0) band_index = static_cast<uint8_t>(view.band);
+    take_file_model(view.model, view.band);
   }
   pending_command = cmd_esc;
   return 0;
@@ -398,11 +394,7 @@ int delete_data_file(const char* name, int mode) {
   build_file_path(path, sizeof path, name, mode);
   disk_error = 0;
   if (pc::dos_delete(path) == 0 && !disk_error) return 0;
-  if (disk_error) {
-    error_disk(disk_error);
-    wait_key();
-  }
-  disk_error = 0;
+  if (disk_error) report_disk_error();
   return 1;
 }
 

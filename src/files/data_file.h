@@ -41,7 +41,6 @@ extern uint8_t companion_help_topic;
 const char* model_identifier();
 // The model a header names, or -1 when it names none (the model then stays). `band` gets the 400 MHz band.
 int identifier_model(const uint8_t* header, int length, int* band);
-void model_from_identifier(const uint8_t* header);
 // The model of an old-form file from the path as opened: the character after its first "."; -1 to keep.
 int path_model(const char* path);
 
@@ -91,6 +90,8 @@ int resume_from_temporary_files();
 // Applies the model of a loaded file: when it differs from the model before, the source set is emptied,
 // except from F1, F2 or F3 to Sp.
 void apply_loaded_model(int model, int band);
+// Takes the model and band a file names; -1 keeps either.
+void take_file_model(int model, int band);
 // The test frequencies of the model's band (with the option_flags band marker).
 void set_model_test_frequencies();
 // The default data and source file names of the current model ("QDX71R.810", "QDX71R.81S" ...).

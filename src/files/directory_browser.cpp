@@ -190,7 +190,65 @@ bool scan_directory() {
   return true;
 }
 
-int browse_list(int kind) {
+namespace {
+
+// Arrows and pages of the one-column list.
+void move_in_list(int* cursor, int* top) {
+  switch (pending_command) {
+    case cmd_up:
+    case cmd_left:
+      if (*cursor > 0) --*cursor;
+      if (*cursor < *top) *top = *cursor;
+      break;
+    case cmd_down:
+    case cmd_right:
+      if (*cursor < dir_count - 1) ++*cursor;
+      if (*cursor >= *top + list_rows) *top = *cursor - (list_rows - 1);
+      break;
+    case cmd_page_up:
+      if (*cursor >= list_rows && *top >= list_rows) {
+        *cursor -= list_rows;
+        *top -= list_rows;
+      } else {
+        *cursor = *top = 0;
+      }
+      break;
+    case cmd_home: *cursor = *top = 0; break;
+    case cmd_page_down: list_page_down(cursor, top); break;
+    case cmd_end:
+      *top = dir_count < list_rows ? 0 : dir_count - list_rows;
+      *cursor = dir_count - 1;
+      break;
+    default: break;
+  }
+}
+
+// Arrows and pages of the four-column list.
+void move_in_wide(int* cursor, int* top) {
+  switch (pending_command) {
+    case cmd_up:
+      if (*cursor >= wide_per_row) *cursor -= wide_per_row;
+      break;
+    case cmd_down:
+      if (*cursor + wide_per_row < dir_count) *cursor += wide_per_row;
+      break;
+    case cmd_left:
+      if (*cursor > 0) --*cursor;
+      break;
+    case cmd_right:
+      if (*cursor < dir_count - 1) ++*cursor;
+      break;
+    case cmd_page_up:
+    case cmd_page_down:
+    case cmd_home: *cursor = 0; break;
+    case cmd_end: *cursor = dir_count - 1; break;
+    default: break;
+  }
+  keep_in_wide_view(*cursor, top);
+}
+
+// The loop both browsers share; only the one-column list widens on Shift+F9.
+int browse(int kind, void (*draw)(int cursor, int top), void (*move)(int* cursor, int* top), bool widens) {
   if (!scan_directory()) {
     pending_command = cmd_alt;
     return 0;
@@ -199,34 +257,13 @@ int browse_list(int kind) {
   int top = 0;
   open_slot(under_slot);
   for (;;) {
-    draw_list(cursor, top);
+    draw(cursor, top);
     get_command();
     switch (pending_command) {
-      case cmd_up:
-      case cmd_left:
-        if (cursor > 0) --cursor;
-        if (cursor < top) top = cursor;
-        break;
-      case cmd_down:
-      case cmd_right:
-        if (cursor < dir_count - 1) ++cursor;
-        if (cursor >= top + list_rows) top = cursor - (list_rows - 1);
-        break;
-      case cmd_page_up:
-        if (cursor >= list_rows && top >= list_rows) {
-          cursor -= list_rows;
-          top -= list_rows;
-        } else {
-          cursor = top = 0;
-        }
-        break;
-      case cmd_home: cursor = top = 0; break;
-      case cmd_page_down: list_page_down(&cursor, &top); break;
-      case cmd_end:
-        top = dir_count < list_rows ? 0 : dir_count - list_rows;
-        cursor = dir_count - 1;
-        break;
-      case cmd_shift_f9: show_slot(under_slot); return browse_wide(kind);
+      case cmd_shift_f9:
+        if (!widens) break;
+        show_slot(under_slot);
+        return browse_wide(kind);
       case cmd_esc:
       case cmd_alt: show_slot(under_slot); return 0;
       case cmd_enter:
@@ -236,50 +273,13 @@ int browse_list(int kind) {
           case Pick::close: show_slot(under_slot); return kind == kind_save_as ? 1 : 0;
         }
         break;
-      default: break;
+      default: move(&cursor, &top); break;
     }
   }
 }
 
-int browse_wide(int kind) {
-  if (!scan_directory()) {
-    pending_command = cmd_alt;
-    return 0;
-  }
-  int cursor = 0;
-  int top = 0;
-  open_slot(under_slot);
-  for (;;) {
-    draw_wide(cursor, top);
-    get_command();
-    switch (pending_command) {
-      case cmd_up:
-        if (cursor >= wide_per_row) cursor -= wide_per_row;
-        break;
-      case cmd_down:
-        if (cursor + wide_per_row < dir_count) cursor += wide_per_row;
-        break;
-      case cmd_left:
-        if (cursor > 0) --cursor;
-        break;
-      case cmd_right:
-        if (cursor < dir_count - 1) ++cursor;
-        break;
-      case cmd_page_up:
-      case cmd_page_down:
-      case cmd_home: cursor = 0; break;
-      case cmd_end: cursor = dir_count - 1; break;
-      case cmd_esc:
-      case cmd_alt: show_slot(under_slot); return 0;
-      case cmd_enter:
-        switch (pick_name(kind, cursor)) {
-          case Pick::stay: break;
-          case Pick::rescanned: cursor = top = 0; break;
-          case Pick::close: show_slot(under_slot); return kind == kind_save_as ? 1 : 0;
-        }
-        break;
-      default: break;
-    }
-    keep_in_wide_view(cursor, &top);
-  }
-}
+}  // namespace
+
+int browse_list(int kind) { return browse(kind, draw_list, move_in_list, true); }
+
+int browse_wide(int kind) { return browse(kind, draw_wide, move_in_wide, false); }

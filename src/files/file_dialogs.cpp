@@ -63,45 +63,61 @@ void report(void (*box)()) {
   wait_key();
 }
 
+// The frame the three boxes share: `slot` over a copy of `under`, a double box, then (close_box) the
+// shadow and the help line.
+void open_box(int slot, int under, int col, int row, int width, int height) {
+  open_slot(slot);
+  copy_slot(slot, under);
+  draw_box(slot, col, row, width, height, windows_colour);
+}
+
+void close_box(int slot, int col, int row, int width, int height, const char* help) {
+  draw_shadow(slot, col, row, width, height);
+  set_help_line(slot, help, "");
+  show_slot(slot);
+}
+
 void draw_path_box(const char* path) {
   uint8_t a = windows_colour;
-  open_slot(path_slot);
-  copy_slot(path_slot, path_under_slot);
-  draw_box(path_slot, path_col, path_row, path_width, path_height, a);
+  open_box(path_slot, path_under_slot, path_col, path_row, path_width, path_height);
   put_text_attr(path_slot, 18, path_field_row, a, "Drive & Path :");
   put_text_attr(path_slot, path_field_col, path_field_row, a, path);
-  draw_shadow(path_slot, path_col, path_row, path_width, path_height);
-  set_help_line(path_slot, input_help, "");
-  show_slot(path_slot);
+  close_box(path_slot, path_col, path_row, path_width, path_height, input_help);
 }
 
 void draw_name_box() {
   uint8_t a = windows_colour;
-  open_slot(name_slot);
-  copy_slot(name_slot, name_under_slot);
-  draw_box(name_slot, name_col, name_row, name_width, name_height, a);
+  open_box(name_slot, name_under_slot, name_col, name_row, name_width, name_height);
   put_text_attr(name_slot, 31, name_field_row, a, "Save File Name :");
   put_text_attr(name_slot, name_field_col, name_field_row, a, chosen_name);
-  draw_shadow(name_slot, name_col, name_row, name_width, name_height);
-  set_help_line(name_slot, "Enter:Input  F9:Directory  Alt:Abort  Esc:Main", "");
-  show_slot(name_slot);
+  close_box(name_slot, name_col, name_row, name_width, name_height, "Enter:Input  F9:Directory  Alt:Abort  Esc:Main");
 }
 
 void draw_type_box() {
   uint8_t a = windows_colour;
   int c = file_type_col;
   int r = file_type_row;
-  open_slot(type_slot);
-  copy_slot(type_slot, type_under_slot);
-  draw_box(type_slot, c, r, type_width, type_height, a);
+  open_box(type_slot, type_under_slot, c, r, type_width, type_height);
   put_text_attr(type_slot, c + 1, r + 1, a, "Which type of file do you want to save as ?");
   put_hline_attr(type_slot, c, r + 2, a, type_width, "\xC7\xC4\xB6");
   put_text_attr(type_slot, c + 11, r + 3, a, "[ Data File            ]");
   put_text_attr(type_slot, c + 11, r + 4, a, "[ Source File of Merge ]");
   fill_attr(type_slot, c + 11, r + 3 + (save_as_source ? 1 : 0), feature_highlight_colour, 24);
-  draw_shadow(type_slot, c, r, type_width, type_height);
-  set_help_line(type_slot, input_help, "");
-  show_slot(type_slot);
+  close_box(type_slot, c, r, type_width, type_height, input_help);
+}
+
+// Esc or Alt in a field ends its dialog: Esc drops the screen saved under the box, Alt shows it again.
+// true for either.
+bool field_left(int under) {
+  if (pending_command == cmd_esc) {
+    discard_slot(under);
+    return true;
+  }
+  if (pending_command == cmd_alt) {
+    show_slot(under);
+    return true;
+  }
+  return false;
 }
 
 // The load, save or delete itself, behind its wait box. 0 done, 1 failed or cancelled.
@@ -139,14 +155,7 @@ void ask_drive_and_path(int kind) {
   for (;;) {
     draw_path_box(path);
     edit_field(path_field_col, path_field_row, windows_colour, path_field_width, path_field_type, path);
-    if (pending_command == cmd_esc) {
-      discard_slot(path_under_slot);
-      return;
-    }
-    if (pending_command == cmd_alt) {
-      show_slot(path_under_slot);
-      return;
-    }
+    if (field_left(path_under_slot)) return;
     // A refused path stays in the field to be corrected.
     if (pending_command != cmd_enter || check_path(path, "") != 0) continue;
     set_text(data_dir, path);
@@ -169,15 +178,8 @@ void ask_save_name() {
   for (;;) {
     draw_name_box();
     edit_field(name_field_col, name_field_row, windows_colour, name_field_width, name_field_type, chosen_name);
+    if (field_left(name_under_slot)) return;
     int16_t code = pending_command;
-    if (code == cmd_esc) {
-      discard_slot(name_under_slot);
-      return;
-    }
-    if (code == cmd_alt) {
-      show_slot(name_under_slot);
-      return;
-    }
     if (code == cmd_f9) {
       if (browse_list(kind_save_as)) {
         char picked[chosen_name_size];

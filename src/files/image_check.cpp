@@ -67,6 +67,8 @@ struct Walk {
   int groups;
   long size;
   bool fits;         // the records lie inside the bytes available
+  // walk_system sizes a system only once its record lies inside the bytes available.
+  bool has_record() const { return size > 0; }
 };
 
 // Walks one system's storage block of `available` bytes: its record, repeater entries and group records.
@@ -196,8 +198,7 @@ int summarize_image(const uint8_t* image, SystemSummary* out) {
     if (word_at(image + system_table_at + 2 * n) & table_unused_bit) continue;
     Walk w;
     walk_system("", image + at, image_size - at, image[group_count_at + n], nullptr, &w);
-    if (w.format == 0 || image_size - at < (w.format == 1 ? trunking_record_size : conventional_record_size))
-      break;
+    if (!w.has_record()) break;
     fill_summary(n + 1, image + at, w, &out[listed++]);
     if (!w.fits) break;
     at += w.size;
@@ -209,7 +210,7 @@ bool summarize_source_block(int number, const uint8_t* block, long size, uint8_t
                             SystemSummary* out) {
   Walk w;
   walk_system("", block, size, group_count, nullptr, &w);
-  if (w.format == 0 || size < (w.format == 1 ? trunking_record_size : conventional_record_size)) return false;
+  if (!w.has_record()) return false;
   fill_summary(number, block, w, out);
   return true;
 }
