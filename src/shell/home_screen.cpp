@@ -132,15 +132,8 @@ int accept_format(int selection, int current, int n) {
 void change_system_format(int n) {
   int chosen = choose_system_format(system_format(n), n);
   if (chosen == format_none) return;
-  set_system_format(n, chosen);
-  int now = system_format(n);
-  if (now == 0)
-    remove_from_scan_lists(n);
-  else
-    add_to_scan_lists(n);
-  if (now == 1) init_trunking_system(n);
   // A record that did not fit left the overflow box on the screen.
-  if (now != chosen) draw_home_frame();
+  if (apply_system_format(n, chosen) != chosen) draw_home_frame();
 }
 
 // Enter: the editors of a used system. Until the trunking and conventional editors are part of the
@@ -203,6 +196,17 @@ void draw_system_line(int slot, int n) {
                  system_text_width, text);
   put_free_area_line(slot);
   redraw_help_line(slot);
+}
+
+int apply_system_format(int n, int format) {
+  set_system_format(n, format);
+  int now = system_format(n);
+  if (now == 0)
+    remove_from_scan_lists(n);
+  else
+    add_to_scan_lists(n);
+  if (now == 1) init_trunking_system(n);
+  return now;
 }
 
 int choose_system_format(int current, int n) {

@@ -1,6 +1,7 @@
 #include "shell/menu_bar.h"
 
 #include <cstring>
+#include <iterator>
 
 #include "editors/move_window.h"
 #include "editors/source_image.h"
@@ -138,24 +139,19 @@ const char* const help_lines[] = {
 };
 const MenuEntry help_entries[] = {{2, 64, 'G', 15, 125}, {3, 64, 'K', 15, 126}};
 
-template <int N>
-constexpr uint8_t count_of(const char* const (&)[N]) { return N; }
-template <int N>
-constexpr uint8_t count_of(const MenuEntry (&)[N]) { return N; }
-
 const PullDown pull_downs[menu_count] = {
-    {0, "\xB3 File \xB3", 0, file_lines, count_of(file_lines), 2, 10, file_entries, count_of(file_entries)},
-    {6, "\xB3 Model \xB3", 6, model_lines, count_of(model_lines), 8, 16, model_entries, count_of(model_entries)},
-    {13, "\xB3 Edit \xB3", 13, edit_lines, count_of(edit_lines), 15, 16, edit_entries, count_of(edit_entries)},
+    {0, "\xB3 File \xB3", 0, file_lines, std::size(file_lines), 2, 10, file_entries, std::size(file_entries)},
+    {6, "\xB3 Model \xB3", 6, model_lines, std::size(model_lines), 8, 16, model_entries, std::size(model_entries)},
+    {13, "\xB3 Edit \xB3", 13, edit_lines, std::size(edit_lines), 15, 16, edit_entries, std::size(edit_entries)},
     // Without the "Eeprom display" entry.
-    {19, "\xB3 Program \xB3", 19, program_lines, count_of(program_lines), 21, 15, program_entries, 3},
-    {28, "\xB3 Setup \xB3", 28, setup_lines, count_of(setup_lines), 30, 18, setup_entries, count_of(setup_entries)},
-    {68, "\xB3 F1=Help \xB3", 62, help_lines, count_of(help_lines), 64, 13, help_entries, count_of(help_entries)},
+    {19, "\xB3 Program \xB3", 19, program_lines, std::size(program_lines), 21, 15, program_entries, 3},
+    {28, "\xB3 Setup \xB3", 28, setup_lines, std::size(setup_lines), 30, 18, setup_entries, std::size(setup_entries)},
+    {68, "\xB3 F1=Help \xB3", 62, help_lines, std::size(help_lines), 64, 13, help_entries, std::size(help_entries)},
 };
 // The Program menu with the "Eeprom display" entry that the access code reveals.
 const PullDown program_eeprom_pull_down = {
-    19, "\xB3 Program \xB3", 19, program_eeprom_lines, count_of(program_eeprom_lines), 21, 15, program_entries,
-    count_of(program_entries)};
+    19, "\xB3 Program \xB3", 19, program_eeprom_lines, std::size(program_eeprom_lines), 21, 15, program_entries,
+    std::size(program_entries)};
 
 const PullDown& pull_down_of(int menu) {
   if (menu == menu_program && eeprom_display_enabled) return program_eeprom_pull_down;
@@ -236,8 +232,8 @@ void run_edit_entry(int entry) {
 
 void run_program_entry(int entry) {
   switch (entry) {
-    case 0: radio_transfer(0); break;
-    case 1: radio_transfer(1); break;
+    case 0:
+    case 1: radio_transfer(entry); break;
     case 2: start_companion(2); break;
     default: entry_not_available(); break;
   }
@@ -268,6 +264,9 @@ void start_model_data() {
   if (merge_source_loaded) clear_source_image();
   free_area_count = free_area_bytes();
 }
+
+// The band window's bar starts on the loaded band.
+int loaded_band() { return band_index < band_count ? band_index : 0; }
 
 void draw_band_window(int selection) {
   int c = band_window_col;
@@ -346,7 +345,7 @@ void choose_model(int entry) {
 }
 
 void run_band_window() {
-  int selection = band_index < band_count ? band_index : 0;
+  int selection = loaded_band();
   open_slot(band_base_slot);
   for (;;) {
     draw_band_window(selection);
@@ -370,7 +369,7 @@ void run_band_window() {
       show_slot(band_base_slot);
       return;
     }
-    selection = band_index < band_count ? band_index : 0;
+    selection = loaded_band();
   }
 }
 

@@ -11,10 +11,7 @@ using testpc::TmuxSession;
 TEST(Menus, WalkAllSixMenusThenChangeTheModelTo900MHz) {
   if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   TmuxSession s;
-  ASSERT_TRUE(s.start(testpc::built_program("qdx71r")));
-  ASSERT_TRUE(s.wait_for("Press any key to start.")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("HX-310[800MHz]")) << s.screen();
+  ASSERT_TRUE(s.start_main_program_at_home()) << s.screen();
 
   s.send_keys("F12");
   ASSERT_TRUE(s.wait_for("Exit (=F3)")) << s.screen();
@@ -35,10 +32,7 @@ TEST(Menus, WalkAllSixMenusThenChangeTheModelTo900MHz) {
   ASSERT_TRUE(s.wait_for("Model Type : HX-320[900MHz]")) << s.screen();
   EXPECT_NE(s.screen().find("QDX71R.910"), std::string::npos) << s.screen();
 
-  s.send_keys("F3");
-  ASSERT_TRUE(s.wait_for("Return to DOS !")) << s.screen();
-  s.send_keys("o", true);
-  EXPECT_TRUE(s.wait_for_exit()) << s.screen();
+  EXPECT_TRUE(s.exit_main_program()) << s.screen();
 }
 
 }  // namespace

@@ -36,10 +36,7 @@ CommandResult run(const std::string& command) {
 TEST(Qdxtool, InspectsAndChecksAFileTheMainProgramSaved) {
   if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   TmuxSession s;
-  ASSERT_TRUE(s.start(testpc::built_program("qdx71r")));
-  ASSERT_TRUE(s.wait_for("Press any key to start.")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Free Area  : 5888 bytes")) << s.screen();
+  ASSERT_TRUE(s.start_main_program_at_home("Free Area  : 5888 bytes")) << s.screen();
   // System 1 trunking, system 2 conventional.
   s.send_keys("F2");
   ASSERT_TRUE(s.wait_for("System Format")) << s.screen();
@@ -72,10 +69,7 @@ TEST(Qdxtool, InspectsAndChecksAFileTheMainProgramSaved) {
   EXPECT_NE(info.out.find("runk"), std::string::npos) << info.out;
   EXPECT_NE(info.out.find("onventional"), std::string::npos) << info.out;
 
-  s.send_keys("F3");
-  ASSERT_TRUE(s.wait_for("Return to DOS !")) << s.screen();
-  s.send_keys("o", true);
-  EXPECT_TRUE(s.wait_for_exit()) << s.screen();
+  EXPECT_TRUE(s.exit_main_program()) << s.screen();
 }
 
 }  // namespace

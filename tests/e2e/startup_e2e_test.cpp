@@ -25,10 +25,7 @@ TEST(Startup, TitleScreenThenHomeScreenThenExitWritesTheSettingsFile) {
 
   s.send_keys("Enter");
   ASSERT_TRUE(s.wait_for("HX-310[800MHz]")) << s.screen();
-  s.send_keys("F3");
-  ASSERT_TRUE(s.wait_for("Return to DOS !")) << s.screen();
-  s.send_keys("o", true);
-  ASSERT_TRUE(s.wait_for_exit()) << s.screen();
+  ASSERT_TRUE(s.exit_main_program()) << s.screen();
   EXPECT_TRUE(std::filesystem::exists(s.drive_a() + "/QDX71R.BK"));
   EXPECT_TRUE(std::filesystem::is_directory(s.drive_a() + "/QDX71R/DATA"));
   EXPECT_TRUE(std::filesystem::exists(s.drive_a() + "/QDX71R/QDX71R.HLP"));
@@ -37,10 +34,7 @@ TEST(Startup, TitleScreenThenHomeScreenThenExitWritesTheSettingsFile) {
 TEST(Startup, ATerminalBelow80x25GetsAMessageUntilItIsEnlarged) {
   if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   TmuxSession s;
-  ASSERT_TRUE(s.start(testpc::built_program("qdx71r")));
-  ASSERT_TRUE(s.wait_for("Press any key to start.")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("HX-310[800MHz]")) << s.screen();
+  ASSERT_TRUE(s.start_main_program_at_home()) << s.screen();
   s.resize(70, 25);
   ASSERT_TRUE(s.wait_for("Please enlarge it.")) << s.screen();
   EXPECT_EQ(s.row(0), "This program needs a terminal of at least 80 x 25 characters; this one");

@@ -10,6 +10,7 @@
 namespace {
 
 using shelltest::cells_have_attr;
+using shelltest::padded;
 using shelltest::screen_utf8;
 using shelltest::table_word;
 using testpc::ScriptedPc;
@@ -29,13 +30,8 @@ std::string system_label(int number) {
 // Screen text of the line of system index n from its number to the end of the bar (35 cells).
 std::string system_line(int n) { return ScriptedPc::text_at(3 + 40 * (n / 16), 7 + n % 16, 35); }
 
-std::string padded(const std::string& s, size_t width) { return s + std::string(width - s.size(), ' '); }
-
-void make_system(int n, int format) {
-  set_system_format(n, format);
-  if (format != 0) add_to_scan_lists(n);
-  if (format == 1) init_trunking_system(n);
-}
+// A system made as the System Format pop-up makes it.
+void make_system(int n, int format) { apply_system_format(n, format); }
 
 void put_name(int n, const uint8_t (&name)[8]) {
   int at = readable_record(n) + (system_format(n) == 1 ? trk_system_name_at : conv_system_name_at);

@@ -238,6 +238,16 @@ TEST(DiskErrorHandler, RecordsTheFirstErrorByItsCode) {
   disk_error = 0;
 }
 
+TEST_F(MainProgram, StartUpNamesTheFilesOfThe800MHzModelWhateverModelWasSetBefore) {
+  // The image defaults name the source file after the model in force; start-up names both again after
+  // the 800 MHz test frequencies have made the model 800 MHz.
+  model_type = 0;
+  init_program();
+  EXPECT_EQ(model_type, 1);
+  EXPECT_STREQ(data_file_name, "QDX71R.810");
+  EXPECT_STREQ(source_file_name, "QDX71R.81S");
+}
+
 TEST_F(MainProgram, NumberTextsAreRightAlignedInThreeCharacters) {
   start();
   EXPECT_STREQ(number_texts[0], "  0");

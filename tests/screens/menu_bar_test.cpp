@@ -14,13 +14,12 @@
 namespace {
 
 using shelltest::cells_have_attr;
+using shelltest::padded;
 using shelltest::screen_utf8;
 using testpc::ScriptedPc;
 
 // A hot letter on the menu colour: the hot-key colour's yellow on the menu's cyan.
 constexpr uint8_t hot_on_menu = 0x3E;
-
-std::string padded(const std::string& s, size_t width) { return s + std::string(width - s.size(), ' '); }
 
 struct HotCell {
   int col, row;

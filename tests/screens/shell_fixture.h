@@ -50,6 +50,9 @@ inline ::testing::AssertionResult cells_have_attr(int col, int row, int count, u
   return ::testing::AssertionSuccess();
 }
 
+// `s` with blanks up to `width` cells (the screen rows of plain ASCII texts).
+inline std::string padded(const std::string& s, size_t width) { return s + std::string(width - s.size(), ' '); }
+
 inline uint16_t table_word(int n) { return get_word(system_table_at + 2 * n); }
 
 // `Pc` is the scripted PC, or a kind of it that watches more (the program replacement).
@@ -90,21 +93,23 @@ class ShellTestOn : public ::testing::Test {
 
   // The menu bar over the home screen, as the main loop opens it.
   void run_menus() {
-    reset_screen_state();
-    hot_key_busy = 0;
-    draw_home_frame();
-    testpc::run_script([] {
-      open_slot(0);
-      run_menu_bar();
-      show_slot(0);
-    });
+    start_menus();
+    testpc::run_script(menu_bar_on_slot_0);
   }
 
   // The same for a script that ends the menus itself.
   void run_menus_to_the_end() {
+    start_menus();
+    menu_bar_on_slot_0();
+  }
+
+  static void start_menus() {
     reset_screen_state();
     hot_key_busy = 0;
     draw_home_frame();
+  }
+
+  static void menu_bar_on_slot_0() {
     open_slot(0);
     run_menu_bar();
     show_slot(0);
