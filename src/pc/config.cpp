@@ -6,14 +6,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "pc/dos.h"
+#include "pc/key_decoder.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -132,12 +131,8 @@ bool apply_setting(Section section, const std::string& key, const std::string& v
     }
     case Section::keyboard: {
       if (k != "alt") return false;
-      std::string v = lower(value);
-      char* end = nullptr;
-      long n = (v.size() >= 2 && v.size() <= 3 && v[0] == 'f' && v[1] >= '1' && v[1] <= '9')
-                   ? strtol(v.c_str() + 1, &end, 10)
-                   : 0;
-      if (n >= 1 && n <= 12 && end && *end == 0)
+      int n = function_key_number(value);
+      if (n != 0 && value[1] != '0')   // "F01" is no key name
         config->alt_key = "F" + std::to_string(n);
       else
         *problem = "the Alt key is one of F1 to F12";
@@ -309,12 +304,8 @@ bool display_is_mono() {
 }
 
 std::string installed_help_file() {
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "";
-  self[n] = 0;
-  std::string dir(self);
-  dir = dir.substr(0, dir.rfind('/'));
+  std::string dir = executable_folder();
+  if (dir.empty()) return "";
   for (const char* below : {"/QDX71R.HLP", "/../share/qdx71r/QDX71R.HLP"}) {
     std::string candidate = dir + below;
     struct stat st;

@@ -303,28 +303,25 @@ int put_in_place(OpenFile* f) {
   return 0;
 }
 
+// One field of `width` characters from `c` up to `stop` (or the end); returns where it stopped.
+const char* fcb_field(const char* c, char stop, char* field, int width) {
+  int i = 0;
+  for (; *c && *c != stop; ++c) {
+    if (*c == '*') {
+      while (i < width) field[i++] = '?';
+    } else if (i < width) {
+      field[i++] = upper(*c);
+    }
+  }
+  return c;
+}
+
 // DOS's FCB form of a name or pattern: 8 name and 3 extension characters, upper case, blank-padded;
 // "*" fills the rest of its field with "?" and what follows it in that field is ignored.
 void fcb_form(const char* s, char out[11]) {
   memset(out, ' ', 11);
-  int i = 0;
-  const char* c = s;
-  for (; *c && *c != '.'; ++c) {
-    if (*c == '*') {
-      while (i < 8) out[i++] = '?';
-    } else if (i < 8) {
-      out[i++] = upper(*c);
-    }
-  }
-  if (*c != '.') return;
-  i = 8;
-  for (++c; *c; ++c) {
-    if (*c == '*') {
-      while (i < 11) out[i++] = '?';
-    } else if (i < 11) {
-      out[i++] = upper(*c);
-    }
-  }
+  const char* c = fcb_field(s, '.', out, 8);
+  if (*c == '.') fcb_field(c + 1, 0, out + 8, 3);   // the extension runs to the end
 }
 
 bool wildcard_matches(const char* pattern, const char* name) {

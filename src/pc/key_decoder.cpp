@@ -30,6 +30,8 @@ constexpr uint8_t cursor_scan[11] = {0x47, 0x48, 0x49, 0x4B, 0x4C, 0x4D, 0x4F, 0
 constexpr uint8_t ctrl_cursor_scan[11] = {0x77, 0x8D, 0x84, 0x73, 0x8F, 0x74, 0x75, 0x91, 0x76, 0x92, 0x93};
 constexpr uint8_t alt_cursor_scan[11] = {0x97, 0x98, 0x99, 0x9B, 0x00, 0x9D, 0x9F, 0xA0, 0xA1, 0xA2, 0xA3};
 constexpr char keypad_digit[11] = {'7', '8', '9', '4', '5', '6', '1', '2', '3', '0', '.'};
+// The keypad's keys by the digit on them (0..9).
+constexpr uint8_t keypad_of_digit[10] = {ins, end, down, page_down, left, centre, right, home, up, page_up};
 
 struct Bios {
   bool ok;
@@ -155,6 +157,11 @@ uint8_t bios_mods(const KeyDecoder* d, int raw) {
   return m;
 }
 
+void toggle_lock(KeyDecoder* d, uint8_t bit, KeyEvents* out) {
+  push(out, KeyEvent::toggle, bit);
+  d->locks ^= bit;
+}
+
 // The kitty protocol reports CapsLock and NumLock with every key: toggles keep the PC's flags in step. A
 // terminal that never reports them is left alone (its NumLock is then unknown, not off).
 void follow_locks(KeyDecoder* d, int raw, KeyEvents* out) {
@@ -162,14 +169,7 @@ void follow_locks(KeyDecoder* d, int raw, KeyEvents* out) {
   if (reported) d->locks_reported = true;
   if (!d->locks_reported) return;
   uint8_t diff = static_cast<uint8_t>((d->locks & lock_bits) ^ reported);
-  if (!diff) return;
-  push(out, KeyEvent::toggle, diff);
-  d->locks ^= diff;
-}
-
-void toggle_lock(KeyDecoder* d, uint8_t bit, KeyEvents* out) {
-  push(out, KeyEvent::toggle, bit);
-  d->locks ^= bit;
+  if (diff) toggle_lock(d, diff, out);
 }
 
 // ---- kitty's modifier keys and key codes ----
@@ -236,11 +236,10 @@ void unicode_key(KeyDecoder* d, int code, int shifted, int base, int raw, int ev
     case 127: case 8: k = {KeyKind::special, sp_backspace}; break;
     default:
       if (code >= kitty_kp_0 && code <= kitty_kp_begin) {
-        static const uint8_t digit_keys[10] = {ins, end, down, page_down, left, centre, right, home, up, page_up};
         static const char ops[] = "./*-+\r=,";
         static const uint8_t moves[11] = {left, right, up, down, page_up, page_down, home, end, ins, del, centre};
         int i = code - kitty_kp_0;
-        if (i < 10) k = {KeyKind::keypad, digit_keys[i]};
+        if (i < 10) k = {KeyKind::keypad, keypad_of_digit[i]};
         else if (i == 10) k = {KeyKind::keypad, del};
         else if (i < 18) k = ops[i - 10] == '\r' ? Key{KeyKind::special, sp_enter}
                                                  : Key{KeyKind::keypad_op, static_cast<uint8_t>(ops[i - 10])};
@@ -405,9 +404,8 @@ void ss3(KeyDecoder* d, uint8_t final, int raw, uint8_t extra, uint8_t polled, K
     default: break;
   }
   // The keypad in application mode: SS3 p..y are 0..9.
-  static const uint8_t digit_keys[10] = {ins, end, down, page_down, left, centre, right, home, up, page_up};
   if (final >= 'p' && final <= 'y') {
-    modified_key(d, {KeyKind::keypad, digit_keys[final - 'p']}, raw, event_press, extra, polled, out);
+    modified_key(d, {KeyKind::keypad, keypad_of_digit[final - 'p']}, raw, event_press, extra, polled, out);
     return;
   }
   const char* ops = "n.j*k+l,m-o/X=";

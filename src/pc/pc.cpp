@@ -231,6 +231,16 @@ void idle_until_next_tick() {
 
 std::string program_folder_override;
 
+std::string executable_folder() {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return "";
+  self[n] = 0;
+  std::string dir(self);
+  size_t slash = dir.rfind('/');
+  return slash == std::string::npos ? std::string(".") : dir.substr(0, slash);
+}
+
 namespace {
 std::string beside_executable(const char* program) {
   // "qdxprn.exe" is the companion program "qdxprn" found beside the running executable.
@@ -238,13 +248,8 @@ std::string beside_executable(const char* program) {
   for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
   if (name.size() > 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
   if (!program_folder_override.empty()) return program_folder_override + "/" + name;
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return name;
-  self[n] = 0;
-  std::string dir(self);
-  size_t slash = dir.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : dir.substr(0, slash)) + "/" + name;
+  std::string dir = executable_folder();
+  return dir.empty() ? name : dir + "/" + name;
 }
 }  // namespace
 

@@ -116,6 +116,8 @@ bool program_exists(const char* program);
 // The folder the other programs are looked for in, for the tests (so that the programs built beside them
 // do not count); empty for the folder of the running executable.
 extern std::string program_folder_override;
+// The folder of the running executable; empty when it cannot be told.
+std::string executable_folder();
 
 // ---- Back end ----------------------------------------------------------------------------------------------
 // What the core runs on. The terminal back end (pc/terminal.h) serves the real programs; the scripted PC of

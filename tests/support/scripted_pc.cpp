@@ -8,25 +8,18 @@
 
 #include "pc/config.h"
 #include "pc/dos.h"
+#include "pc/key_decoder.h"
 
 namespace testpc {
 
 namespace fs = std::filesystem;
 
 uint8_t scan_of(char c) {
-  static const char* const rows[] = {"1234567890-=", "QWERTYUIOP[]", "ASDFGHJKL;'`", "\\ZXCVBNM,./"};
-  static const char* const shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "|ZXCVBNM<>?"};
-  static const uint8_t first[] = {0x02, 0x10, 0x1E, 0x2B};
-  char u = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-  if (c == ' ') return scan::space;
   if (c == '\r' || c == '\n') return scan::enter;
   if (c == '\t') return scan::tab;
   if (c == 8) return scan::backspace;
   if (c == 27) return scan::esc;
-  for (int r = 0; r < 4; ++r)
-    for (int i = 0; rows[r][i]; ++i)
-      if (rows[r][i] == u || shifted[r][i] == c) return static_cast<uint8_t>(first[r] + i);
-  return 0;
+  return pc::us_scan_of(static_cast<uint8_t>(c));
 }
 
 ScriptedPc::ScriptedPc(const std::string& extra_drives) {

@@ -39,6 +39,17 @@ std::string run_capture(const std::string& command) {
   return out;
 }
 
+// Looks every 50 ms until `done` holds or `timeout_ms` have passed.
+template <typename Done>
+bool eventually(Done done, int timeout_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string built_program(const std::string& name) { return std::string(QDX_BINARY_DIR) + "/" + name; }
@@ -121,12 +132,7 @@ std::string TmuxSession::text_at(int col, int r, int len) const {
 }
 
 bool TmuxSession::wait_for(const std::string& text, int timeout_ms) const {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (screen().find(text) != std::string::npos) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return eventually([&] { return screen().find(text) != std::string::npos; }, timeout_ms);
 }
 
 bool TmuxSession::running() const { return pane_format("#{pane_dead}") == "0"; }
@@ -142,12 +148,21 @@ std::string TmuxSession::pane_format(const std::string& format) const {
 }
 
 bool TmuxSession::wait_for_exit(int timeout_ms) const {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (!running()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return eventually([&] { return !running(); }, timeout_ms);
+}
+
+bool TmuxSession::start_main_program_at_home(const std::string& home_text,
+                                             const std::vector<std::string>& args) {
+  if (!start(built_program("qdx71r"), args) || !wait_for("Press any key to start.")) return false;
+  send_keys("Enter");
+  return wait_for(home_text);
+}
+
+bool TmuxSession::exit_main_program() {
+  send_keys("F3");
+  if (!wait_for("Return to DOS !")) return false;
+  send_keys("o", true);
+  return wait_for_exit();
 }
 
 }  // namespace testpc

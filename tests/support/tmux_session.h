@@ -21,6 +21,12 @@ class TmuxSession {
   std::string screen() const;                    // 25 lines of text
   bool wait_for(const std::string& text, int timeout_ms = 10000) const;
   bool wait_for_exit(int timeout_ms = 10000) const;
+  // The main program (qdx71r) with `args` from its start to the home screen: the title screen, Enter,
+  // until `home_text` shows.
+  bool start_main_program_at_home(const std::string& home_text = "HX-310[800MHz]",
+                                  const std::vector<std::string>& args = {});
+  // The main program's exit through F3 and Ok, until the program has ended.
+  bool exit_main_program();
   bool running() const;
   // Resizes the session's window (the program sees SIGWINCH).
   void resize(int cols, int rows);

@@ -1,32 +1,27 @@
 #include "pc/config.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "pc/dos.h"
 #include "pc/pc.h"
+#include "support/temp_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // A temporary home folder, the environment that the configuration reads cleared, and the machine kept.
-class ConfigTest : public ::testing::Test {
+class ConfigTest : public testpc::TempFolderTest {
  protected:
   static constexpr const char* variables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "QDX71R_MACHINE",
                                               "NO_COLOR", "TERM"};
 
   void SetUp() override {
-    char templ[] = "/tmp/qdxcfg-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    root = templ;
+    TempFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     for (int i = 0; i < count; ++i) {
       const char* v = getenv(variables[i]);
       had[i] = v != nullptr;
@@ -34,7 +29,6 @@ class ConfigTest : public ::testing::Test {
       unsetenv(variables[i]);
     }
     setenv("HOME", (root + "/home").c_str(), 1);
-    saved_machine = pc::machine;
   }
 
   void TearDown() override {
@@ -44,21 +38,7 @@ class ConfigTest : public ::testing::Test {
       else
         unsetenv(variables[i]);
     }
-    pc::machine = saved_machine;
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-
-  static void put(const std::string& host, const std::string& content) {
-    fs::create_directories(fs::path(host).parent_path());
-    std::ofstream(host, std::ios::binary) << content;
-  }
-
-  static std::string content_of(const std::string& host) {
-    std::ifstream in(host, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    TempFolderTest::TearDown();
   }
 
   static int lines(const std::string& text) {
@@ -68,10 +48,8 @@ class ConfigTest : public ::testing::Test {
   }
 
   static constexpr int count = 6;
-  std::string root;
   bool had[count] = {};
   std::string saved[count];
-  pc::MachineConfig saved_machine;
 };
 
 // ---- defaults and the file --------------------------------------------------------------------------------

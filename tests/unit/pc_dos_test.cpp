@@ -3,19 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "pc/config.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -34,13 +32,11 @@ int record_error(uint16_t ax, uint16_t di) {
 }
 
 // A temporary folder with drives A: and C:, the current directory at A:\ and the recording handler.
-class DosTest : public ::testing::Test {
+class DosTest : public testpc::TempFolderTest {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/qdxdos-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    root = templ;
-    saved_machine = pc::machine;
+    TempFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     pc::machine = pc::MachineConfig{};
     pc::machine.drives[0] = root + "/A";
     pc::machine.drives[2] = root + "/C";
@@ -59,23 +55,17 @@ class DosTest : public ::testing::Test {
     for (const std::string& m : mounts) umount2(m.c_str(), MNT_DETACH);
     pc::set_critical_error_handler(nullptr);
     pc::free_space_override = -1;
-    pc::machine = saved_machine;
-    std::error_code ec;
-    fs::remove_all(root, ec);
+    TempFolderTest::TearDown();
   }
 
   std::string a(const std::string& below) const { return root + "/A/" + below; }
 
-  static void put(const std::string& host, const std::string& content) {
-    fs::create_directories(fs::path(host).parent_path());
-    std::ofstream(host, std::ios::binary) << content;
-  }
-
-  static std::string content_of(const std::string& host) {
-    std::ifstream in(host, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+  struct PathCase {
+    const char* dos;
+    const char* host;   // below the temporary folder
+  };
+  void expect_host_paths(std::initializer_list<PathCase> cases) const {
+    for (const PathCase& c : cases) EXPECT_EQ(pc::host_path(c.dos), root + "/" + c.host) << c.dos;
   }
 
   static std::vector<std::string> entries(const std::string& folder) {
@@ -93,9 +83,7 @@ class DosTest : public ::testing::Test {
     return true;
   }
 
-  std::string root;
   fs::path old_cwd;
-  pc::MachineConfig saved_machine;
   std::vector<std::string> mounts;
 };
 
@@ -105,10 +93,7 @@ TEST_F(DosTest, ComponentsAreMatchedWithoutRegardToCase) {
   put(a("QDX71R/Data/Radio1.810"), "x");
   fs::create_directories(a("Mixed"));
   fs::create_directories(a("mixed"));
-  const struct {
-    const char* dos;
-    const char* host;
-  } cases[] = {
+  expect_host_paths({
       {"A:\\qdx71r\\DATA\\RADIO1.810", "A/QDX71R/Data/Radio1.810"},
       {"a:/QDX71R/data/radio1.810", "A/QDX71R/Data/Radio1.810"},
       {"A:\\QDX71R\\.\\DATA\\", "A/QDX71R/Data"},
@@ -116,8 +101,7 @@ TEST_F(DosTest, ComponentsAreMatchedWithoutRegardToCase) {
       {"A:\\MIXED", "A/Mixed"},                                    // no exact name: first in byte order
       {"A:\\mixed", "A/mixed"},                                    // the exact name
       {"C:\\", "C"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(pc::host_path(c.dos), root + "/" + c.host) << c.dos;
+  });
   EXPECT_EQ(pc::host_path("B:\\X.810"), "");
   EXPECT_EQ(handler_calls, 0);
 }
@@ -127,18 +111,14 @@ TEST_F(DosTest, RelativePathsStartAtTheCurrentDirectory) {
   fs::current_path(a("QDX71R"));
   EXPECT_EQ(pc::current_drive(), 0);
   EXPECT_EQ(pc::current_directory(), "QDX71R");
-  const struct {
-    const char* dos;
-    const char* host;
-  } cases[] = {
+  expect_host_paths({
       {"data\\radio1.810", "A/QDX71R/DATA/RADIO1.810"},
       {"QDX71R.BK", "A/QDX71R/QDX71R.BK"},
       {"\\QDX71R.BK", "A/QDX71R.BK"},
       {"A:DATA", "A/QDX71R/DATA"},
       {"C:X.810", "C/X.810"},          // another drive's current directory is its root
       {"", "A/QDX71R"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(pc::host_path(c.dos), root + "/" + c.host) << c.dos;
+  });
   EXPECT_TRUE(pc::dos_exists("DATA\\RADIO1.810"));
 
   fs::current_path(root + "/C");

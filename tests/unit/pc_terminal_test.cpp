@@ -323,16 +323,14 @@ TEST_F(Renderer, MessageBoxCostsFarLessThanARepaint) {
   pc::render_repaint(&fresh, f, options, &repaint);
 
   pc::Frame boxed = f;
-  const char top[] = "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-                     "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB";
-  const char bottom[] = "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
-                        "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC";
-  put(&boxed, 20, 9, top, 0x4F);
+  const std::string top = "\xC9" + std::string(39, '\xCD') + "\xBB";
+  const std::string bottom = "\xC8" + std::string(39, '\xCD') + "\xBC";
+  put(&boxed, 20, 9, top.c_str(), 0x4F);
   put(&boxed, 20, 10, "\xBA      Done Reading The Radio Data.    \xBA", 0x4F);
   put(&boxed, 20, 11, "\xBA                                      \xBA", 0x4F);
   put(&boxed, 20, 12, "\xBA            Press any key.            \xBA", 0x4F);
   put(&boxed, 20, 13, "\xBA                                      \xBA", 0x4F);
-  put(&boxed, 20, 14, bottom, 0x4F);
+  put(&boxed, 20, 14, bottom.c_str(), 0x4F);
   std::string diff = update(boxed);
   expect_model_shows(boxed);
   EXPECT_LT(diff.size() * 4, repaint.size()) << diff.size() << " bytes against " << repaint.size();
@@ -490,6 +488,18 @@ class PtyTerminal : public ::testing::Test {
     std::string why;
     ASSERT_TRUE(terminal.open(slave, options, &why)) << why;
   }
+  // Sets the pseudo-terminal's window size.
+  void set_size(unsigned short cols, unsigned short rows) {
+    winsize ws{};
+    ws.ws_col = cols;
+    ws.ws_row = rows;
+    ioctl(master, TIOCSWINSZ, &ws);
+  }
+  // Makes the opened terminal the back end of a freshly reset stand-in PC.
+  void use_as_pc() {
+    pc::set_backend(&terminal);
+    pc::reset_core();
+  }
   // Sets an environment variable for the test; the old value comes back afterwards.
   void keep_env(const char* name, const char* value) {
     const char* old = std::getenv(name);
@@ -546,8 +556,7 @@ TEST_F(PtyTerminal, SilentTerminalIsXtermStyleAfterTheTimeOut) {
 
 TEST_F(PtyTerminal, KeysReachThePcKeyboard) {
   open_terminal();
-  pc::set_backend(&terminal);
-  pc::reset_core();
+  use_as_pc();
   type("\x1b[1;2Q");
   pc::idle(2000);
   EXPECT_TRUE(pc::shift_flags() & pc::shift_left);
@@ -563,8 +572,7 @@ TEST_F(PtyTerminal, KeysReachThePcKeyboard) {
 
 TEST_F(PtyTerminal, PresentShowsVideoMemoryAndThenOnlyChanges) {
   open_terminal();
-  pc::set_backend(&terminal);
-  pc::reset_core();
+  use_as_pc();
   pc::video_memory[0] = 'Q';
   pc::video_memory[1] = 0x4E;
   terminal.present();
@@ -582,13 +590,9 @@ TEST_F(PtyTerminal, PresentShowsVideoMemoryAndThenOnlyChanges) {
 }
 
 TEST_F(PtyTerminal, SmallTerminalGetsTheMessageUntilEnlarged) {
-  winsize small{};
-  small.ws_col = 60;
-  small.ws_row = 20;
-  ioctl(master, TIOCSWINSZ, &small);
+  set_size(60, 20);
   open_terminal();
-  pc::set_backend(&terminal);
-  pc::reset_core();
+  use_as_pc();
   pc::write_stdout_text("HOME SCREEN");
   pc::idle(0);
   EXPECT_TRUE(terminal.too_small());
@@ -599,10 +603,7 @@ TEST_F(PtyTerminal, SmallTerminalGetsTheMessageUntilEnlarged) {
   pc::idle(100);
   EXPECT_FALSE(pc::key_waiting()) << "keys typed on a screen that cannot be seen are dropped";
 
-  winsize big{};
-  big.ws_col = 100;
-  big.ws_row = 30;
-  ioctl(master, TIOCSWINSZ, &big);
+  set_size(100, 30);
   size_t mark = seen().size();
   raise(SIGWINCH);
   pc::idle(1000);
@@ -613,13 +614,9 @@ TEST_F(PtyTerminal, SmallTerminalGetsTheMessageUntilEnlarged) {
 }
 
 TEST_F(PtyTerminal, KeysTypedOnAScreenThatCannotBeSeenLeaveNoModifierBehind) {
-  winsize small{};
-  small.ws_col = 70;
-  small.ws_row = 25;
-  ioctl(master, TIOCSWINSZ, &small);
+  set_size(70, 25);
   open_terminal();
-  pc::set_backend(&terminal);
-  pc::reset_core();
+  use_as_pc();
   pc::idle(0);
   ASSERT_TRUE(terminal.too_small());
   // Alt-F5, F12 (Alt pressed and released alone), Shift-F2, Alt-x: were their modifiers left behind, the
@@ -631,14 +628,10 @@ TEST_F(PtyTerminal, KeysTypedOnAScreenThatCannotBeSeenLeaveNoModifierBehind) {
 }
 
 TEST_F(PtyTerminal, AModifierHeldOnAScreenThatCannotBeSeenStillCounts) {
-  winsize small{};
-  small.ws_col = 70;
-  small.ws_row = 25;
-  ioctl(master, TIOCSWINSZ, &small);
+  set_size(70, 25);
   open_terminal("\x1b[?0u\x1b[?62;22c");
   ASSERT_EQ(terminal.protocol(), pc::KeyProtocol::kitty);
-  pc::set_backend(&terminal);
-  pc::reset_core();
+  use_as_pc();
   pc::idle(0);
   ASSERT_TRUE(terminal.too_small());
   type("\x1b[57441;2u");   // left Shift pressed
