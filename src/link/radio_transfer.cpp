@@ -36,13 +36,12 @@ constexpr uint8_t sp_marker_bit = 0x80;      // option_flags bit 7 clear: the 40
 constexpr uint8_t aux_auto_tel = 3;
 constexpr uint8_t aux_none = 7;              // "N/A"
 constexpr uint16_t password_help_topic = 119;
-constexpr uint16_t read_help_topic = 104;
-constexpr uint16_t write_help_topic = 105;
 
 constexpr int16_t cmd_letter_c = 67;   // the letter keys with codes of their own
 constexpr int16_t cmd_letter_o = 69;
 
 constexpr char check_connection[] = "Check Connection. Retry or Cancel ?";
+constexpr char checking_model[] = "Please wait for checking model type.";
 
 int send_byte(uint8_t byte) { return serial_send(&byte, 1, false); }
 
@@ -55,6 +54,20 @@ int expect_byte(uint8_t expected) {
 bool sp_marked() { return !(radio_image[option_flags_at] & sp_marker_bit); }
 
 bool ask_retry(const char* question) { return ask_retry_cancel(retry_slot, general_message_colour, "Error !!", question) == 1; }
+
+// After a broken exchange: Retry clears the line for the model query again; Cancel puts the model back
+// and the screen the transfer started from. True for Retry.
+bool retry_connection(uint8_t model_before) {
+  if (!ask_retry(check_connection)) {
+    model_type = model_before;
+    show_slot(screen_slot);
+    return false;
+  }
+  // What is left of a broken answer must not be taken for the next one.
+  serial_discard_input();
+  show_wait_box(checking_model, "");
+  return true;
+}
 
 void put_address(uint8_t* out, int offset) {
   uint16_t address = static_cast<uint16_t>(radio_address_base + offset);
@@ -225,15 +238,11 @@ int ask_password(int direction) {
       int sent = serial_send(command, sizeof command, false);
       explicit_bzero(command, sizeof command);
       explicit_bzero(password, sizeof password);
-      if (sent == 0 && expect_byte(radio_ack) == 0) {
-        help_topic = read_help_topic;
-        return 0;
-      }
+      if (sent == 0 && expect_byte(radio_ack) == 0) return 0;
       show_error_box("NG Password. Press any key.");
       wait_key();
       ++failures;
     }
-    help_topic = read_help_topic;
     return 1;
   }
 
@@ -248,7 +257,6 @@ int ask_password(int direction) {
   } else {
     std::memset(radio_image + radio_password_at, 0xFF, password_size);
   }
-  help_topic = write_help_topic;
   return (pending_command == cmd_alt || pending_command == cmd_esc) ? 1 : 0;
 }
 
@@ -341,7 +349,7 @@ void radio_transfer(int direction) {
       show_slot(screen_slot);
     return;
   }
-  show_wait_box("Please wait for checking model type.", "");
+  show_wait_box(checking_model, "");
 
   for (;;) {
     int failed = send_program_command();
@@ -360,14 +368,7 @@ void radio_transfer(int direction) {
       return;
     }
     if (model == 1) {
-      if (!ask_retry(check_connection)) {
-        model_type = model_before;
-        show_slot(screen_slot);
-        return;
-      }
-      // What is left of a broken answer must not be taken for the next one.
-      serial_discard_input();
-      show_wait_box("Please wait for checking model type.", "");
+      if (!retry_connection(model_before)) return;
       continue;
     }
     if (model == 2) {
@@ -387,6 +388,7 @@ void radio_transfer(int direction) {
     serial_receive(&ignored, 1);
     wait_tick();
     if (direction == 1 || password_protected == 1) {
+      // The password's help while its boxes are up; the transfer's own afterwards.
       uint16_t topic = help_topic;
       help_topic = password_help_topic;
       int stop = ask_password(direction);
@@ -406,13 +408,7 @@ void radio_transfer(int direction) {
       pending_command = cmd_esc;
       break;
     }
-    if (!ask_retry(check_connection)) {
-      model_type = model_before;
-      show_slot(screen_slot);
-      return;
-    }
-    serial_discard_input();
-    show_wait_box("Please wait for checking model type.", "");
+    if (!retry_connection(model_before)) return;
   }
 
   if (direction == 0 && model_type != model_before && merge_source_loaded == 1) clear_source_image();

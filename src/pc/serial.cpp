@@ -143,6 +143,9 @@ SerialDevice* device(int port) {
 
 bool valid(int port) { return port == 0 || port == 1; }
 
+// The port whose modem control register is at I/O port `io`; -1 for any other I/O port.
+int port_of_register(uint16_t io) { return io == 0x3FC ? 0 : io == 0x2FC ? 1 : -1; }
+
 void write_trace(int port, const char* what, int byte) {
   if (machine.serial_trace.empty()) return;
   uint64_t now = backend() ? backend()->now_us() : 0;
@@ -235,7 +238,7 @@ uint8_t bios_serial_send(int port, uint8_t byte) {
   if (!valid(port)) return line_timeout;
   service_timer();
   // The BIOS raises DTR and RTS before it sends.
-  set_mcr(port, static_cast<uint8_t>((ports[port].mcr & ~(mcr_dtr | mcr_rts)) | mcr_dtr | mcr_rts));
+  set_mcr(port, static_cast<uint8_t>(ports[port].mcr | mcr_dtr | mcr_rts));
   SerialDevice* d = device(port);
   bool sent = wait_until_tick(d, true, [&] { return d && d->send(byte); });
   if (!sent) return line_timeout | line_thr_empty | line_tsr_empty;
@@ -277,13 +280,13 @@ uint8_t bios_serial_status(int port) {
 void bios_serial_extended(int /*port*/, uint8_t /*al*/) {}
 
 uint8_t io_read(uint16_t io) {
-  int port = io == 0x3FC ? 0 : io == 0x2FC ? 1 : -1;
+  int port = port_of_register(io);
   if (port < 0 || !device(port)) return 0xFF;  // nothing answers on the bus
   return ports[port].mcr;
 }
 
 void io_write(uint16_t io, uint8_t value) {
-  int port = io == 0x3FC ? 0 : io == 0x2FC ? 1 : -1;
+  int port = port_of_register(io);
   if (port < 0 || !device(port)) return;
   set_mcr(port, value);
 }

@@ -35,12 +35,6 @@ const DemoSystem demo_systems[] = {
      {{1, "CHAN 1  ", 0, 461.0375, 461.0375, 201}, {2, "CHAN 2  ", 0, 462.1000, 467.1000, 305}}, 2},
 };
 
-uint16_t read_word(int offset) { return static_cast<uint16_t>(radio_image[offset] | (radio_image[offset + 1] << 8)); }
-void write_word(int offset, uint16_t w) {
-  radio_image[offset] = static_cast<uint8_t>(w & 0xFF);
-  radio_image[offset + 1] = static_cast<uint8_t>(w >> 8);
-}
-
 // A channel or frequency word of the band: 800/900 MHz take FCC channels, 400 MHz frequencies.
 uint16_t channel_word(int channel, double mhz) {
   if (model_type < 2) return fcc_channel_to_word(model_type, channel);
@@ -79,8 +73,8 @@ void build_demo_memory(Radio& radio) {
       int at = repeater_address(n, k) - image_address_base;
       uint16_t rx = channel_word(40 * (n + 1) + k * 10, in_band(451.0 + n + k * 0.25));
       uint16_t tx = model_type < 2 ? 0x7FFF : channel_word(0, in_band(456.0 + n + k * 0.25));
-      write_word(at + repeater_rx_at, static_cast<uint16_t>((read_word(at + repeater_rx_at) & repeater_tel_bit) | rx));
-      write_word(at + repeater_tx_at, static_cast<uint16_t>((read_word(at + repeater_tx_at) & 0x8000) | tx));
+      set_word(at + repeater_rx_at, static_cast<uint16_t>((get_word(at + repeater_rx_at) & repeater_tel_bit) | rx));
+      set_word(at + repeater_tx_at, static_cast<uint16_t>((get_word(at + repeater_tx_at) & 0x8000) | tx));
       if (model_type >= 2) radio_image[at + repeater_number_at] |= repeater_rx_raster_bit | repeater_tx_raster_bit;
     }
     for (int g = 0; g < s.group_count; ++g) {
@@ -93,11 +87,11 @@ void build_demo_memory(Radio& radio) {
         std::memcpy(radio_image + at + trk_group_name_at, d.name, 8);
       } else {
         uint16_t rx = channel_word(d.channel, in_band(d.rx_mhz)), tx = channel_word(d.channel, in_band(d.tx_mhz));
-        write_word(at + conv_rx_at, static_cast<uint16_t>((read_word(at + conv_rx_at) & 0x8000) | rx));
-        write_word(at + conv_tx_at, static_cast<uint16_t>((read_word(at + conv_tx_at) & 0x8000) | tx));
+        set_word(at + conv_rx_at, static_cast<uint16_t>((get_word(at + conv_rx_at) & 0x8000) | rx));
+        set_word(at + conv_tx_at, static_cast<uint16_t>((get_word(at + conv_tx_at) & 0x8000) | tx));
         if (model_type >= 2) {
-          uint16_t flags = read_word(at + conv_group_flags_at);
-          write_word(at + conv_group_flags_at, flags | conv_group_tx_raster_bit | conv_group_rx_raster_bit);
+          uint16_t flags = get_word(at + conv_group_flags_at);
+          set_word(at + conv_group_flags_at, flags | conv_group_tx_raster_bit | conv_group_rx_raster_bit);
         }
         std::memcpy(radio_image + at + conv_group_name_at, d.name, 8);
       }

@@ -437,7 +437,7 @@ int load_memory_file(const char* path, Radio& radio, char identifier[9], char* e
     snprintf(error, 160, "cannot open %s: %s", path, strerror(errno));
     return 1;
   }
-  uint8_t data[6153];
+  uint8_t data[8 + memory_size + 1];   // one byte more than a data file holds tells a longer file
   size_t n = fread(data, 1, sizeof data, f);
   fclose(f);
   identifier[0] = 0;

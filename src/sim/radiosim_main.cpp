@@ -108,44 +108,51 @@ int main(int argc, char** argv) {
   bool wire = false;
   bool demo = false;
 
+  // Options that take a text, and options that take a number in a range.
+  const struct {
+    const char* name;
+    const char** out;
+    const char* missing;
+  } texts[] = {
+      {"--model", &model, "--model needs a model code"}, {"--band", &band, "--band needs a digit"},
+      {"--password", &password, "--password needs a text"}, {"--image", &setup.image_path, "--image needs a file"},
+      {"--link", &link_path, "--link needs a path"},        {"--device", &device, "--device needs a path"},
+      {"--log", &log_path, "--log needs a file"},
+  };
+  const struct {
+    const char* name;
+    int low, high;
+    int* out;
+    const char* wrong;
+  } numbers[] = {
+      {"--tuning-block", 16, 17, &config.tuning_block, "--tuning-block takes 16 or 17"},
+      {"--silent-after", 0, 48, &config.silent_after_block, "--silent-after takes a block count 0-48"},
+      {"--wrong-byte", 0, 47, &config.wrong_byte_block, "--wrong-byte takes a block number 0-47"},
+  };
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    auto value = [&](const char** out) {
-      if (i + 1 >= argc) return false;
-      *out = argv[++i];
-      return true;
-    };
-    const char* v = nullptr;
+    const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+    bool known = false;
+    for (const auto& t : texts) {
+      if (a != t.name) continue;
+      if (!next) return fail(t.missing);
+      *t.out = argv[++i];
+      known = true;
+    }
+    for (const auto& n : numbers) {
+      if (a != n.name) continue;
+      if (!next || !parse_number(next, n.low, n.high, n.out)) return fail(n.wrong);
+      ++i;
+      known = true;
+    }
+    if (known) continue;
     if (a == "--help" || a == "-h") {
       fputs(usage, stdout);
       return 0;
-    } else if (a == "--model") {
-      if (!value(&model)) return fail("--model needs a model code");
-    } else if (a == "--band") {
-      if (!value(&band)) return fail("--band needs a digit");
-    } else if (a == "--password") {
-      if (!value(&password)) return fail("--password needs a text");
-    } else if (a == "--image") {
-      if (!value(&setup.image_path)) return fail("--image needs a file");
-    } else if (a == "--tuning-block") {
-      if (!value(&v) || !parse_number(v, 16, 17, &config.tuning_block))
-        return fail("--tuning-block takes 16 or 17");
-    } else if (a == "--link") {
-      if (!value(&link_path)) return fail("--link needs a path");
-    } else if (a == "--device") {
-      if (!value(&device)) return fail("--device needs a path");
-    } else if (a == "--log") {
-      if (!value(&log_path)) return fail("--log needs a file");
     } else if (a == "--demo") {
       demo = true;
     } else if (a == "--wire") {
       wire = true;
-    } else if (a == "--silent-after") {
-      if (!value(&v) || !parse_number(v, 0, 48, &config.silent_after_block))
-        return fail("--silent-after takes a block count 0-48");
-    } else if (a == "--wrong-byte") {
-      if (!value(&v) || !parse_number(v, 0, 47, &config.wrong_byte_block))
-        return fail("--wrong-byte takes a block number 0-47");
     } else if (a == "--refuse-password") {
       config.refuse_password = true;
     } else {

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -118,12 +119,15 @@ int serve_line(int fd, Radio& radio, const LineOptions& options) {
   uint64_t tx_free = 0;           // wire: when the last answer byte has fully gone out
   uint64_t eligible = 0;          // answers may start once the command that asked for them has arrived
   uint8_t buffer[512];
+  uint32_t baud = 0;
+  // Wire: when the next answer byte has fully gone out.
+  auto next_answer_done = [&] { return std::max(tx_free, eligible) + byte_time_us(baud); };
   for (;;) {
     uint64_t now = monotonic_us();
-    uint32_t baud = options.pty ? line_baud(fd) : own_baud;
+    baud = options.pty ? line_baud(fd) : own_baud;
     bool pending = radio_pending(radio) > 0;
     uint64_t due = 0;
-    if (pending && options.wire) due = (tx_free > eligible ? tx_free : eligible) + byte_time_us(baud);
+    if (pending && options.wire) due = next_answer_done();
 
     pollfd fds[2] = {{fd, POLLIN, 0}, {options.stop_fd, POLLIN, 0}};
     if (pending && (!options.wire || now >= due)) fds[0].events |= POLLOUT;
@@ -159,7 +163,7 @@ int serve_line(int fd, Radio& radio, const LineOptions& options) {
     now = monotonic_us();
     while (radio_pending(radio) > 0) {
       if (options.wire) {
-        uint64_t at = (tx_free > eligible ? tx_free : eligible) + byte_time_us(baud);
+        uint64_t at = next_answer_done();
         if (now < at) break;
         tx_free = at;
       }

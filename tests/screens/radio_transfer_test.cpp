@@ -7,11 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "files/data_file.h"
 #include "image/image.h"
 #include "link/radio_transfer.h"
-#include "link/serial_line.h"
-#include "pc/config.h"
 #include "pc/serial.h"
 #include "shell/state.h"
 #include "support/scripted_pc.h"
@@ -25,14 +22,8 @@ using Bytes = std::vector<uint8_t>;
 constexpr double tick_ms = 1000.0 / pc::ticks_per_second;
 constexpr char check_connection[] = "Check Connection. Retry or Cancel ?";
 
-void fill_pattern(uint8_t* memory, int seed) {
-  for (int i = 0; i < image_size; ++i) memory[i] = static_cast<uint8_t>(i * 5 + seed + (i >> 7));
-  std::memset(memory + radio_password_at, 0xFF, radio_password_size);
-}
-
-bool screen_shows(const std::string& text) {
-  return testpc::ScriptedPc::screen_dump().find(text) != std::string::npos;
-}
+using testpc::fill_pattern;
+using testpc::screen_shows;
 
 Bytes image() { return Bytes(radio_image, radio_image + image_size); }
 
@@ -63,32 +54,18 @@ class RadioTransferScreen : public ::testing::Test {
   void start() {
     port_.reset();
     pc_ = std::make_unique<testpc::PatientUserPc>();
-    free_all_slots();
-    edit_field_masked = 0;
-    pc::serial_reset();
-    build_extension_table();
-    set_colour_defaults();
-    com_port = 0;
-    is_companion = 0;
-    model_type = 1;
-    password_protected = 0;
-    merge_source_loaded = 0;
-    set_text(data_file_name, "RADIO1.810");
-    set_text(source_file_name, "LIBRARY.81S");
-    fill_pattern(radio_image, 11);
+    testpc::reset_transfer_state(11);
   }
   testpc::SimPort& radio(const sim::RadioConfig& config = config_of()) {
     port_ = std::make_unique<testpc::SimPort>(config);
     fill_pattern(port_->radio.memory, 77);
     return *port_;
   }
-  bool transfer(int direction) {
-    try {
-      radio_transfer(direction);
-      return true;
-    } catch (const testpc::ScriptEnded&) {
-      return false;
-    }
+  bool transfer(int direction) { return testpc::run_transfer(direction); }
+  // Ok in the confirm box and, for a Write, No to the password question.
+  void confirm_without_password(int direction) {
+    pc_->enter();
+    if (direction == 1) pc_->text("N");
   }
   double ticks_since(uint64_t at_us) const { return static_cast<double>(pc_->now_us() - at_us) / 1000.0 / tick_ms; }
 
@@ -97,7 +74,7 @@ class RadioTransferScreen : public ::testing::Test {
 };
 
 TEST_F(RadioTransferScreen, ConfirmBoxAsksToTakeTheRadioOutOfScan) {
-  testpc::SimPort& port = radio();
+  radio();
   ASSERT_FALSE(transfer(0));
   EXPECT_EQ(pc_->text_at(25, 9, 25), "Read data from the radio.");
   EXPECT_EQ(pc_->text_at(25, 10, 23), "Take radio out of scan.");
@@ -115,7 +92,6 @@ TEST_F(RadioTransferScreen, ConfirmBoxAsksToTakeTheRadioOutOfScan) {
   EXPECT_EQ(pc_->text_at(25, 9, 26), "Write data from the radio.");
   EXPECT_EQ(pc_->attr_at(41, 14), feature_highlight_colour);
   EXPECT_EQ(pc_->attr_at(28, 14), windows_colour);
-  (void)port;
 }
 
 TEST_F(RadioTransferScreen, CancellingTheConfirmBoxSendsNothing) {
@@ -199,12 +175,11 @@ TEST_F(RadioTransferScreen, WrongByteInABlockAnswerLeavesTheImageAndRetryReadsIt
 
     // Again, retrying: the rest of the broken answer is not taken for the model reply.
     start();
-    testpc::SimPort& again = radio(config);
+    radio(config);
     pc_->enter().text("R").enter();
     ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
     EXPECT_FALSE(screen_shows("Check Radio Type")) << "the model reply after the retry was clean";
     EXPECT_EQ(image(), memory);
-    (void)again;
   }
 }
 
@@ -239,17 +214,19 @@ TEST_F(RadioTransferScreen, NoRadioTimesOutAfter85TicksAndAsksToCheckTheConnecti
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    start();
-    testpc::SimPort* port = nullptr;
-    if (c.configured) {
-      port = &radio();
-      port->cable = c.cable;
-      port->radio_on = c.radio_on;
-    }
+    // A fresh machine with the case's port; nullptr when the port is not there.
+    auto set_up = [&]() -> testpc::SimPort* {
+      start();
+      if (!c.configured) return nullptr;
+      testpc::SimPort& p = radio();
+      p.cable = c.cable;
+      p.radio_on = c.radio_on;
+      return &p;
+    };
+    testpc::SimPort* port = set_up();
     uint8_t model_before = model_type;
-    uint64_t start_us = 0;
     pc_->enter();
-    start_us = pc_->now_us();
+    uint64_t start_us = pc_->now_us();
     ASSERT_FALSE(transfer(0));
     EXPECT_TRUE(screen_shows(check_connection)) << testpc::ScriptedPc::screen_dump();
     EXPECT_GE(ticks_since(start_us), 85.0);
@@ -259,12 +236,7 @@ TEST_F(RadioTransferScreen, NoRadioTimesOutAfter85TicksAndAsksToCheckTheConnecti
       for (const testpc::LineByte& b : port->line) EXPECT_EQ(b.baud, 1200u);
     }
     // Cancel ends it with the model as it was; Retry sends the wake-up again.
-    start();
-    if (c.configured) {
-      port = &radio();
-      port->cable = c.cable;
-      port->radio_on = c.radio_on;
-    }
+    set_up();
     pc_->enter().text("C");
     ASSERT_TRUE(transfer(0));
     EXPECT_EQ(model_type, model_before);
@@ -334,12 +306,9 @@ TEST_F(RadioTransferScreen, TransferWindowShowsBlocksPercentageAndBar) {
   for (int direction : {0, 1}) {
     SCOPED_TRACE(direction == 0 ? "Read" : "Write");
     start();
-    port_.reset();
     WatchedPort port(config_of());
-    if (direction == 0)
-      pc_->enter().enter();
-    else
-      pc_->enter().text("N").enter();
+    confirm_without_password(direction);
+    pc_->enter();  // the message at the end
     ASSERT_TRUE(transfer(direction)) << testpc::ScriptedPc::screen_dump();
     EXPECT_EQ(port.title, direction == 0 ? "Now Data Reading." : "Now Data Writing.");
     EXPECT_EQ(port.title_attr, windows_colour | 0x80) << "the title blinks";
@@ -349,10 +318,6 @@ TEST_F(RadioTransferScreen, TransferWindowShowsBlocksPercentageAndBar) {
     EXPECT_EQ(port.shaded, 17);
   }
 }
-
-}  // namespace
-
-namespace {
 
 // The screen as it stood at one moment.
 struct Snapshot {
@@ -493,7 +458,6 @@ TEST_F(RadioTransferScreen, LeavingThePasswordOfAWriteSendsTheEndCommandAndNoBlo
 }
 
 TEST_F(RadioTransferScreen, LostModelReplyAsksToCheckTheConnectionAndRetryAsksTheModelAgain) {
-  port_.reset();
   LosingPort port(config_of());
   fill_pattern(port.radio.memory, 31);
   Bytes memory(port.radio.memory, port.radio.memory + image_size);
@@ -506,7 +470,6 @@ TEST_F(RadioTransferScreen, LostModelReplyAsksToCheckTheConnectionAndRetryAsksTh
   EXPECT_GE(ticks_since(port.line.back().at_us), 85.0);
 
   start();
-  port_.reset();
   LosingPort again(config_of());
   std::memcpy(again.radio.memory, memory.data(), image_size);
   pc_->enter().text("R").enter();
@@ -527,12 +490,8 @@ TEST_F(RadioTransferScreen, TransferEndsWithItsWindowFullAndItsMessage) {
   for (int direction : {0, 1}) {
     SCOPED_TRACE(direction == 0 ? "Read" : "Write");
     start();
-    port_.reset();
     EndWatchingPort port(config_of());
-    if (direction == 0)
-      pc_->enter();
-    else
-      pc_->enter().text("N");
+    confirm_without_password(direction);
     ASSERT_FALSE(transfer(direction));
     // When the end command goes out the window stands at the last block: 47 blocks, 97 %, 31 cells.
     ASSERT_FALSE(port.at_end.cells.empty());

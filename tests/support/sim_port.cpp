@@ -1,6 +1,14 @@
 #include "support/sim_port.h"
 
+#include <cstring>
+
+#include "files/data_file.h"
+#include "image/image.h"
+#include "link/radio_transfer.h"
 #include "pc/pc.h"
+#include "shell/state.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
 
 namespace testpc {
 
@@ -45,5 +53,39 @@ int SimPort::receive() {
   if (b >= 0) line.push_back({false, static_cast<uint8_t>(b), last_line.baud, pc::backend()->now_us()});
   return b;
 }
+
+void fill_pattern(uint8_t* memory, int seed) {
+  for (int i = 0; i < image_size; ++i) memory[i] = static_cast<uint8_t>(i * 7 + seed + (i >> 8));
+  std::memset(memory + radio_password_at, 0xFF, radio_password_size);
+}
+
+void reset_transfer_state(int image_seed) {
+  // A run that ended inside a window leaves its slots open.
+  free_all_slots();
+  edit_field_masked = 0;
+  pc::serial_reset();
+  build_extension_table();
+  set_colour_defaults();
+  com_port = 0;
+  is_companion = 0;
+  model_type = 1;
+  band_index = 0;
+  password_protected = 0;
+  merge_source_loaded = 0;
+  set_text(data_file_name, "RADIO1.810");
+  set_text(source_file_name, "LIBRARY.81S");
+  fill_pattern(radio_image, image_seed);
+}
+
+bool run_transfer(int direction) {
+  try {
+    radio_transfer(direction);
+    return true;
+  } catch (const ScriptEnded&) {
+    return false;
+  }
+}
+
+bool screen_shows(const std::string& text) { return ScriptedPc::screen_dump().find(text) != std::string::npos; }
 
 }  // namespace testpc

@@ -62,4 +62,14 @@ class SimPort : public pc::SerialDevice {
   int port_;
 };
 
+// ---- Read and Write in the tests ----------------------------------------------------------------------
+// Memory of varied bytes (by `seed`), without a read password.
+void fill_pattern(uint8_t* memory, int seed);
+// The state a test's Read or Write starts from: no window open, COM1, the 800 MHz model with RADIO1.810 and
+// LIBRARY.81S, no read password, no source set, the ports closed and the image filled by `image_seed`.
+void reset_transfer_state(int image_seed);
+// Runs radio_transfer; false when the script ran out while the program waited for a key.
+bool run_transfer(int direction);
+bool screen_shows(const std::string& text);
+
 }  // namespace testpc

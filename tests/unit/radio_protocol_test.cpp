@@ -7,17 +7,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "editors/source_image.h"
-#include "files/data_file.h"
 #include "image/image.h"
 #include "image/storage.h"
 #include "link/radio_transfer.h"
@@ -35,6 +34,9 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testpc::fill_pattern;
+using testpc::screen_shows;
+bool transfer(int direction) { return testpc::run_transfer(direction); }
 
 // A simulated radio serving a pseudo-terminal from a thread.
 class PtyRadio {
@@ -85,54 +87,18 @@ sim::RadioConfig radio_config(const char* code, char band) {
   return c;
 }
 
-// Memory full of varied bytes, without a read password.
-void fill_pattern(uint8_t* memory, int seed) {
-  for (int i = 0; i < image_size; ++i) memory[i] = static_cast<uint8_t>(i * 7 + seed + (i >> 8));
-  std::memset(memory + radio_password_at, 0xFF, radio_password_size);
-}
-
 // Where `needle` starts in `hay`, -1 when it is not there.
 long find(const Bytes& hay, const Bytes& needle) {
   auto it = std::search(hay.begin(), hay.end(), needle.begin(), needle.end());
   return it == hay.end() ? -1 : static_cast<long>(it - hay.begin());
 }
 
-bool screen_shows(const std::string& text) {
-  return testpc::ScriptedPc::screen_dump().find(text) != std::string::npos;
-}
-
 class RadioProtocol : public ::testing::Test {
  protected:
-  void SetUp() override {
-    // A run that ended inside a window leaves its slots open.
-    free_all_slots();
-    edit_field_masked = 0;
-    pc::serial_reset();
-    build_extension_table();
-    set_colour_defaults();
-    com_port = 0;
-    is_companion = 0;
-    model_type = 1;
-    band_index = 0;
-    password_protected = 0;
-    merge_source_loaded = 0;
-    set_text(data_file_name, "RADIO1.810");
-    set_text(source_file_name, "LIBRARY.81S");
-    fill_pattern(radio_image, 99);
-  }
+  void SetUp() override { testpc::reset_transfer_state(99); }
   void TearDown() override {
     pc::serial_reset();
     free_source_image();
-  }
-
-  // Runs radio_transfer; false when the script ran out while the program waited for a key.
-  bool transfer(int direction) {
-    try {
-      radio_transfer(direction);
-      return true;
-    } catch (const testpc::ScriptEnded&) {
-      return false;
-    }
   }
 
   testpc::PatientUserPc pc;

@@ -71,6 +71,14 @@ class TestDevice : public pc::SerialDevice {
   int port_;
 };
 
+// `byte` arrives now and is the next byte received.
+void expect_next_byte(TestDevice& device, uint8_t byte) {
+  device.deliver(0, byte);
+  uint8_t b = 0;
+  ASSERT_EQ(serial_receive(&b, 1), 0);
+  EXPECT_EQ(b, byte);
+}
+
 class SerialLine : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -198,10 +206,7 @@ TEST_F(SerialLine, ByteLeftBeforeOpenIsThrownAway) {
   TestDevice com1(0);
   com1.deliver(0, 0x55);
   ASSERT_EQ(serial_open(true), 0);
-  com1.deliver(0, 0x06);
-  uint8_t b = 0;
-  ASSERT_EQ(serial_receive(&b, 1), 0);
-  EXPECT_EQ(b, 0x06);
+  expect_next_byte(com1, 0x06);
 }
 
 TEST_F(SerialLine, SendWithNothingConnectedTimesOutAfter85Ticks) {
@@ -313,10 +318,7 @@ TEST_F(SerialLine, DiscardThrowsAwayWhatIsLeftUntilTheLineIsQuiet) {
   uint64_t start = pc.now_ms();
   EXPECT_EQ(serial_discard_input(), 10);
   EXPECT_LE(elapsed_ticks(start), 3.1);
-  com1.deliver(0, 0x06);
-  uint8_t b = 0;
-  ASSERT_EQ(serial_receive(&b, 1), 0);
-  EXPECT_EQ(b, 0x06);
+  expect_next_byte(com1, 0x06);
 }
 
 TEST_F(SerialLine, TraceFileHoldsEveryByteWithDirectionTimeAndBaudRate) {
@@ -341,8 +343,8 @@ TEST_F(SerialLine, TraceFileHoldsEveryByteWithDirectionTimeAndBaudRate) {
   EXPECT_NE(lines[2].find("COM1 1200 TX 50 P"), std::string::npos) << lines[2];
   EXPECT_NE(lines[3].find("COM1 9600 init E7"), std::string::npos) << lines[3];
   EXPECT_NE(lines[4].find("COM1 9600 RX 06"), std::string::npos) << lines[4];
-  double seconds = 0;
-  std::istringstream(lines[4]) >> seconds;
+  double seconds = -1;
+  EXPECT_TRUE(std::istringstream(lines[4]) >> seconds) << lines[4];
   EXPECT_GE(seconds, 0.0);
 }
 
