@@ -39,10 +39,7 @@ bool shows(const TmuxSession& s, const std::string& text) { return s.screen().fi
 TEST(FileDialogs, SaveAsLoadF4AndDeleteOnTheDataDrive) {
   if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   TmuxSession s;
-  ASSERT_TRUE(s.start(testpc::built_program("qdx71r")));
-  ASSERT_TRUE(s.wait_for("Press any key to start.")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("HX-310[800MHz]")) << s.screen();
+  ASSERT_TRUE(s.start_main_program_at_home()) << s.screen();
   const std::string data = s.drive_a() + "/QDX71R/DATA";
 
   // File > save As: the data directory, a new name, a data file, Ok.
@@ -118,10 +115,7 @@ TEST(FileDialogs, SaveAsLoadF4AndDeleteOnTheDataDrive) {
   ASSERT_TRUE(eventually([&] { return !fs::exists(data + "/RADIO1.910") && !shows(s, "Directory"); })) << s.screen();
   ASSERT_TRUE(s.wait_for("HX-320[900MHz]")) << s.screen();
 
-  s.send_keys("F3");
-  ASSERT_TRUE(s.wait_for("Return to DOS !")) << s.screen();
-  s.send_keys("o", true);
-  EXPECT_TRUE(s.wait_for_exit()) << s.screen();
+  EXPECT_TRUE(s.exit_main_program()) << s.screen();
 }
 
 }  // namespace

@@ -62,10 +62,7 @@ TEST(Radio, ReadFromTheRadioThenWriteItBack) {
   ASSERT_TRUE(wait_for_path(link));
 
   TmuxSession s("[serial]\nCOM1 = " + link + "\n");
-  ASSERT_TRUE(s.start(testpc::built_program("qdx71r")));
-  ASSERT_TRUE(s.wait_for("Press any key to start.")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("HX-310[800MHz]")) << s.screen();
+  ASSERT_TRUE(s.start_main_program_at_home()) << s.screen();
 
   // Program > Read from radio.
   s.send_keys("F12");
@@ -105,10 +102,7 @@ TEST(Radio, ReadFromTheRadioThenWriteItBack) {
   EXPECT_EQ(bytes.substr(0, 8), "QDX71-81");
   EXPECT_NE(bytes.find("COUNTY"), std::string::npos);
 
-  s.send_keys("F3");
-  ASSERT_TRUE(s.wait_for("Return to DOS !")) << s.screen();
-  s.send_keys("o", true);
-  EXPECT_TRUE(s.wait_for_exit()) << s.screen();
+  EXPECT_TRUE(s.exit_main_program()) << s.screen();
   std::error_code ec;
   fs::remove_all(folder, ec);
 }
