@@ -23,7 +23,7 @@
 #include "pc/config.h"
 #include "pc/pc.h"
 #include "pc/serial.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "sim/sim_line.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

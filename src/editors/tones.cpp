@@ -7,8 +7,9 @@
 #include "editors/frequency.h"
 #include "image/image.h"
 #include "image/storage.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/dialogs.h"
+#include "ui/screen.h"
 
 namespace {
 

@@ -3,32 +3,21 @@
 #include <cctype>
 #include <cstring>
 
-#include "editors/source_image.h"
+#include "files/source_file.h"
+#include "image/source_image.h"
 #include "image/image.h"
 #include "pc/dos.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
-const char* const model_identifiers[model_count] = {"QDX71-91", "QDX71-81", "QDX71-41",
-                                                     "QDX71-42", "QDX71-43", "QDX71-4S"};
-char data_extensions[model_count][5];
-char source_extensions[model_count][5];
 uint8_t save_as_source = 0;
 uint8_t state_blocks_kept[state_blocks_size];
 uint8_t companion_help_topic = 0;
 
 namespace {
 
-int current_model() { return model_type < model_count ? model_type : 1; }
-
-void put_word(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v & 0xFF);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
-
-uint16_t word_le(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 bool starts_with_qdx(const uint8_t* bytes, long length) {
   return length >= 3 && bytes[0] == 'Q' && bytes[1] == 'D' && bytes[2] == 'X';
@@ -42,48 +31,6 @@ int model_of_header(const uint8_t* bytes, long length, int* band) {
 }
 
 }  // namespace
-
-void build_extension_table() {
-  // The extension follows the identifier's band digit: "QDX71-81" -> ".810" / ".81S".
-  for (int m = 0; m < model_count; ++m) {
-    char band = model_identifiers[m][6];
-    const char data[5] = {'.', band, '1', '0', 0};
-    const char source[5] = {'.', band, '1', 'S', 0};
-    std::memcpy(data_extensions[m], data, 5);
-    std::memcpy(source_extensions[m], source, 5);
-  }
-}
-
-namespace {
-const char* extension_of(int model, bool source) {
-  if (data_extensions[0][0] == 0) build_extension_table();
-  return source ? source_extensions[model] : data_extensions[model];
-}
-}  // namespace
-
-const char* model_identifier() { return model_identifiers[current_model()]; }
-
-int identifier_model(const uint8_t* header, int length, int* band) {
-  *band = -1;
-  for (int i = 0; i + 1 < length; ++i) {
-    if (header[i] != '-') continue;
-    switch (header[i + 1]) {
-      case '8': return 1;
-      case '9': return 0;
-      case '4':
-        if (i + 2 >= length) return -1;
-        switch (header[i + 2]) {
-          case '1': *band = 0; return 2;
-          case '2': *band = 1; return 3;
-          case '3': *band = 2; return 4;
-          case 'S': *band = 3; return 5;
-          default: return -1;   // "-4" and another character: the model stays
-        }
-      default: break;           // another "-": the scan goes on
-    }
-  }
-  return -1;
-}
 
 int path_model(const char* path) {
   const char* dot = std::strchr(path, '.');
@@ -128,11 +75,11 @@ int build_data_file(uint8_t* out, int mode) {
     std::memcpy(blocks, state_blocks_kept, state_blocks_size);
     blocks[0] = eeprom_display_enabled;
     blocks[1] = hot_key_popup;
-    put_word(blocks + 2, tick_count);
+    write_le_word(blocks + 2, tick_count);
     blocks[4] = merge_mode;
-    put_word(blocks + 6, trunking_record_size);
+    write_le_word(blocks + 6, trunking_record_size);
     blocks[8] = companion_job;
-    put_word(blocks + 10, repeater_entry_size);
+    write_le_word(blocks + 10, repeater_entry_size);
     blocks[12] = companion_help_topic;
     at += state_blocks_size;
   }
@@ -155,7 +102,7 @@ int parse_source_header(const uint8_t* bytes, long length, const char* path, Sou
   if (length < view->blocks_offset) return 1;
   bool sound = true;
   for (int s = 0; s < source_slots; ++s) {
-    view->sizes[s] = word_le(bytes + table + 2 * s);
+    view->sizes[s] = read_le_word(bytes + table + 2 * s);
     view->group_counts[s] = bytes[table + 40 + s];
     view->blocks_bytes += view->sizes[s];
     // No system of an image holds more than the whole free area.
@@ -238,32 +185,6 @@ void report_invalid_data() {
 }
 
 // ---- model and names ----
-
-void set_model_test_frequencies() {
-  switch (current_model()) {
-    case 0: set_test_frequency_defaults_900(); break;
-    case 1: set_test_frequency_defaults_800(); break;
-    case 3: set_test_frequency_defaults_f2(); break;
-    case 4: set_test_frequency_defaults_f3(); break;
-    default: set_test_frequency_defaults_f1(); break;   // F1 and Sp
-  }
-}
-
-void set_default_source_name() {
-  set_text(source_file_name, "QDX71R");
-  std::strcat(source_file_name, extension_of(current_model(), true));
-}
-
-void set_default_file_names() {
-  set_text(data_file_name, "QDX71R");
-  std::strcat(data_file_name, extension_of(current_model(), false));
-  set_default_source_name();
-}
-
-void take_file_model(int model, int band) {
-  if (model >= 0) model_type = static_cast<uint8_t>(model);
-  if (band >= 0) band_index = static_cast<uint8_t>(band);
-}
 
 void apply_loaded_model(int model, int band) {
   uint8_t before = model_type;
@@ -356,7 +277,7 @@ int load_data_file(const char* name, int mode) {
     std::memcpy(state_blocks_kept, view.state, state_blocks_size);
     eeprom_display_enabled = view.state[0];
     hot_key_popup = view.state[1];
-    tick_count = word_le(view.state + 2);
+    tick_count = read_le_word(view.state + 2);
     merge_mode = view.state[4];
     companion_job = view.state[8];
     companion_help_topic = view.state[12];

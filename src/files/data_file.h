@@ -8,9 +8,8 @@
 #include <cstdint>
 
 #include "image/image.h"
+#include "image/model.h"
 
-constexpr int model_count = 6;
-constexpr int identifier_size = 8;
 constexpr int header_scan_size = 10;           // the identifier scan looks at this many header bytes
 constexpr int data_file_bytes = identifier_size + image_size;            // 6152, new form
 constexpr int temp_names_offset = identifier_size;                           // 8
@@ -20,13 +19,6 @@ constexpr int temp_image_offset = temp_state_offset + state_blocks_size;     // 
 constexpr int temp_file_bytes = temp_image_offset + image_size;         // 6198
 constexpr int source_table_size = 60;                                        // 20 sizes, 20 group counts
 constexpr int max_path_size = 80;
-
-extern const char* const model_identifiers[model_count];   // "QDX71-91" .. "QDX71-4S"
-
-// The file extensions by model: data ".910", ".810", ".410" and source ".91S", ".81S", ".41S".
-extern char data_extensions[model_count][5];
-extern char source_extensions[model_count][5];
-void build_extension_table();
 
 // The file-type choice of the Save dialogs (0 data file, 1 source file of merge); it survives between
 // dialogs and selects the extension that append_extension appends.
@@ -38,9 +30,6 @@ extern uint8_t state_blocks_kept[state_blocks_size];
 // State block D byte 0: the help topic that the companion prints for its job 0.
 extern uint8_t companion_help_topic;
 
-const char* model_identifier();
-// The model a header names, or -1 when it names none (the model then stays). `band` gets the 400 MHz band.
-int identifier_model(const uint8_t* header, int length, int* band);
 // The model of an old-form file from the path as opened: the character after its first "."; -1 to keep.
 int path_model(const char* path);
 
@@ -90,13 +79,6 @@ int resume_from_temporary_files();
 // Applies the model of a loaded file: when it differs from the model before, the source set is emptied,
 // except from F1, F2 or F3 to Sp.
 void apply_loaded_model(int model, int band);
-// Takes the model and band a file names; -1 keeps either.
-void take_file_model(int model, int band);
-// The test frequencies of the model's band (with the option_flags band marker).
-void set_model_test_frequencies();
-// The default data and source file names of the current model ("QDX71R.810", "QDX71R.81S" ...).
-void set_default_file_names();
-void set_default_source_name();
 
 // Appends the data or source extension of the current model (by save_as_source) to `name`.
 void append_extension(char* name, int size);

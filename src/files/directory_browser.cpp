@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "files/data_file.h"
-#include "files/file_dialogs.h"
+#include "files/file_action.h"
 #include "pc/dos.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/keys.h"
 #include "ui/dialogs.h"
 #include "ui/screen.h"

@@ -1,20 +1,17 @@
 #include "files/file_dialogs.h"
 
-#include <cstdio>
 #include <cstring>
-#include <string>
 
-#include "editors/move_window.h"
-#include "editors/source_image.h"
 #include "files/data_file.h"
 #include "files/directory_browser.h"
+#include "files/file_action.h"
 #include "pc/dos.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
+#include "ui/move_window.h"
 #include "ui/screen.h"
 
-char chosen_name[chosen_name_size];
 uint8_t file_type_col = 20;
 uint8_t file_type_row = 10;
 
@@ -23,8 +20,6 @@ namespace {
 constexpr int path_under_slot = 20, path_slot = 21;
 constexpr int name_under_slot = 24, name_slot = 25;
 constexpr int type_under_slot = 26, type_slot = 27;
-constexpr int confirm_slot = 28;
-constexpr int save_confirm_slot = 90;   // Save can open over a dialog that holds slot 28
 
 constexpr int path_col = 13, path_row = 3, path_width = 53, path_height = 5;
 constexpr int path_field_col = 33, path_field_row = 5, path_field_width = 28;
@@ -36,32 +31,8 @@ constexpr int path_field_type = 5;   // path characters
 constexpr int name_field_type = 4;   // file-name characters
 constexpr int16_t cmd_f9 = 9;
 
-// The free space a new data file needs.
-constexpr int32_t data_file_space = 6143;
-constexpr int base_name_length = 8;
 
 const char input_help[] = "Enter:Input  Alt:Abort  Esc:Main";
-
-// chosen_name := `name` up to its first "." (and at most the eight characters of a DOS name).
-void set_base_name(const char* name) {
-  char base[chosen_name_size] = {};
-  std::memcpy(base, name, strnlen(name, chosen_name_size - 1));
-  cut_extension(base);
-  base[base_name_length] = 0;
-  set_text(chosen_name, base);
-}
-
-// check_path on data_dir and chosen_name: 0 the file exists, 1 it does not, negative reported.
-int chosen_file_state() {
-  char dir[dir_size];
-  set_text(dir, data_dir);
-  return check_path(dir, chosen_name);
-}
-
-void report(void (*box)()) {
-  box();
-  wait_key();
-}
 
 // The frame the three boxes share: `slot` over a copy of `under`, a double box, then (close_box) the
 // shadow and the help line.
@@ -120,33 +91,7 @@ bool field_left(int under) {
   return false;
 }
 
-// The load, save or delete itself, behind its wait box. 0 done, 1 failed or cancelled.
-int run_file_action(int kind) {
-  int result;
-  if (kind == kind_load) {
-    // A source set of another model takes the image with it.
-    if (source_model_mismatch(chosen_name) && !new_data()) return pending_command == cmd_esc ? 0 : 1;
-    show_wait_box("Please wait for loading", "the data from disk.");
-    result = is_source_name(chosen_name) ? load_source_file(chosen_name, 0) : load_data_file(chosen_name, 0);
-    // The file went between the check and the open.
-    if (result == 2) report(error_file_not_found);
-  } else if (kind == kind_delete) {
-    show_wait_box("Please wait for deleting", "the data from disk.");
-    result = delete_data_file(chosen_name, 0);
-  } else {
-    show_wait_box("Please wait for saving", "the data to disk.");
-    result = save_as_source ? save_source_file(chosen_name, 0) : save_data_file(chosen_name, 0);
-    // A file DOS could not create without a critical error: no room for it.
-    if (result == 2) report(error_disk_full);
-  }
-  return result == 0 ? 0 : 1;
-}
-
 }  // namespace
-
-bool is_plain_file_name(const char* name) {
-  return pc::is_dos_name(std::string(name, strnlen(name, chosen_name_size)));
-}
 
 void ask_drive_and_path(int kind) {
   char path[dir_size];
@@ -234,48 +179,6 @@ int ask_file_type(int kind) {
       default: break;
     }
   }
-}
-
-int confirm_file_action(int kind) {
-  if (kind == kind_save) {
-    set_base_name(save_as_source ? source_file_name : data_file_name);
-    append_extension(chosen_name);
-  }
-  // The name is joined to data_dir: it must not name anything outside it.
-  if (!is_plain_file_name(chosen_name)) {
-    show_path_not_found_box(chosen_name);
-    wait_key();
-    return 1;
-  }
-  int state = chosen_file_state();
-  if (state < 0) return 1;
-
-  char line1[41] = "";
-  char line2[41] = "";
-  uint8_t attr = windows_colour;
-  if (kind == kind_load || kind == kind_delete) {
-    if (state == 1) {
-      report(error_file_not_found);
-      return 1;
-    }
-    std::snprintf(line1, sizeof line1, "%s file name : %s", kind == kind_load ? "Load" : "Delete", chosen_name);
-  } else if (state == 1) {
-    int32_t needed = save_as_source ? source_file_size() : data_file_space;
-    if (check_free_space(data_dir[0], needed) != 0) return 1;
-    std::snprintf(line1, sizeof line1, "Save file name : %s", chosen_name);
-  } else {
-    beep(1);
-    attr = general_message_colour;
-    std::snprintf(line1, sizeof line1, "Warning Over Write !!");
-    std::snprintf(line2, sizeof line2, "Save file name : %s", chosen_name);
-  }
-
-  if (!ask_ok_cancel(kind == kind_save ? save_confirm_slot : confirm_slot, attr, line1, line2)) {
-    if (pending_command == cmd_esc) return 0;   // Esc: nothing done, back to the main screen
-    cut_extension(chosen_name);
-    return 1;
-  }
-  return run_file_action(kind);
 }
 
 void save_current_file() {

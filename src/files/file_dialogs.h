@@ -5,13 +5,7 @@
 
 #include <cstdint>
 
-// What a dialog is for.
-enum FileKind : int { kind_load = 0, kind_save_as = 1, kind_delete = 2, kind_save = 3 };
-
-constexpr int chosen_name_size = 13;
-
-// The name the browsers and the name field fill and the confirmation uses: "NAME.EXT", NUL-padded.
-extern char chosen_name[chosen_name_size];
+#include "files/file_action.h"
 
 // Top-left corner of the file-type box; move_window changes it for the rest of the run.
 extern uint8_t file_type_col;
@@ -26,15 +20,8 @@ void ask_save_name();
 // "Which type of file do you want to save as ?" for Save As (kind 1) and Save (kind 3). 0 when it ended
 // (saved, or Esc), 1 on Alt.
 int ask_file_type(int kind);
-// The Ok/Cancel question and then the load, save or delete of chosen_name in data_dir. 0 done (or Esc
-// with nothing done, pending_command Esc), 1 cancelled or failed.
-int confirm_file_action(int kind);
-
 // The File menu's Save(=F4) and the F4 hot key: saves under the current data or source file name, and
 // leaves chosen_name as it was for the dialog that F4 may have opened over.
 void save_current_file();
 // Puts save_current_file behind the F4 hot key.
 void install_file_hot_keys();
-
-// Whether `name` may be used as a file name inside data_dir: a DOS name with no path in it.
-bool is_plain_file_name(const char* name);

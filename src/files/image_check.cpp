@@ -21,7 +21,6 @@ void problem(CheckReport* report, const char* format, ...) {
   ++report->count;
 }
 
-uint16_t word_at(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // Records that carry a number in their first byte, ascending from 1.
 struct NumberedKind {
@@ -92,11 +91,11 @@ void walk_system(const char* label, const uint8_t* data, long available, uint8_t
   }
   int repeaters = 0;
   if (w->format == 1) {
-    repeaters = data[repeater_count_at] == 255 ? 0 : data[repeater_count_at];
+    repeaters = count_value(data[repeater_count_at]);
     if (repeaters > max_repeater_count) problem(report, "%s: repeater count %d (at most 20)", label, repeaters);
     w->repeaters = repeaters;
   }
-  int groups = group_count == 255 ? 0 : group_count;
+  int groups = count_value(group_count);
   if (groups > max_group_count) problem(report, "%s: group count %d (at most 250)", label, groups);
   w->groups = groups;
   w->size = record + repeater_entry_size * repeaters + group_size * groups;
@@ -135,7 +134,7 @@ int check_image(const uint8_t* image, CheckReport* report) {
   int before = report->count;
   int used = 0;
   for (int n = 0; n < 32; ++n)
-    if (!(word_at(image + system_table_at + 2 * n) & table_unused_bit)) ++used;
+    if (!(read_le_word(image + system_table_at + 2 * n) & table_unused_bit)) ++used;
   int expected_count = used == 0 ? 255 : used;
   if (image[system_count_at] != expected_count)
     problem(report, "system count %d, %d systems used", image[system_count_at], used);
@@ -145,7 +144,7 @@ int check_image(const uint8_t* image, CheckReport* report) {
   for (int n = 0; n < 32; ++n) {
     char label[16];
     std::snprintf(label, sizeof label, "system %d", n + 1);
-    uint16_t word = word_at(image + system_table_at + 2 * n);
+    uint16_t word = read_le_word(image + system_table_at + 2 * n);
     uint8_t groups = image[group_count_at + n];
     if (word & table_unused_bit) {
       if (word != unused_table_word) problem(report, "%s: not used, but its table word is 0x%04X", label, word);
@@ -195,7 +194,7 @@ int summarize_image(const uint8_t* image, SystemSummary* out) {
   int listed = 0;
   long at = header_size;
   for (int n = 0; n < 32; ++n) {
-    if (word_at(image + system_table_at + 2 * n) & table_unused_bit) continue;
+    if (read_le_word(image + system_table_at + 2 * n) & table_unused_bit) continue;
     Walk w;
     walk_system("", image + at, image_size - at, image[group_count_at + n], nullptr, &w);
     if (!w.has_record()) break;
@@ -219,7 +218,7 @@ int image_free_bytes(const uint8_t* image) {
   long used = 0;
   long at = header_size;
   for (int n = 0; n < 32; ++n) {
-    if (word_at(image + system_table_at + 2 * n) & table_unused_bit) continue;
+    if (read_le_word(image + system_table_at + 2 * n) & table_unused_bit) continue;
     Walk w;
     walk_system("", image + at, image_size - at, image[group_count_at + n], nullptr, &w);
     used += w.size;

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "editors/source_image.h"
+#include "image/source_image.h"
 #include "image/storage.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 uint8_t radio_image[image_size];
 uint8_t transfer_image[image_size];
@@ -72,13 +72,12 @@ void set_byte(int offset, uint8_t value) {
 
 uint16_t get_word(int offset) {
   if (offset < 0 || offset > image_size - 2) return 0xFFFF;
-  return static_cast<uint16_t>(radio_image[offset] | (radio_image[offset + 1] << 8));
+  return read_le_word(radio_image + offset);
 }
 
 void set_word(int offset, uint16_t value) {
   if (offset < 0 || offset > image_size - 2) return;
-  radio_image[offset] = static_cast<uint8_t>(value & 0xFF);
-  radio_image[offset + 1] = static_cast<uint8_t>(value >> 8);
+  write_le_word(radio_image + offset, value);
 }
 
 void set_frequency_bits(int offset, uint16_t value) {

@@ -149,6 +149,15 @@ extern uint8_t transfer_image[image_size];   // the staging copy of file and rad
 void copy_image_to_transfer();
 void copy_transfer_to_image();
 
+// Little-endian words in any byte buffer (a file's bytes, a record block).
+inline uint16_t read_le_word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline void write_le_word(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+// A count byte of the image (group_count, repeater_count): 255 is erased memory and counts as 0.
+constexpr int count_value(uint8_t value) { return value == 255 ? 0 : value; }
+
 // Bounds-checked accessors of radio_image. Reads outside the image give erased memory (0xFF, 0xFFFF);
 // writes outside it are dropped. Words are little-endian.
 uint8_t get_byte(int offset);

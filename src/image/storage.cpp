@@ -4,6 +4,7 @@
 
 #include "image/image.h"
 #include "ui/screen.h"
+#include "ui/dialogs.h"
 
 uint16_t free_area_count = free_area_size;
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int overflow_slot = 6;   // keeps the screen under the overflow box
 
-int count_of(uint8_t value) { return value == 255 ? 0 : value; }
 
 int table_word_at(int n) { return system_table_at + 2 * n; }
 
@@ -20,7 +20,7 @@ int group_size_of(int format) { return format == 1 ? trunking_group_size : conve
 int record_size_of(int format) { return format == 1 ? trunking_record_size : conventional_record_size; }
 
 // Repeater entries of a readable record at `at` (none for a conventional one).
-int repeaters_at(int at, int format) { return format == 1 ? count_of(radio_image[at + repeater_count_at]) : 0; }
+int repeaters_at(int at, int format) { return format == 1 ? count_value(radio_image[at + repeater_count_at]) : 0; }
 
 void show_overflow_box() {
   open_slot(overflow_slot);
@@ -51,7 +51,7 @@ RecordRun group_run(int n) {
   if (format == 0) return {-1, 0, 0, 0};
   int at = readable_record(n);
   int first = at + record_size_of(format) + repeater_entry_size * repeaters_at(at, format);
-  return {first, count_of(radio_image[group_count_at + n]), group_size_of(format), 0xFF};
+  return {first, count_value(radio_image[group_count_at + n]), group_size_of(format), 0xFF};
 }
 
 RecordRun repeater_run(int n) {
@@ -126,7 +126,7 @@ int system_size(int n) {
   if (format == 0) return 0;
   int at = readable_record(n);
   return record_size_of(format) + repeater_entry_size * repeaters_at(at, format) +
-         group_size_of(format) * count_of(radio_image[group_count_at + n]);
+         group_size_of(format) * count_value(radio_image[group_count_at + n]);
 }
 
 int system_start_address(int n) {
@@ -208,7 +208,7 @@ int add_group(int n, int k) {
   if (run_holds(run, k)) return 1;
   int record = insert_record(n, run, k);
   if (record < 0) return 1;
-  count = static_cast<uint8_t>(count_of(count) + 1);
+  count = static_cast<uint8_t>(count_value(count) + 1);
   radio_image[record + group_number_at] = static_cast<uint8_t>(k + 1);
   return 0;
 }
@@ -231,7 +231,7 @@ int add_repeater(int n, int k) {
   if (run_holds(run, k)) return 1;
   int entry = insert_record(n, run, k);
   if (entry < 0) return 1;
-  count = static_cast<uint8_t>(count_of(count) + 1);
+  count = static_cast<uint8_t>(count_value(count) + 1);
   // Bits 6 and 7, the raster flags, stay 1 from the fill.
   radio_image[entry + repeater_number_at] =
       static_cast<uint8_t>((radio_image[entry + repeater_number_at] & ~repeater_number_bits) | (k + 1));

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string.h>
 
-#include "editors/source_image.h"
+#include "image/source_image.h"
 #include "files/data_file.h"
 #include "image/image.h"
 #include "link/serial_line.h"
 #include "pc/pc.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

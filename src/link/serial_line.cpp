@@ -2,7 +2,7 @@
 
 #include "pc/pc.h"
 #include "pc/serial.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/keys.h"
 
 uint8_t serial_short_timeout = 0;

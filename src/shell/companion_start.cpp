@@ -2,13 +2,14 @@
 
 #include <cstdint>
 
-#include "editors/source_image.h"
+#include "files/source_file.h"
+#include "image/source_image.h"
 #include "files/data_file.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "shell/home_screen.h"
 #include "shell/main_program.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

@@ -1,8 +1,8 @@
 #include "shell/exit_dialog.h"
 
-#include "editors/source_image.h"
+#include "image/source_image.h"
 #include "pc/dos.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -80,3 +80,5 @@ void exit_dialog() {
   }
   discard_slot(kept_slot);
 }
+
+void install_exit_hot_key() { hot_key_windows.exit = exit_dialog; }

@@ -3,3 +3,5 @@
 #pragma once
 
 void exit_dialog();
+// Registers the Exit dialog as the window of the F3 hot key.
+void install_exit_hot_key();

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "editors/move_window.h"
+#include "ui/move_window.h"
 #include "image/image.h"
 #include "image/storage.h"
 #include "shell/menu_bar.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

@@ -13,10 +13,11 @@
 #include "shell/exit_dialog.h"
 #include "shell/home_screen.h"
 #include "shell/menu_bar.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "shell/title_screen.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/dialogs.h"
 
 const char settings_file_name[] = "QDX71R.BK";
 
@@ -71,7 +72,7 @@ void init_program() {
   set_text(data_file_name, "QDX71R.810");
   set_text(source_file_name, "QDX71R.81S");
   build_extension_table();
-  install_toolkit_hot_keys();
+  install_exit_hot_key();
   install_file_hot_keys();
 }
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "editors/move_window.h"
-#include "editors/source_image.h"
+#include "ui/move_window.h"
+#include "image/source_image.h"
 #include "files/data_file.h"
 #include "files/file_dialogs.h"
 #include "image/image.h"
@@ -12,7 +12,7 @@
 #include "link/radio_transfer.h"
 #include "shell/companion_start.h"
 #include "shell/exit_dialog.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

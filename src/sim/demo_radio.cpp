@@ -5,7 +5,7 @@
 #include "editors/frequency.h"
 #include "image/image.h"
 #include "image/storage.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace sim {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "editors/source_image.h"
+#include "image/source_image.h"
 #include "files/data_file.h"
 #include "files/image_check.h"
 #include "image/image.h"
 #include "pc/config.h"
 #include "pc/dos.h"
 #include "shell/main_program.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

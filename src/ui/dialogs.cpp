@@ -5,13 +5,9 @@
 
 #include "pc/dos.h"
 #include "pc/pc.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
-
-void beep(int n) {
-  for (int i = 0; i < n; ++i) pc::bell();
-}
 
 namespace {
 
@@ -176,3 +172,95 @@ int check_path(char* path, const char* file_name) {
   report_disk_error();
   return -4;
 }
+
+// ---- Message and error boxes ----
+
+namespace {
+constexpr int box_slot = 5;
+
+// A text centred in the 38 (or 40) cells inside a box.
+void put_centred(int col, int row, int width, uint8_t attr, const char* text) {
+  char line[81];
+  if (width > 80) width = 80;
+  center_text(text, line, width);
+  put_text_attr(box_slot, col, row, attr, line);
+}
+
+// Opens slot 5 with an empty key-help line and a shadowed box; returns false when the slot cannot be had.
+bool begin_box(int col, int row, int width, int height, uint8_t attr) {
+  if (open_slot(box_slot) != 0) return false;
+  set_help_line(box_slot, "", "");
+  draw_box(box_slot, col, row, width, height, attr);
+  draw_shadow(box_slot, col, row, width, height);
+  return true;
+}
+
+struct BoxLine {
+  int row;
+  const char* text;
+};
+
+// A fixed box of lines centred inside it, in the general message colour, shown at once.
+void show_fixed_box(int beeps, int width, int height, const BoxLine* lines, int count, const char* path = nullptr) {
+  beep(beeps);
+  if (!begin_box(20, 8, width, height, general_message_colour)) return;
+  for (int i = 0; i < count; ++i) put_centred(21, lines[i].row, width - 2, general_message_colour, lines[i].text);
+  if (path) {
+    // The path in brackets, cut to what fits inside the frame.
+    char shown[33];
+    std::snprintf(shown, sizeof shown, "[%.30s]", path);
+    put_text_attr(box_slot, 26, 14, general_message_colour, shown);
+  }
+  show_slot(box_slot);
+}
+}  // namespace
+
+void show_wait_box(const char* line1, const char* line2) {
+  bool two = line2 && line2[0];
+  if (!begin_box(21, 8, 40, two ? 6 : 5, windows_colour)) return;
+  // The blink bit added in byte arithmetic: a windows colour that already blinks comes out steady.
+  uint8_t blinking = static_cast<uint8_t>(windows_colour - 128);
+  put_centred(22, 10, 38, blinking, line1);
+  if (two) put_centred(22, 11, 38, blinking, line2);
+  show_slot(box_slot);
+}
+
+void show_message_box(const char* line1, const char* line2) {
+  beep(1);
+  if (begin_box(20, 8, 40, 6, windows_colour)) {
+    put_centred(21, 10, 38, windows_colour, line1);
+    put_centred(21, 11, 38, windows_colour, line2);
+    show_slot(box_slot);
+  }
+  wait_key();
+}
+
+void show_error_box(const char* message) {
+  const BoxLine lines[] = {{10, "Error !"}, {12, message}};
+  show_fixed_box(2, 40, 7, lines, 2);
+}
+
+void show_no_com2_box() {
+  const BoxLine lines[] = {{10, "There is no COM2 port."}, {11, "COM1 port now selected."}, {13, "Press any key."}};
+  show_fixed_box(2, 40, 8, lines, 3);
+}
+
+void show_path_not_found_box(const char* path) {
+  const BoxLine lines[] = {{10, "ERROR !"}, {11, "Drive or Path not found."}, {12, "Press any key."}};
+  show_fixed_box(2, 40, 9, lines, 3, path ? path : "");
+}
+
+void show_model_mismatch_box() {
+  const BoxLine lines[] = {
+      {10, "Model Name Mismatch."}, {11, "First Execute Read From Radio."}, {13, "Press any key."}};
+  show_fixed_box(1, 42, 8, lines, 3);
+}
+
+void error_file_not_found() { show_error_box("File not found. Press any key."); }
+void error_input_drive_name() { show_error_box("Input Drive Name. Press any key."); }
+void error_disk_full() { show_error_box("Disk Full. Press any key."); }
+void error_disk(int code) {
+  show_error_box(code == 1 ? "Write Protect. Press any key." : "Disk not inserted. Press any key.");
+}
+void error_help_file_not_found() { show_error_box("Help file not found. Press any key."); }
+void error_invalid_data() { show_error_box("Invalid Data. Press any key."); }

@@ -1,9 +1,9 @@
-// Two-button dialogs, the beep, and the checks that file operations make before they touch a disk.
+// Dialogs and message boxes: the two-button dialogs, the fixed message and error boxes, and the checks that
+// file operations make before they touch a disk.
 #pragma once
 
 #include <cstdint>
 
-void beep(int n);
 // Shows the disk error recorded by the critical-error handler ("Disk not inserted." when a call failed
 // without one), waits for a key and clears disk_error.
 void report_disk_error();
@@ -34,3 +34,17 @@ int check_free_space(char drive_letter, int32_t needed);
 // `path` is an input field (at least 4 bytes) and is changed in place: cut at its first blank, a bare drive
 // becomes its root ("A:" -> "A:\"), a trailing backslash goes.
 int check_path(char* path, const char* file_name);
+
+// ---- Message and error boxes (slot 5) ----
+void show_wait_box(const char* line1, const char* line2);
+void show_message_box(const char* line1, const char* line2);
+void show_error_box(const char* message);
+void show_no_com2_box();
+void show_path_not_found_box(const char* path);
+void show_model_mismatch_box();
+void error_file_not_found();
+void error_input_drive_name();
+void error_disk_full();
+void error_disk(int code);
+void error_help_file_not_found();
+void error_invalid_data();

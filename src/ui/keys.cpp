@@ -3,9 +3,7 @@
 #include <cstring>
 
 #include "pc/pc.h"
-#include "shell/exit_dialog.h"
-#include "shell/state.h"
-#include "ui/dialogs.h"
+#include "state/state.h"
 #include "ui/screen.h"
 
 int16_t pending_command = 0;
@@ -35,9 +33,6 @@ int held_key_count = 0;
 
 char help_line_text[81];
 char help_line_shift_text[81];
-
-uint8_t startup_cursor_start = 6;
-uint8_t startup_cursor_end = 7;
 
 uint8_t read_held_keys() {
   last_held = static_cast<uint8_t>(pc::shift_flags() & held_bits);
@@ -264,13 +259,6 @@ void redraw_help_line(int slot) {
   }
 }
 
-void save_cursor_shape() { pc::get_cursor_shape(&startup_cursor_start, &startup_cursor_end); }
-void restore_cursor_shape() { pc::set_cursor_shape(startup_cursor_start, startup_cursor_end); }
-void show_cursor() { pc::set_cursor_shape(0, 7); }
-void hide_cursor() { pc::set_cursor_shape(15, 0); }
-void set_cursor(int col, int row) { pc::set_cursor_position(col, row); }
-
-void install_toolkit_hot_keys() { hot_key_windows.exit = exit_dialog; }
 
 void reset_keyboard_state() {
   pending_command = 0;

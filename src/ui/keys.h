@@ -34,11 +34,6 @@ void wait_any_key();
 int no_key_waiting();
 void set_help_line(int slot, const char* text, const char* shift_text);
 void redraw_help_line(int slot);
-void save_cursor_shape();
-void restore_cursor_shape();
-void show_cursor();
-void hide_cursor();
-void set_cursor(int col, int row);
 uint8_t edit_field(int col, int row, uint8_t attr, int width, int type, char* buf);
 int char_allowed(int type);
 
@@ -54,8 +49,6 @@ struct HotKeyWindows {
   void (*print)() = nullptr;   // F5: the print dialog of the edit data
 };
 extern HotKeyWindows hot_key_windows;
-// Puts in the hot-key windows that the toolkit itself provides (F3: the Exit dialog).
-void install_toolkit_hot_keys();
 
 // Back to the state of a fresh start: no command, no shift key, no hot-key window, no key-help text, no
 // keys held back by a Ctrl freeze (a new program run in the same process, the tests).

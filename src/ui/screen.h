@@ -1,7 +1,7 @@
 // Screen slots and text output: numbered off-screen copies of the 80 x 25 text screen. A window is drawn by
 // taking a snapshot of the screen into a free slot (open_slot), writing into the slot and copying it back in
-// one move (show_slot), which also frees it. Also the colour roles, the clock line and the fixed message and
-// error boxes.
+// one move (show_slot), which also frees it. Also the colour roles, the clock line, the
+// boxes and shadows windows are drawn with, the bell and the cursor.
 #pragma once
 
 #include <cstdint>
@@ -67,16 +67,11 @@ void set_colour_defaults();
 // The last formatted clock line, and the second at which it was formatted.
 extern char clock_text[30];
 
-// ---- Message and error boxes (slot 5) ----
-void show_wait_box(const char* line1, const char* line2);
-void show_message_box(const char* line1, const char* line2);
-void show_error_box(const char* message);
-void show_no_com2_box();
-void show_path_not_found_box(const char* path);
-void show_model_mismatch_box();
-void error_file_not_found();
-void error_input_drive_name();
-void error_disk_full();
-void error_disk(int code);
-void error_help_file_not_found();
-void error_invalid_data();
+// ---- The bell and the cursor ----
+void beep(int n);
+// The cursor shape of the start (kept so that insert mode and the exit can restore it).
+void save_cursor_shape();
+void restore_cursor_shape();
+void show_cursor();
+void hide_cursor();
+void set_cursor(int col, int row);

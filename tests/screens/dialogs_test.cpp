@@ -9,7 +9,7 @@
 #include <string>
 
 #include "pc/dos.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/screen_fixture.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"

@@ -7,10 +7,10 @@
 #include <ostream>
 #include <string>
 
-#include "editors/source_image.h"
+#include "image/source_image.h"
 #include "pc/config.h"
 #include "shell/exit_dialog.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/screen_fixture.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 class ExitDialogTest : public testpc::ScreenFixture {
  protected:
   ExitDialogTest() {
-    install_toolkit_hot_keys();
+    install_exit_hot_key();
     open_slot(0);
     fill_slot_chars(0, '.');
     fill_slot_attrs(0, 0x1F);

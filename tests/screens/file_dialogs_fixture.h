@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "editors/source_image.h"
+#include "image/source_image.h"
 #include "files/data_file.h"
 #include "files/directory_browser.h"
 #include "files/file_dialogs.h"
 #include "image/image.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/screen_fixture.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pc/pc.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/screen_fixture.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

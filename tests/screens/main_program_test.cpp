@@ -14,7 +14,7 @@
 #include "pc/config.h"
 #include "pc/dos.h"
 #include "shell/main_program.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/screen.h"

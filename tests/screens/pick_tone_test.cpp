@@ -8,10 +8,11 @@
 #include "editors/tones.h"
 #include "image/image.h"
 #include "image/storage.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/dialogs.h"
 
 namespace {
 

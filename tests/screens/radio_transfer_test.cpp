@@ -10,7 +10,7 @@
 #include "image/image.h"
 #include "link/radio_transfer.h"
 #include "pc/serial.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/scripted_pc.h"
 #include "support/sim_port.h"
 #include "ui/keys.h"

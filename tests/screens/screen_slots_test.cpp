@@ -9,10 +9,11 @@
 
 #include "pc/config.h"
 #include "pc/pc.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/screen_fixture.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/dialogs.h"
 
 namespace {
 

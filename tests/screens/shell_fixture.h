@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "editors/source_image.h"
+#include "image/source_image.h"
 #include "image/image.h"
 #include "image/storage.h"
 #include "pc/cp437.h"
@@ -17,7 +17,7 @@
 #include "pc/pc.h"
 #include "shell/home_screen.h"
 #include "shell/menu_bar.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/screen_fixture.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"

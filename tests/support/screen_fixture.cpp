@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "pc/dos.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 

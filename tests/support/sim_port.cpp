@@ -6,7 +6,7 @@
 #include "image/image.h"
 #include "link/radio_transfer.h"
 #include "pc/pc.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 

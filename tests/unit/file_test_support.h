@@ -15,12 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "editors/source_image.h"
+#include "image/source_image.h"
 #include "support/scripted_pc.h"
 #include "files/data_file.h"
+#include "files/source_file.h"
 #include "image/image.h"
 #include "shell/main_program.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/keys.h"
 
 namespace filetest {

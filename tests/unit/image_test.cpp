@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "editors/source_image.h"
+#include "image/source_image.h"
 #include "image/image.h"
 #include "image/storage.h"
-#include "shell/state.h"
+#include "state/state.h"
 
 namespace {
 

@@ -16,14 +16,14 @@
 #include <thread>
 #include <vector>
 
-#include "editors/source_image.h"
+#include "image/source_image.h"
 #include "image/image.h"
 #include "image/storage.h"
 #include "link/radio_transfer.h"
 #include "link/serial_line.h"
 #include "pc/config.h"
 #include "pc/serial.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "sim/radio_sim.h"
 #include "sim/sim_line.h"
 #include "support/scripted_pc.h"

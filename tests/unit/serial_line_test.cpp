@@ -15,7 +15,7 @@
 #include "link/serial_line.h"
 #include "pc/config.h"
 #include "pc/serial.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "sim/sim_line.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"

@@ -12,7 +12,7 @@
 
 #include "image/image.h"
 #include "image/storage.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/screen_fixture.h"
 #include "ui/keys.h"
 

@@ -10,7 +10,7 @@
 #include "editors/tones.h"
 #include "image/image.h"
 #include "image/storage.h"
-#include "shell/state.h"
+#include "state/state.h"
 #include "support/scripted_pc.h"
 #include "ui/screen.h"
 

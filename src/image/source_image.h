@@ -1,6 +1,6 @@
 // The source image of the system merge: up to 20 whole systems taken from images, each a storage block
 // (system record, repeater entries, group records) with its size and group count, kept in memory for the
-// whole run and loaded from and saved to source files.
+// whole run; source files (files/source_file.h) load and save it.
 #pragma once
 
 #include <cstdint>
@@ -27,12 +27,8 @@ uint8_t* allocate_source_block(int s, uint16_t size);
 // Releases the block of source system s; its size and group count become 0.
 void release_source_block(int s);
 
-// 0 loaded, 1 failure already reported, 2 the file did not open.
-int load_source_file(const char* name, int mode);
-// 0 saved, 1 failure already reported, 2 the file could not be created.
-int save_source_file(const char* name, int mode);
-// The free space a source file needs: 60 plus the sizes of the 20 systems.
-int32_t source_file_size();
+// Empties both assignment maps.
+void clear_assignment_maps();
 // Empties the source image and the assignment maps; the source file name becomes the model's default.
 void clear_source_image();
 // Releases every block (program exit); the source image is empty afterwards.

@@ -1,6 +1,6 @@
-#include "editors/move_window.h"
+#include "ui/move_window.h"
 
-#include "shell/state.h"
+#include "state/state.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
