@@ -23,8 +23,8 @@
 #include "pc/config.h"
 #include "pc/pc.h"
 #include "pc/serial.h"
-#include "state/state.h"
 #include "sim/sim_line.h"
+#include "state/state.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 

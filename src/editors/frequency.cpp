@@ -171,8 +171,6 @@ double channel_word_mhz(int model, uint16_t word) {
 
 namespace {
 
-constexpr int16_t cmd_f6 = 6, cmd_shift_f6 = -16;
-
 // A frequency word and the byte and bit of its raster flag (for a test frequency, bit 15 of the word).
 struct FrequencyPlace {
   int word_offset;

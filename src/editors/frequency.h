@@ -1,3 +1,6 @@
+// src/editors, the screens that edit the image (system editors, feature options, test frequencies, repeaters,
+// system merge) and the tone and frequency fields they share; they use image, files and the toolkit.
+//
 // Frequency fields: the frequency and FCC channel words of conventional groups, test frequencies and
 // repeaters, their text forms, the band limits of the 400 MHz variants, the FCC channel numbering of the
 // 800 MHz and 900 MHz radios with its "-12.5 kHz" positions, and the frequency status line.

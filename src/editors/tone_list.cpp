@@ -19,8 +19,6 @@ constexpr int line_width = cells_right - cells_left + 1;
 constexpr int cell_width = 5;
 constexpr int cell_step = 6;     // five characters and a divider
 constexpr int last_top = tone_list_cells - visible_rows;
-constexpr int16_t cmd_f7 = 7, cmd_f8 = 8;
-constexpr int16_t cmd_printable = cmd_letter;
 
 // Code page 437 box characters of the lines that cross the box.
 constexpr char title_line[] = "\xBA     QT/DQT      \xBA";
@@ -119,7 +117,7 @@ void pick_tone(char* text) {
         return;
       case cmd_alt:
         // An ordinary key for the editor below, so that it stays open.
-        pending_command = cmd_printable;
+        pending_command = cmd_letter;
         show_slot(under_slot);
         return;
       case cmd_redraw: drawn_top = -1; break;   // a hot-key window was over the list

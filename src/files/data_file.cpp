@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "files/source_file.h"
-#include "image/source_image.h"
 #include "image/image.h"
+#include "image/source_image.h"
 #include "pc/dos.h"
 #include "state/state.h"
 #include "ui/dialogs.h"

@@ -1,3 +1,6 @@
+// src/files, the files of the system: data, source and temporary files, their checks, the File dialogs and the
+// directory browser; below every editor and the radio link.
+//
 // Data, source and temporary files: the model identifiers and extensions, the byte layouts, and the
 // operations New, Load, Save and Delete of data files and of the temporary data file "qdx.tmp".
 //

@@ -7,8 +7,8 @@
 #include "files/file_action.h"
 #include "pc/dos.h"
 #include "state/state.h"
-#include "ui/keys.h"
 #include "ui/dialogs.h"
+#include "ui/keys.h"
 #include "ui/screen.h"
 
 char dir_names[max_dir_names][dir_name_size];
@@ -18,7 +18,6 @@ namespace {
 
 constexpr int under_slot = 22;
 constexpr int window_slot = 23;
-constexpr int16_t cmd_shift_f9 = -19;
 constexpr uint8_t up_arrow_char = 30;
 constexpr uint8_t down_arrow_char = 31;
 constexpr int divider_col = 72;

@@ -29,7 +29,6 @@ constexpr int type_width = 47, type_height = 6;
 
 constexpr int path_field_type = 5;   // path characters
 constexpr int name_field_type = 4;   // file-name characters
-constexpr int16_t cmd_f9 = 9;
 
 
 const char input_help[] = "Enter:Input  Alt:Abort  Esc:Main";

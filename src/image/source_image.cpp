@@ -6,8 +6,8 @@
 #include "image/image.h"
 #include "image/model.h"
 #include "state/state.h"
-#include "ui/keys.h"
 #include "ui/dialogs.h"
+#include "ui/keys.h"
 #include "ui/screen.h"
 
 uint16_t source_size[source_slots];

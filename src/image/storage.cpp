@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "image/image.h"
-#include "ui/screen.h"
 #include "ui/dialogs.h"
+#include "ui/screen.h"
 
 uint16_t free_area_count = free_area_size;
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string.h>
 
-#include "image/source_image.h"
 #include "files/data_file.h"
 #include "image/image.h"
+#include "image/source_image.h"
 #include "link/serial_line.h"
 #include "pc/pc.h"
 #include "state/state.h"
@@ -37,8 +37,6 @@ constexpr uint8_t aux_auto_tel = 3;
 constexpr uint8_t aux_none = 7;              // "N/A"
 constexpr uint16_t password_help_topic = 119;
 
-constexpr int16_t cmd_letter_c = 67;   // the letter keys with codes of their own
-constexpr int16_t cmd_letter_o = 69;
 
 constexpr char check_connection[] = "Check Connection. Retry or Cancel ?";
 constexpr char checking_model[] = "Please wait for checking model type.";
@@ -77,8 +75,7 @@ void put_address(uint8_t* out, int offset) {
 
 void show_password_box() {
   open_slot(password_slot);
-  draw_box(password_slot, 27, 10, 21, 5, windows_colour);
-  draw_shadow(password_slot, 27, 10, 21, 5);
+  draw_shadowed_box(password_slot, 27, 10, 21, 5, windows_colour);
   put_text_attr(password_slot, 29, 11, windows_colour, "Input Password !");
   put_hline_attr(password_slot, 27, 12, windows_colour, 21, "\xC7\xC4\xB6");
   show_slot(password_slot);
@@ -99,8 +96,7 @@ void type_password(uint8_t* password) {
 
 void draw_confirm_box(int slot, int direction, bool ok) {
   open_slot(slot);
-  draw_box(slot, 22, 7, 32, 10, windows_colour);
-  draw_shadow(slot, 22, 7, 32, 10);
+  draw_shadowed_box(slot, 22, 7, 32, 10, windows_colour);
   put_text_attr(slot, 25, 9, windows_colour, direction == 0 ? "Read data from the radio." : "Write data from the radio.");
   put_text_attr(slot, 25, 10, windows_colour, "Take radio out of scan.");
   put_text_attr(slot, 25, 11, windows_colour, "Take radio out of autotel.");
@@ -309,8 +305,7 @@ int write_blocks() {
 void show_transfer_window(int direction) {
   open_slot(window_slot);
   copy_slot(window_slot, screen_slot);
-  draw_box(window_slot, 22, 9, 36, 6, windows_colour);
-  draw_shadow(window_slot, 22, 9, 36, 6);
+  draw_shadowed_box(window_slot, 22, 9, 36, 6, windows_colour);
   put_text_attr(window_slot, 33, 10, static_cast<uint8_t>(windows_colour | 0x80),
                 direction == 0 ? "Now Data Reading." : "Now Data Writing.");
   put_hline_attr(window_slot, 22, 11, windows_colour, 36, "\xC7\xC4\xB6");

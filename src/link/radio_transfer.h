@@ -1,3 +1,6 @@
+// src/link, the radio link: the serial line driver, the read and write exchange with the radio and the memory
+// map display; it uses image, files and the toolkit.
+//
 // Reading the radio data image out of the radio and writing it back: the wake-up at 1200 baud, then at 9600
 // baud the model query, the password, 48 blocks of 128 bytes and the end command, with the screens shown
 // while it runs and the retries the user decides on.

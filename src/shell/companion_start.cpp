@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "files/data_file.h"
 #include "files/source_file.h"
 #include "image/source_image.h"
-#include "files/data_file.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "shell/home_screen.h"

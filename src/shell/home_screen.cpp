@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "ui/move_window.h"
 #include "image/image.h"
 #include "image/storage.h"
 #include "shell/menu_bar.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
+#include "ui/move_window.h"
 #include "ui/screen.h"
 
 uint8_t home_column = 0;
@@ -18,7 +18,6 @@ uint8_t format_popup_row = 7;
 
 namespace {
 
-constexpr int16_t cmd_shift_f2 = -12;
 constexpr int format_none = 4;
 
 constexpr int base_slot = 0;

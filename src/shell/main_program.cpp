@@ -13,11 +13,11 @@
 #include "shell/exit_dialog.h"
 #include "shell/home_screen.h"
 #include "shell/menu_bar.h"
-#include "state/state.h"
 #include "shell/title_screen.h"
+#include "state/state.h"
+#include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
-#include "ui/dialogs.h"
 
 const char settings_file_name[] = "QDX71R.BK";
 

@@ -1,3 +1,6 @@
+// src/shell, the main program qdx71r: start-up, settings, the main loop, the home screen, the menus, setup
+// and exit; it may use every room below it.
+//
 // The main program: start-up, the working state's defaults, the settings file, the main loop and the exit
 // sequence.
 #pragma once

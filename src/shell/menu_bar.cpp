@@ -3,11 +3,10 @@
 #include <cstring>
 #include <iterator>
 
-#include "ui/move_window.h"
-#include "image/source_image.h"
 #include "files/data_file.h"
 #include "files/file_dialogs.h"
 #include "image/image.h"
+#include "image/source_image.h"
 #include "image/storage.h"
 #include "link/radio_transfer.h"
 #include "shell/companion_start.h"
@@ -15,6 +14,7 @@
 #include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
+#include "ui/move_window.h"
 #include "ui/screen.h"
 
 uint8_t current_menu = 0;

@@ -1,3 +1,6 @@
+// src/sim, the radio simulator radiosim (library and program): the radio's side of the serial protocols; a
+// program room, it may use every room of the system.
+//
 // The radio's side of the programming cable, byte by byte: what an HX-310, HX-320 or HX-210 answers in
 // programming mode ("PROGRAM") and test mode ("TUNING "). The radio is fed every byte it hears with the
 // baud rate in force on the line and queues its answer bytes; it knows nothing of terminals or files, so

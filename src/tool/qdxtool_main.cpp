@@ -1,3 +1,5 @@
+// src/tool, the command-line tool qdxtool: a program room, it may use every room of the system.
+//
 // qdxtool: creates, summarizes and checks data and source files from the command line, with the file
 // formats and checks of the main program and without its screens. Host files are reached through the
 // stand-in PC's DOS services on a one-drive machine whose A: is the file's folder.
@@ -10,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "image/source_image.h"
 #include "files/data_file.h"
 #include "files/image_check.h"
 #include "image/image.h"
+#include "image/source_image.h"
 #include "pc/config.h"
 #include "pc/dos.h"
 #include "shell/main_program.h"

@@ -25,8 +25,7 @@ void draw_dialog(int slot, const DialogShape& d, uint8_t attr, const char* line1
   int height = two ? 9 : 7;
   int inner = d.width - 2;
   char text[81];
-  draw_box(slot, d.col, top, d.width, height, attr);
-  draw_shadow(slot, d.col, top, d.width, height);
+  draw_shadowed_box(slot, d.col, top, d.width, height, attr);
   center_text(line1 ? line1 : "", text, inner);
   put_text_attr(slot, d.col + 1, top + 2, attr, text);
   if (two) {
@@ -190,8 +189,7 @@ void put_centred(int col, int row, int width, uint8_t attr, const char* text) {
 bool begin_box(int col, int row, int width, int height, uint8_t attr) {
   if (open_slot(box_slot) != 0) return false;
   set_help_line(box_slot, "", "");
-  draw_box(box_slot, col, row, width, height, attr);
-  draw_shadow(box_slot, col, row, width, height);
+  draw_shadowed_box(box_slot, col, row, width, height, attr);
   return true;
 }
 

@@ -72,16 +72,16 @@ bool is_letter_scan(uint8_t scan) {
 int16_t named_letter_code(uint8_t scan) {
   static const uint8_t scans[10] = {0x15, 0x31, 0x23, 0x26, 0x13, 0x1E, 0x30, 0x2E, 0x20, 0x18};  // Y N H L R A B C D O
   for (int i = 0; i < 10; ++i)
-    if (scans[i] == scan) return static_cast<int16_t>(60 + i);
+    if (scans[i] == scan) return static_cast<int16_t>(cmd_letter_y + i);
   return 0;
 }
 
 // The command code of a key by its scan code; `ch` is its character (a digit for keypad keys with NumLock).
 int16_t translate_key(uint8_t scan, uint8_t ch) {
-  if (scan >= 0x3B && scan <= 0x44) return static_cast<int16_t>(scan - 0x3B + 1);
-  if (scan >= 0x54 && scan <= 0x5D) return static_cast<int16_t>(-11 - (scan - 0x54));
-  if (scan >= 0x5E && scan <= 0x67) return static_cast<int16_t>(-21 - (scan - 0x5E));
-  if (scan >= 0x68 && scan <= 0x71) return static_cast<int16_t>(-31 - (scan - 0x68));
+  if (scan >= 0x3B && scan <= 0x44) return static_cast<int16_t>(cmd_f1 + (scan - 0x3B));
+  if (scan >= 0x54 && scan <= 0x5D) return static_cast<int16_t>(cmd_shift_f1 - (scan - 0x54));
+  if (scan >= 0x5E && scan <= 0x67) return static_cast<int16_t>(cmd_ctrl_f1 - (scan - 0x5E));
+  if (scan >= 0x68 && scan <= 0x71) return static_cast<int16_t>(cmd_alt_f1 - (scan - 0x68));
   if (scan >= 0x02 && scan <= 0x0B) return cmd_digit;
   switch (scan) {
     case 0x01: return cmd_esc;
@@ -98,7 +98,7 @@ int16_t translate_key(uint8_t scan, uint8_t ch) {
     case 0x4F: return cmd_end;
     case 0x34: return cmd_dot;
     case 0x0F: return ch == 9 ? cmd_tab : cmd_shift_tab;
-    case 0x39: return shift_state == 3 ? -12 : cmd_select;
+    case 0x39: return shift_state == 3 ? cmd_shift_f2 : cmd_select;
     default: break;
   }
   if (int16_t code = named_letter_code(scan)) return code;
@@ -127,9 +127,9 @@ void run_hot_key_window(void (*window)(), int16_t code) {
 // delivered as a redraw.
 void serve_hot_keys() {
   int16_t code = pending_command;
-  if (code != 1 && code != 3 && code != 4 && code != 5) return;
-  if (hot_key_popup != 0 && code != 1) return;
-  if (code == 1) {
+  if (code != cmd_f1 && code != cmd_f3 && code != cmd_f4 && code != cmd_f5) return;
+  if (hot_key_popup != 0 && code != cmd_f1) return;
+  if (code == cmd_f1) {
     // Inside help F1 is not served again: the viewer gets it as a redraw and goes up a level.
     if (hot_key_popup != 1 && hot_key_windows.help) {
       // Help opened from inside another hot-key window gives that window its flag back.
@@ -140,14 +140,16 @@ void serve_hot_keys() {
     }
   } else {
     if (hot_key_busy) return;
-    if (code == 5 && (help_screen == 150 || help_screen == 151)) return;
-    void (*window)() = code == 3 ? hot_key_windows.exit : code == 4 ? hot_key_windows.save : hot_key_windows.print;
-    if (code == 3 && is_companion) window = nullptr;
+    if (code == cmd_f5 && (help_screen == 150 || help_screen == 151)) return;
+    void (*window)() = code == cmd_f3   ? hot_key_windows.exit
+                       : code == cmd_f4 ? hot_key_windows.save
+                                        : hot_key_windows.print;
+    if (code == cmd_f3 && is_companion) window = nullptr;
     if (window) run_hot_key_window(window, code);
   }
   if (exit_requested)
     pending_command = cmd_esc;
-  else if (pending_command != 0)
+  else if (pending_command != cmd_esc)
     pending_command = cmd_redraw;
 }
 
@@ -360,7 +362,7 @@ bool accepts_char(const Field& f, int pos) {
 
 int char_allowed(int type) {
   int16_t code = pending_command;
-  if (code == cmd_ins || code == cmd_del || code == -21 || (code == cmd_right && type == 5)) return 2;
+  if (code == cmd_ins || code == cmd_del || code == cmd_ctrl_f1 || (code == cmd_right && type == 5)) return 2;
   if (type > 8) return type;
   if (!char_fits_type(type, key_char)) return 0;
   return type == 5 ? 2 : 1;
@@ -400,21 +402,21 @@ uint8_t edit_field(int col, int row, uint8_t attr, int width, int type, char* bu
 
   for (;;) {
     int16_t code = pending_command;
-    if (code == cmd_esc || code == cmd_alt || code == cmd_enter || code == -30) {
+    if (code == cmd_esc || code == cmd_alt || code == cmd_enter || code == cmd_ctrl_f10) {
       int result = f.len;
-      if (code == -30) {
+      if (code == cmd_ctrl_f10) {
         std::memcpy(buf, kept, static_cast<size_t>(width));
         f.len = remembered;
         result = remembered;
       }
       if (type == 4 || type == 5)
         draw_field(f, f.idle_attr);
-      else if (code == -30)
+      else if (code == cmd_ctrl_f10)
         draw_field(f, input_data_colour);
       hide_cursor();
       return static_cast<uint8_t>(result);
     }
-    if ((code == 9 && type == 4) || (code == cmd_select && key_char != ' ' && type == 6)) {
+    if ((code == cmd_f9 && type == 4) || (code == cmd_select && key_char != ' ' && type == 6)) {
       hide_cursor();
       return static_cast<uint8_t>(pos);
     }

@@ -12,18 +12,30 @@ extern uint8_t hot_key_busy;
 extern uint16_t help_screen;
 extern uint16_t help_topic;
 
-// Command codes with a name of their own.
+// The command codes. The letter keys Y N H L R A B C D O have codes of their own (60-69); every other
+// letter is cmd_letter, every digit cmd_digit.
 enum : int16_t {
   cmd_esc = 0,
-  cmd_select = 2,
+  cmd_f1 = 1, cmd_f2 = 2, cmd_f3 = 3, cmd_f4 = 4, cmd_f5 = 5,
+  cmd_f6 = 6, cmd_f7 = 7, cmd_f8 = 8, cmd_f9 = 9, cmd_f10 = 10,
+  cmd_select = 2,   // Space or F2
   cmd_enter = 20,
   cmd_up = 41, cmd_down = 42, cmd_left = 43, cmd_right = 44,
   cmd_page_up = 45, cmd_page_down = 46, cmd_home = 47, cmd_end = 48,
   cmd_dot = 50,
+  cmd_letter_y = 60, cmd_letter_n = 61, cmd_letter_h = 62, cmd_letter_l = 63, cmd_letter_r = 64,
+  cmd_letter_a = 65, cmd_letter_b = 66, cmd_letter_c = 67, cmd_letter_d = 68, cmd_letter_o = 69,
   cmd_digit = 98, cmd_letter = 99,
+  cmd_window_moved = 100,   // left by move_window: the window redraws itself at its new place
   cmd_other = -100,
   cmd_ins = -1, cmd_del = -2, cmd_alt = -3, cmd_ctrl_released = -5,
   cmd_tab = -6, cmd_shift_tab = -7, cmd_shift = -10,
+  cmd_shift_f1 = -11, cmd_shift_f2 = -12, cmd_shift_f3 = -13, cmd_shift_f4 = -14, cmd_shift_f5 = -15,
+  cmd_shift_f6 = -16, cmd_shift_f7 = -17, cmd_shift_f8 = -18, cmd_shift_f9 = -19, cmd_shift_f10 = -20,
+  cmd_ctrl_f1 = -21, cmd_ctrl_f2 = -22, cmd_ctrl_f3 = -23, cmd_ctrl_f4 = -24, cmd_ctrl_f5 = -25,
+  cmd_ctrl_f6 = -26, cmd_ctrl_f7 = -27, cmd_ctrl_f8 = -28, cmd_ctrl_f9 = -29, cmd_ctrl_f10 = -30,
+  cmd_alt_f1 = -31, cmd_alt_f2 = -32, cmd_alt_f3 = -33, cmd_alt_f4 = -34, cmd_alt_f5 = -35,
+  cmd_alt_f6 = -36, cmd_alt_f7 = -37, cmd_alt_f8 = -38, cmd_alt_f9 = -39, cmd_alt_f10 = -40,
   cmd_redraw = -99,
   cmd_none = 1000,
 };

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int16_t cmd_ctrl_f1 = -21;
-constexpr int16_t cmd_ctrl_f10 = -30;
 
 // Rows above 4 belong to the menu bar and the file lines; the shadow needs the column and row after the box.
 constexpr int first_row = 4;
@@ -66,5 +64,5 @@ void move_window(int slot, uint8_t* col, uint8_t* row, int width, int height) {
   *col = static_cast<uint8_t>(c);
   *row = static_cast<uint8_t>(r);
   // Exit confirmed through F3 meanwhile: keep Esc so that every screen unwinds.
-  pending_command = exit_requested ? int16_t{cmd_esc} : cmd_window_moved;
+  pending_command = exit_requested ? cmd_esc : cmd_window_moved;
 }

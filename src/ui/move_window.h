@@ -4,9 +4,6 @@
 
 #include <cstdint>
 
-// The command a move leaves behind: the window redraws itself at its new position.
-constexpr int16_t cmd_window_moved = 100;
-
 // Called by a window right after it has read a key. Does nothing unless that key was Ctrl-F10; when the next
 // key is not Ctrl-F1 it is handed back to the window in pending_command. In move mode `col` and `row` (the
 // window's position bytes) follow the arrows; the mode ends with pending_command 100, so the window redraws

@@ -243,6 +243,11 @@ void draw_box(int n, int col, int row, int width, int height, uint8_t attr) {
   if (height > 1) put_hline_attr(n, col, row + height - 1, attr, width, "\xC8\xCD\xBC");
 }
 
+void draw_shadowed_box(int n, int col, int row, int width, int height, uint8_t attr) {
+  draw_box(n, col, row, width, height, attr);
+  draw_shadow(n, col, row, width, height);
+}
+
 // The parts of a shadow that fall off the screen are left out rather than wrapped onto the next row.
 void draw_shadow(int n, int col, int row, int width, int height) {
   int bottom = row + height;

@@ -1,3 +1,6 @@
+// src/ui, the text-mode toolkit of both programs: screen slots and text output, keys and command codes, the
+// field editor, window moves, dialogs and message boxes; it knows the working state and the stand-in PC only.
+//
 // Screen slots and text output: numbered off-screen copies of the 80 x 25 text screen. A window is drawn by
 // taking a snapshot of the screen into a free slot (open_slot), writing into the slot and copying it back in
 // one move (show_slot), which also frees it. Also the colour roles, the clock line, the
@@ -46,6 +49,8 @@ void reset_screen_state();
 // Draws a double-line box (top C9 CD.. BB, sides BA with blanks between, bottom C8 CD.. BC) of `width` x
 // `height` cells at (col, row) in `attr`.
 void draw_box(int n, int col, int row, int width, int height, uint8_t attr);
+// draw_box and then its shadow: the look of every window.
+void draw_shadowed_box(int n, int col, int row, int width, int height, uint8_t attr);
 
 // ---- Colour roles ----
 extern uint8_t display_back_colour;

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "image/source_image.h"
 #include "files/data_file.h"
 #include "files/directory_browser.h"
 #include "files/file_dialogs.h"
 #include "image/image.h"
+#include "image/source_image.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"
 #include "state/state.h"

@@ -10,9 +10,9 @@
 #include "image/storage.h"
 #include "state/state.h"
 #include "support/scripted_pc.h"
+#include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
-#include "ui/dialogs.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "pc/pc.h"
 #include "state/state.h"
 #include "support/screen_fixture.h"
+#include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
-#include "ui/dialogs.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "image/source_image.h"
 #include "image/image.h"
+#include "image/source_image.h"
 #include "image/storage.h"
 #include "pc/cp437.h"
 #include "pc/dos.h"

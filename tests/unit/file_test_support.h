@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "image/source_image.h"
-#include "support/scripted_pc.h"
 #include "files/data_file.h"
 #include "files/source_file.h"
 #include "image/image.h"
+#include "image/source_image.h"
 #include "shell/main_program.h"
 #include "state/state.h"
+#include "support/scripted_pc.h"
 #include "ui/keys.h"
 
 namespace filetest {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "image/source_image.h"
 #include "image/image.h"
+#include "image/source_image.h"
 #include "image/storage.h"
 #include "state/state.h"
 

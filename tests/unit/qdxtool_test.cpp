@@ -9,6 +9,7 @@
 
 #include "files/image_check.h"
 #include "support/scripted_pc.h"
+#include "support/tmux_session.h"
 #include "unit/file_test_support.h"
 
 using namespace filetest;
@@ -166,7 +167,7 @@ class QdxtoolTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(host_exists(tool())) << "build qdxtool first: " << tool(); }
 
-  static std::string tool() { return QDX_BINARY_DIR "/qdxtool"; }
+  static std::string tool() { return testpc::built_program("qdxtool"); }
   std::string folder() const { return pc.root(); }
   std::string at(const std::string& name) const { return folder() + "/" + name; }
 

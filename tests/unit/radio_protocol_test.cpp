@@ -16,18 +16,19 @@
 #include <thread>
 #include <vector>
 
-#include "image/source_image.h"
 #include "image/image.h"
+#include "image/source_image.h"
 #include "image/storage.h"
 #include "link/radio_transfer.h"
 #include "link/serial_line.h"
 #include "pc/config.h"
 #include "pc/serial.h"
-#include "state/state.h"
 #include "sim/radio_sim.h"
 #include "sim/sim_line.h"
+#include "state/state.h"
 #include "support/scripted_pc.h"
 #include "support/sim_port.h"
+#include "support/tmux_session.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -540,7 +541,7 @@ TEST_F(RadioProtocol, TestModeAnswersOf400MHzRadio) {
 
 // ---- the radiosim program ----
 
-std::string radiosim_path() { return std::string(QDX_BINARY_DIR) + "/radiosim"; }
+std::string radiosim_path() { return testpc::built_program("radiosim"); }
 
 struct ProgramRun {
   int status;

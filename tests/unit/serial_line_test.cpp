@@ -15,8 +15,8 @@
 #include "link/serial_line.h"
 #include "pc/config.h"
 #include "pc/serial.h"
-#include "state/state.h"
 #include "sim/sim_line.h"
+#include "state/state.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 

@@ -1,0 +1,3 @@
+#include "image/image.h"
+
+#include "files/data_file.h"

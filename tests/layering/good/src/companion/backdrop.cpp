@@ -1,0 +1,2 @@
+#include "shell/home_screen.h"
+#include "editors/merge_screen.h"

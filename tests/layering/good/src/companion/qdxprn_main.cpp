@@ -1,0 +1,2 @@
+#include "companion/report.h"
+#include "shell/home_screen.h"

@@ -1,0 +1,2 @@
+#include "image/storage.h"
+#include "ui/screen.h"

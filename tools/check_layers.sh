@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Checks that every source file under src/ includes only headers of its own room or of rooms below it.
+# The rooms from the bottom up (rooms on one line are side by side and do not include each other):
+#   pc < state < ui < image < files < editors, link, help < shell < companion < programs
+# The programs are sim/, tool/ and every *_main.cpp. Prints "file:line: ..." for each wrong include and
+# exits 1 when there is one.
+#
+# Usage: tools/check_layers.sh [ROOT]   (ROOT holds src/; default: the checkout this script is in)
+set -u
+root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
+cd "$root" || exit 2
+[ -d src ] || { echo "check_layers: no src/ folder in $root" >&2; exit 2; }
+
+find src -type f \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | awk '
+  BEGIN {
+    n = split("pc:0 state:1 ui:2 image:3 files:4 editors:5 link:5 help:5 shell:6 companion:7 sim:8 tool:8", pairs, " ")
+    for (i = 1; i <= n; ++i) { split(pairs[i], kv, ":"); rank[kv[1]] = kv[2] }
+    bad = 0
+  }
+  function room_of(path,   parts) {
+    split(path, parts, "/")
+    return parts[2]
+  }
+  {
+    file = $0
+    from = room_of(file)
+    if (!(from in rank)) { printf "%s: a folder that is no room of the order\n", file; bad = 1; next }
+    from_rank = (file ~ /_main\.cpp$/) ? 8 : rank[from]
+    line_no = 0
+    while ((getline text < file) > 0) {
+      ++line_no
+      if (text !~ /^[ \t]*#[ \t]*include[ \t]*"/) continue
+      target = text
+      sub(/^[ \t]*#[ \t]*include[ \t]*"/, "", target)
+      sub(/".*$/, "", target)
+      if (target !~ /\//) continue
+      split(target, tp, "/")
+      to = tp[1]
+      if (!(to in rank)) continue
+      if (to == from) continue
+      if (rank[to] < from_rank) continue
+      how = rank[to] == from_rank ? "a room beside its own" : "a room above its own"
+      printf "%s:%d: includes \"%s\", %s (%s includes only rooms below %s)\n", file, line_no, target, how, from, from
+      bad = 1
+    }
+    close(file)
+  }
+  END { exit bad }
+'
