@@ -3,7 +3,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "files/source_file.h"
 #include "image/image.h"
 #include "image/source_image.h"
 #include "pc/dos.h"
@@ -319,7 +318,3 @@ int delete_data_file(const char* name, int mode) {
   return 1;
 }
 
-int resume_from_temporary_files() {
-  load_source_file("qdxs.tmp", 1);
-  return load_data_file("qdx.tmp", 1);
-}

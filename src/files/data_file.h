@@ -76,8 +76,6 @@ int load_data_file(const char* name, int mode);
 int save_data_file(const char* name, int mode);
 int delete_data_file(const char* name, int mode);
 
-// Resumes the working state left in "qdxs.tmp" and "qdx.tmp"; the result is that of loading "qdx.tmp".
-int resume_from_temporary_files();
 
 // Applies the model of a loaded file: when it differs from the model before, the source set is emptied,
 // except from F1, F2 or F3 to Sp.

@@ -105,3 +105,8 @@ int save_source_file(const char* name, int mode) {
   pending_command = hot_key_popup == 4 ? cmd_redraw : cmd_esc;
   return 0;
 }
+
+int resume_from_temporary_files() {
+  load_source_file("qdxs.tmp", 1);
+  return load_data_file("qdx.tmp", 1);
+}

@@ -6,6 +6,7 @@
 
 #include "files/data_file.h"
 #include "files/file_dialogs.h"
+#include "files/source_file.h"
 #include "image/image.h"
 #include "pc/config.h"
 #include "pc/dos.h"
