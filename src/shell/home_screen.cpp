@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "editors/conventional_editor.h"
+#include "editors/trunking_editor.h"
 #include "image/image.h"
 #include "image/storage.h"
 #include "shell/menu_bar.h"
@@ -135,11 +137,15 @@ void change_system_format(int n) {
   if (apply_system_format(n, chosen) != chosen) draw_home_frame();
 }
 
-// Enter: the editors of a used system. Until the trunking and conventional editors are part of the
-// program, a used system opens nothing either.
+// Enter: the editor of a used system. An editor left with F7/F8 on a system of the other format names it,
+// and that system's editor opens, alternating, until an editor is left or Esc or Alt unwinds.
 void open_system_editor(int n) {
   open_slot(editor_slot);
-  (void)n;
+  for (int format = system_format(n); format != 0; format = system_format(n)) {
+    int next = format == 1 ? trunking_editor(n) : conventional_editor(n);
+    if (next < 1 || next > system_slots || pending_command == cmd_esc || pending_command == cmd_alt) break;
+    n = next - 1;
+  }
   discard_slot(editor_slot);
 }
 

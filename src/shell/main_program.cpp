@@ -7,6 +7,7 @@
 #include "files/data_file.h"
 #include "files/file_dialogs.h"
 #include "files/source_file.h"
+#include "help/help_viewer.h"
 #include "image/image.h"
 #include "pc/config.h"
 #include "pc/dos.h"
@@ -18,6 +19,7 @@
 #include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
+#include "ui/printer.h"
 #include "ui/screen.h"
 
 const char settings_file_name[] = "QDX71R.BK";
@@ -75,6 +77,8 @@ void init_program() {
   build_extension_table();
   install_exit_hot_key();
   install_file_hot_keys();
+  install_help_hot_key();
+  install_print_hot_key();
 }
 
 void load_settings() {

@@ -8,13 +8,20 @@
 #include "image/image.h"
 #include "image/source_image.h"
 #include "image/storage.h"
+#include "editors/embedded_message.h"
+#include "editors/feature_options.h"
+#include "editors/test_frequencies.h"
+#include "link/memory_map.h"
 #include "link/radio_transfer.h"
 #include "shell/companion_start.h"
+#include "shell/dos_shell.h"
 #include "shell/exit_dialog.h"
+#include "shell/setup.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
+#include "ui/printer.h"
 #include "ui/screen.h"
 
 uint8_t current_menu = 0;
@@ -205,6 +212,8 @@ void run_file_entry(int entry) {
     case 2: ask_file_type(kind_save); break;
     case 3: ask_drive_and_path(kind_save_as); break;
     case 4: ask_drive_and_path(kind_delete); break;
+    case 5: print_dialog(93, 1, 0); break;
+    case 6: run_dos_shell(); break;
     case 7:
       // Like F3, the Exit dialog opens only while no other hot-key window is open.
       if (hot_key_busy) break;
@@ -218,6 +227,8 @@ void run_file_entry(int entry) {
 
 void run_edit_entry(int entry) {
   switch (entry) {
+    case 0: edit_test_frequencies(); break;
+    case 1: edit_feature_options(); break;
     case 2:
       merge_mode = 1;
       pending_command = cmd_esc;
@@ -226,6 +237,7 @@ void run_edit_entry(int entry) {
       merge_mode = 0;
       pending_command = cmd_esc;
       break;
+    case 4: edit_embedded_message(); break;
     default: entry_not_available(); break;
   }
 }
@@ -235,6 +247,16 @@ void run_program_entry(int entry) {
     case 0:
     case 1: radio_transfer(entry); break;
     case 2: start_companion(2); break;
+    case 3: edit_memory_map(); break;
+    default: entry_not_available(); break;
+  }
+}
+
+void run_setup_entry(int entry) {
+  switch (entry) {
+    case 0: setup_com_port(); break;
+    case 1: setup_display_colour(); break;
+    case 2: setup_help_path(); break;
     default: entry_not_available(); break;
   }
 }
@@ -245,6 +267,7 @@ void run_entry(int menu, int entry) {
     case menu_model: choose_model(entry); break;
     case menu_edit: run_edit_entry(entry); break;
     case menu_program: run_program_entry(entry); break;
+    case menu_setup: run_setup_entry(entry); break;
     case menu_help: open_help_entry(); break;
     default: entry_not_available(); break;
   }
