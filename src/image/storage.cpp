@@ -78,10 +78,13 @@ int walk(const RecordRun& run, int k, Stop stop, bool* found) {
   return at;
 }
 
+// A record run that starts beyond the image (a record near the end claiming many repeaters) has no place
+// inside it: no address, as for a system without records.
 int run_address(const RecordRun& run, int k, Stop stop) {
   if (run.first < 0) return 0;
   bool found;
-  return walk(run, k, stop, &found) + image_address_base;
+  int at = walk(run, k, stop, &found);
+  return at <= image_size ? at + image_address_base : 0;
 }
 
 int run_holds(const RecordRun& run, int k) {

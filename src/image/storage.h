@@ -86,7 +86,8 @@ int set_system_format(int n, int format);
 // Counts the used systems into system_count (255 for none) and returns it.
 int count_systems();
 
-// Group records of system n. The addresses are 0 when the system is not used.
+// Group records of system n. The addresses are 0 when the system is not used, and when the place they
+// name would lie beyond the image (a record whose counts claim more than the image holds).
 int group_insert_address(int n, int k);   // before the first group numbered above k + 1, else the end
 int group_address(int n, int k);          // group number k + 1, else the end of the system's groups
 int group_exists(int n, int k);           // 1 or 0

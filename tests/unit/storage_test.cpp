@@ -509,3 +509,33 @@ TEST_F(StorageTest, CountsAboveTheirLimitsAllowDeletesOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+using storagetest::Bytes;
+using storagetest::image_bytes;
+
+// A trunking record near the end of the image whose repeater count puts its groups beyond the last byte:
+// no group address exists, and nothing can be added there.
+TEST_F(StorageTest, GroupsClaimedBeyondTheImageHaveNoAddress) {
+  constexpr int record = 6020;
+  radio_image[0] = static_cast<uint8_t>((image_address_base + record) & 0xFF);
+  radio_image[1] = static_cast<uint8_t>((image_address_base + record) >> 8);
+  radio_image[record] = 0x8F;                      // trunking
+  radio_image[record + repeater_count_at] = 248;   // 1240 bytes of repeater entries claimed
+  radio_image[group_count_at] = 1;
+  ASSERT_EQ(system_format(0), 1);
+  Bytes before = image_bytes();
+  for (int k : {0, 5, 249}) {
+    EXPECT_EQ(group_address(0, k), 0) << k;
+    EXPECT_EQ(group_insert_address(0, k), 0) << k;
+    EXPECT_EQ(group_exists(0, k), 0) << k;
+  }
+  // Repeater walks stop at the last entry that fits: their addresses stay inside the image.
+  EXPECT_GT(repeater_address(0, 30), 0);
+  EXPECT_LE(repeater_address(0, 30), image_address_base + image_size);
+  EXPECT_EQ(delete_group(0, 0), 1);
+  EXPECT_EQ(image_bytes(), before);
+}
+
+}  // namespace
