@@ -113,8 +113,19 @@ bool apply_setting(Section section, const std::string& key, const std::string& v
       }
       return true;
     case Section::printer:
-      if (k != "lpt1") return false;
-      config->lpt1 = (!value.empty() && value[0] == '|') ? value : expand_home(value);
+      if (k == "lpt1") {
+        config->lpt1 = (!value.empty() && value[0] == '|') ? value : expand_home(value);
+      } else if (k == "paper") {
+        std::string v = lower(value);
+        if (v == "letter")
+          config->paper = Paper::letter;
+        else if (v == "a4")
+          config->paper = Paper::a4;
+        else
+          *problem = "the paper is letter or a4";
+      } else {
+        return false;
+      }
       return true;
     case Section::display: {
       if (k != "adapter") return false;

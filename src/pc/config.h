@@ -9,12 +9,14 @@
 namespace pc {
 
 enum class Adapter { automatic, colour, mono };
+enum class Paper { letter, a4 };
 
 struct MachineConfig {
   std::string drives[26];      // host folder of drive A: .. Z:, empty when the drive is absent
   std::string com[2];          // device of COM1, COM2; empty when not configured
   std::string serial_trace;    // trace file of the serial ports; empty for none
-  std::string lpt1;            // a file, or "|command"
+  std::string lpt1;            // a file, "|command" or a name ending in ".pdf"; empty for no printer
+  Paper paper = Paper::letter; // the page size of PDF jobs
   Adapter adapter = Adapter::automatic;
   std::string alt_key = "F12"; // the key that stands in for Alt pressed and released alone
   std::string access_code = "9XDUMPEE";
