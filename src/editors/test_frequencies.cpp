@@ -1,6 +1,326 @@
 #include "editors/test_frequencies.h"
 
-#include "ui/keys.h"
+#include <cstdio>
+#include <cstdlib>
 
-// Not part of the program yet: leaves at once, as the menu entry did before.
-void edit_test_frequencies() { pending_command = cmd_esc; }
+#include "editors/frequency.h"
+#include "files/data_file.h"
+#include "image/image.h"
+#include "state/state.h"
+#include "ui/keys.h"
+#include "ui/move_window.h"
+#include "ui/screen.h"
+
+uint8_t test_frequency_entry = 0;
+uint8_t test_frequency_column = 0;
+uint8_t fcc_test_window_col = 18;
+uint8_t fcc_test_window_row = 6;
+uint8_t uhf_test_window_col = 13;
+uint8_t uhf_test_window_row = 6;
+
+namespace {
+
+constexpr int under_slot = 40;    // the screen under the window, shown again when it closes
+constexpr int window_slot = 41;
+constexpr int entries_per_half = 8;
+
+const char help_input[] = "Arrows:Move  Enter:Input  Alt:Abort";
+const char help_select[] = "Arrows:Move  Space,F2:Select  Alt:Abort";
+const char help_transmit[] = "Arrows:Move  Enter:Input  F6:Rx+5MHz  Alt:Abort";
+
+// The two forms of the window. Columns are window columns: the entry number of each half and the first
+// and second field of each half.
+struct Form {
+  uint8_t* col;
+  uint8_t* row;
+  int width, height;
+  int first_entry_row;
+  int number_col[2];
+  int field_col[4];
+};
+const Form fcc_form{&fcc_test_window_col, &fcc_test_window_row, 45, 14, 5, {4, 24}, {9, 15, 29, 35}};
+const Form uhf_form{&uhf_test_window_col, &uhf_test_window_row, 53, 15, 6, {3, 28}, {8, 17, 33, 42}};
+
+bool fcc_model() { return model_type < 2; }
+const Form& form() { return fcc_model() ? fcc_form : uhf_form; }
+
+int receive_at(int entry) { return test_frequency_at + 4 * entry; }
+int transmit_at(int entry) { return receive_at(entry) + 2; }
+uint16_t receive_word(int entry) { return get_word(receive_at(entry)); }
+bool receive_empty(int entry) { return (receive_word(entry) & frequency_value_bits) == frequency_none; }
+bool transmit_empty(int entry) { return (get_word(transmit_at(entry)) & frequency_value_bits) == frequency_none; }
+
+bool second_field() { return (test_frequency_column & 1) != 0; }
+int half_of(int entry) { return entry / entries_per_half; }
+int window_row_of(int entry) { return form().first_entry_row + entry % entries_per_half; }
+
+// The entry `entry` with the cursor in its half, on the first or second field as before.
+void go_to_entry(int entry) {
+  test_frequency_entry = static_cast<uint8_t>(entry);
+  test_frequency_column = static_cast<uint8_t>(2 * half_of(entry) + (second_field() ? 1 : 0));
+}
+
+void draw_entry(int x, int y, int entry) {
+  const Form& f = form();
+  int half = half_of(entry);
+  int row = y + window_row_of(entry);
+  char text[16];
+  std::snprintf(text, sizeof text, "%2d", entry + 1);
+  put_text(window_slot, x + f.number_col[half], row, text);
+  if (fcc_model()) {
+    if (receive_empty(entry)) return;
+    uint16_t word = receive_word(entry);
+    std::snprintf(text, sizeof text, "%3d", word_to_fcc_channel(model_type, word));
+    put_text(window_slot, x + f.field_col[2 * half], row, text);
+    put_text(window_slot, x + f.field_col[2 * half + 1], row, fcc_shift_text(word));
+    return;
+  }
+  show_frequency(entry, 0, freq_receive, place_test_frequency, text);
+  put_text(window_slot, x + f.field_col[2 * half], row, text);
+  show_frequency(entry, 0, freq_transmit, place_test_frequency, text);
+  put_text(window_slot, x + f.field_col[2 * half + 1], row, text);
+}
+
+void draw_window() {
+  const Form& f = form();
+  int x = *f.col, y = *f.row;
+  open_slot(window_slot);
+  copy_slot(window_slot, under_slot);
+  draw_shadowed_box(window_slot, x, y, f.width, f.height, windows_colour);
+  put_centred_in_window(window_slot, x, y + 1, f.width, "Test Frequency");
+  put_centred_in_window(window_slot, x, y + 2, f.width, radio_band_title());
+  put_hline_attr(window_slot, x, y + 3, windows_colour, f.width, "\xC7\xC4\xB6");
+  if (fcc_model()) {
+    put_text(window_slot, x + 4, y + 4, "No.  FCC  -12.5     No.  FCC  -12.5");
+  } else {
+    put_text(window_slot, x + 12, y + 4, "Frequency                Frequency");
+    put_text(window_slot, x + 3, y + 5, "No.  Receive  Transmit   No.  Receive  Transmit");
+  }
+  for (int entry = 0; entry < test_frequency_slots; ++entry) draw_entry(x, y, entry);
+
+  int entry = test_frequency_entry;
+  if (fcc_model()) {
+    if (second_field())
+      fill_attr(window_slot, x + f.field_col[test_frequency_column], y + window_row_of(entry),
+                feature_highlight_colour, 3);
+    show_frequency_status(window_slot, x + 11, y + f.height - 1, status_number, entry + 1, receive_word(entry));
+    if (second_field())
+      set_help_line(window_slot, help_select, "F2:Select");
+    else
+      set_help_line(window_slot, help_input, "");
+  } else if (second_field()) {
+    set_help_line(window_slot, help_transmit, "F6:Rx+3MHz");
+  } else {
+    set_help_line(window_slot, help_input, "");
+  }
+  show_slot(window_slot);
+}
+
+// Both words of the entry empty. A test-frequency word's bit 15 is the 400 MHz raster flag, which the
+// frequency store sets on clearing; on 800/900 MHz bit 15 is kept.
+void clear_entry(int entry) {
+  if (fcc_model()) {
+    set_frequency_bits(receive_at(entry), frequency_none);
+    set_frequency_bits(transmit_at(entry), frequency_none);
+  } else {
+    store_frequency(entry, 0, freq_receive, place_test_frequency, "");
+    store_frequency(entry, 0, freq_transmit, place_test_frequency, "");
+  }
+}
+
+// The FCC channel field of the current entry.
+void edit_channel(int x, int y) {
+  int entry = test_frequency_entry;
+  char text[12] = "   ";
+  if (!receive_empty(entry))
+    std::snprintf(text, sizeof text, "%3d", word_to_fcc_channel(model_type, receive_word(entry)));
+  int length =
+      edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, 3, 0, text);
+  if (length == 255 || pending_command != cmd_enter) return;
+  if (text_all_blank(text, length)) {
+    clear_entry(entry);
+    return;
+  }
+  if (text_has_blank(text, length)) {
+    report_invalid_field();
+    return;
+  }
+  int channel = clamp_fcc_channel(model_type, std::atoi(text));
+  uint16_t word = fcc_channel_to_word(model_type, channel);
+  if (word != (receive_word(entry) & frequency_value_bits)) {
+    set_frequency_bits(receive_at(entry), word);
+    set_frequency_bits(transmit_at(entry), word);
+  }
+}
+
+// The "-12.5" switch of the current entry: the transmit word follows the receive word in every case.
+void edit_shift() {
+  get_command();
+  if (pending_command != cmd_select && pending_command != cmd_shift_f2) return;
+  int entry = test_frequency_entry;
+  set_word(receive_at(entry), toggle_fcc_shift(receive_word(entry)));
+  set_frequency_bits(transmit_at(entry), receive_word(entry));
+}
+
+// The Receive or Transmit field of the current entry (400 MHz).
+void edit_frequency(int x, int y) {
+  int entry = test_frequency_entry;
+  int which = second_field() ? freq_transmit : freq_receive;
+  char text[9];
+  show_frequency(entry, 0, which, place_test_frequency, text);
+  int length =
+      edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, 8, 1, text);
+  if (length == 255) {
+    bool shift_key = pending_command == cmd_f6 || pending_command == cmd_shift_f6;
+    if (which == freq_transmit && shift_key && !receive_empty(entry)) shift_transmit(entry, 0, place_test_frequency);
+    return;
+  }
+  if (pending_command != cmd_enter) return;
+  if (text_all_blank(text, length)) {
+    clear_entry(entry);
+    return;
+  }
+  if (text_has_blank(text, length)) {
+    report_invalid_field();
+    return;
+  }
+  if (which == freq_transmit && receive_empty(entry)) {
+    report_receive_first(window_slot);
+    return;
+  }
+  clamp_to_band(text);
+  int stored = store_frequency(entry, 0, which, place_test_frequency, text);
+  if (which == freq_receive && stored == 0 && transmit_empty(entry))
+    fill_transmit_from_receive(entry, 0, place_test_frequency);
+}
+
+// The first field of `entry`, in its half.
+void go_to_first_field(int entry) {
+  test_frequency_entry = static_cast<uint8_t>(entry);
+  test_frequency_column = static_cast<uint8_t>(2 * half_of(entry));
+}
+
+// Enter: on to the next field. 400 MHz: Receive -> Transmit -> the next entry's Receive. 800/900 MHz: an
+// entry with a "-12.5" position goes channel -> shift -> the next entry's channel; one without (every 900
+// MHz channel, an empty entry) goes to the next entry in the same kind of column.
+void enter_move() {
+  int next = (test_frequency_entry + 1) % test_frequency_slots;
+  if (fcc_model() && shift_class(receive_word(test_frequency_entry)) == 2)
+    go_to_entry(next);
+  else if (second_field())
+    go_to_first_field(next);
+  else
+    ++test_frequency_column;
+}
+
+void move_right() {
+  switch (test_frequency_column) {
+    case 1: test_frequency_entry = static_cast<uint8_t>(test_frequency_entry + entries_per_half); break;
+    case 3: test_frequency_entry = static_cast<uint8_t>(test_frequency_entry - entries_per_half); break;
+    default: break;
+  }
+  test_frequency_column = static_cast<uint8_t>((test_frequency_column + 1) % 4);
+}
+
+void move_left() {
+  switch (test_frequency_column) {
+    case 0: test_frequency_entry = static_cast<uint8_t>(test_frequency_entry + entries_per_half); break;
+    case 2: test_frequency_entry = static_cast<uint8_t>(test_frequency_entry - entries_per_half); break;
+    default: break;
+  }
+  test_frequency_column = static_cast<uint8_t>((test_frequency_column + 3) % 4);
+}
+
+}  // namespace
+
+const char* radio_band_title() {
+  static const char* const titles[] = {"( 900 MHz Radio )",     "( 800 MHz Radio )",     "( 450-488 MHz Radio )",
+                                       "( 488-520 MHz Radio )", "( 403-430 MHz Radio )", "( 403-520 MHz Radio )"};
+  return model_type < 6 ? titles[model_type] : titles[1];
+}
+
+const char* fcc_shift_text(uint16_t word) {
+  if (model_type != 1) return "***";
+  switch (shift_class(word)) {
+    case 0: return "No ";
+    case 1: return "Yes";
+    default: return "***";
+  }
+}
+
+void put_centred_in_window(int slot, int x, int y, int width, const char* text) {
+  char line[81];
+  center_text(text, line, width - 2);
+  put_text(slot, x + 1, y, line);
+}
+
+bool text_all_blank(const char* text, int length) {
+  for (int i = 0; i < length; ++i)
+    if (text[i] != ' ' && text[i] != 0) return false;
+  return true;
+}
+
+bool text_has_blank(const char* text, int length) {
+  for (int i = 0; i < length && text[i]; ++i)
+    if (text[i] == ' ') return true;
+  return false;
+}
+
+void report_invalid_field() {
+  report_invalid_data();
+  pending_command = cmd_window_moved;
+}
+
+void report_receive_first(int slot) {
+  beep(1);
+  open_slot(slot);
+  set_help_line(slot, "           ERROR!!  First Input Rx Frequency Data.  Press any key                  ", "");
+  show_slot(slot);
+  wait_key();
+  pending_command = cmd_window_moved;
+}
+
+int fill_transmit_from_receive(int first, int second, int kind) {
+  int16_t key = pending_command;
+  pending_command = cmd_f6;
+  int result = shift_transmit(first, second, kind);
+  pending_command = key;
+  return result;
+}
+
+void edit_test_frequencies() {
+  // Entries and columns out of range (never on this screen's own moves) start again at the first field.
+  if (test_frequency_entry >= test_frequency_slots || test_frequency_column > 3 ||
+      half_of(test_frequency_entry) != test_frequency_column / 2) {
+    test_frequency_entry = 0;
+    test_frequency_column = 0;
+  }
+  open_slot(under_slot);
+  for (;;) {
+    draw_window();
+    const Form& f = form();
+    if (fcc_model() && second_field())
+      edit_shift();
+    else if (fcc_model())
+      edit_channel(*f.col, *f.row);
+    else
+      edit_frequency(*f.col, *f.row);
+    move_window(window_slot, f.col, f.row, f.width, f.height);
+
+    switch (pending_command) {
+      case cmd_esc:
+      case cmd_alt: show_slot(under_slot); return;
+      case cmd_down: go_to_entry((test_frequency_entry + 1) % test_frequency_slots); break;
+      case cmd_up: go_to_entry((test_frequency_entry + test_frequency_slots - 1) % test_frequency_slots); break;
+      case cmd_right: move_right(); break;
+      case cmd_left: move_left(); break;
+      case cmd_home: go_to_first_field(0); break;
+      case cmd_end:
+        test_frequency_entry = test_frequency_slots - 1;
+        test_frequency_column = 2;
+        break;
+      case cmd_enter: enter_move(); break;
+      default: break;   // 100 after an error box or a move, -99 after a hot key: redraw only
+    }
+  }
+}

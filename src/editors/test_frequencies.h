@@ -2,4 +2,39 @@
 // and transmit frequencies of the 400 MHz radios).
 #pragma once
 
+#include <cstdint>
+
+// The cursor: entry 0-15 (0-7 the left half, 8-15 the right half) and column 0-3 (0 and 1 the first and
+// second field of the left half, 2 and 3 those of the right half). Kept between visits.
+extern uint8_t test_frequency_entry;
+extern uint8_t test_frequency_column;
+// Top-left corners of the two forms of the window; move_window changes them for the rest of the run.
+extern uint8_t fcc_test_window_col;   // 800/900 MHz form, 45 x 14
+extern uint8_t fcc_test_window_row;
+extern uint8_t uhf_test_window_col;   // 400 MHz form, 53 x 15
+extern uint8_t uhf_test_window_row;
+
+// The whole editor, over the screen as it stands; returns with Esc or Alt in pending_command.
 void edit_test_frequencies();
+
+// ---- Shared with the repeater editor ----
+
+// "( 800 MHz Radio )", "( 900 MHz Radio )" or the band of the 400 MHz model ("( 450-488 MHz Radio )" ...).
+const char* radio_band_title();
+// "Yes", "No " or "***": the "-12.5 kHz" shift of an 800 MHz channel word by its shift class; always "***"
+// on the 900 MHz radio.
+const char* fcc_shift_text(uint16_t word);
+// `text` centred between the side frames of a window `width` wide at (x, y) of `slot`.
+void put_centred_in_window(int slot, int x, int y, int width, const char* text);
+// Whether the first `length` characters of a typed text are all blanks (true for an empty text), or hold a
+// blank somewhere.
+bool text_all_blank(const char* text, int length);
+bool text_has_blank(const char* text, int length);
+// "Invalid Data. Press any key." and the key; pending_command becomes 100, so the key moves nothing.
+void report_invalid_field();
+// One beep and "ERROR!!  First Input Rx Frequency Data.  Press any key" on the key-help line of the screen
+// until a key; `slot` is a free slot to draw with. pending_command becomes 100.
+void report_receive_first(int slot);
+// The Transmit word of the place filled as F6 fills it (Receive + 5 MHz, brought into the band); the result
+// of shift_transmit. pending_command is kept.
+int fill_transmit_from_receive(int first, int second, int kind);

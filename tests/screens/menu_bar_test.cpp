@@ -276,7 +276,7 @@ TEST_F(MenuBarTest, EntriesWithoutTheirWindowYetCloseTheMenus) {
     int menu;
     const char* letter;
   };
-  const Entry entries[] = {{0, "P"}, {0, "G"}, {2, "T"}, {4, "C"}, {4, "D"}, {4, "H"}};
+  const Entry entries[] = {{0, "P"}, {0, "G"}, {4, "C"}, {4, "D"}, {4, "H"}};
   for (const Entry& e : entries) {
     SCOPED_TRACE(testing::Message() << "menu " << e.menu << " " << e.letter);
     current_menu = static_cast<uint8_t>(e.menu);
