@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "files/data_file.h"
+#include "files/image_check.h"
+#include "image/image.h"
 #include "image/model.h"
 #include "image/source_image.h"
 #include "pc/dos.h"
@@ -18,6 +20,41 @@ void report_read_failure() {
     report_disk_error();
   else
     report_invalid_data();
+}
+
+// Whether every non-empty block of the file is one whole system: its record with exactly the repeater
+// entries and groups its counts name, numbered in ascending order as an image stores them (the check that
+// qdxtool makes). The blocks are looked at in a buffer of their own; nothing is loaded yet.
+bool blocks_are_systems(int handle, const SourceFileView& view) {
+  static uint8_t block[free_area_size];
+  static CheckReport report;
+  long at = view.blocks_offset;
+  for (int s = 0; s < source_slots; ++s) {
+    long size = view.sizes[s];
+    if (size == 0) continue;
+    if (size > free_area_size || pc::dos_seek(handle, at, 0) != at) return false;
+    if (read_fully(handle, block, size) != size || disk_error) return false;
+    clear_report(&report);
+    if (check_source_block(s + 1, block, size, view.group_counts[s], &report) != 0) return false;
+    at += size;
+  }
+  return true;
+}
+
+// A source file of a model other than the loaded one takes the data image with it: "All data will be
+// cleared." first, as for a data file of another model. The File dialog has already asked when the name's
+// extension names the other model; the 400 MHz bands share ".41S", so only the identifier tells them apart.
+// The wide-band Sp variant reads the data of F1, F2 and F3.
+bool needs_data_cleared(int file_model, const char* name) {
+  if (file_model < 0 || file_model == model_type) return false;
+  if (file_model == 5 && model_type >= 2 && model_type <= 4) return false;
+  return !source_model_mismatch(name);
+}
+
+// The load stopped at source system `s`: it and every later one read Not Used, so the set never mixes
+// the file's systems with those of the set before.
+void release_from(int s) {
+  for (int t = s; t < source_slots; ++t) release_source_block(t);
 }
 
 }  // namespace
@@ -36,16 +73,22 @@ int load_source_file(const char* name, int mode) {
   if (handle == -2) return 1;
   if (handle < 0) return 2;
 
+  // A source file is outside input: it is looked at whole before the source set changes at all.
   uint8_t header[identifier_size + source_table_size] = {};
   long got = read_fully(handle, header, sizeof header);
   SourceFileView view;
   bool whole = parse_source_header(header, got, path, &view) == 0;
-  // The blocks must all be in the file before anything is replaced.
   if (whole) whole = pc::dos_seek(handle, 0, 2) >= source_form_bytes(view);
+  if (whole) whole = blocks_are_systems(handle, view);
   if (whole) whole = pc::dos_seek(handle, view.blocks_offset, 0) == view.blocks_offset;
   if (disk_error || !whole) {
     pc::dos_close(handle);
     report_read_failure();
+    return 1;
+  }
+  // The temporary file at start-up belongs with "qdx.tmp", which sets the model after it.
+  if (mode == 0 && needs_data_cleared(view.model, name) && !new_data()) {
+    pc::dos_close(handle);
     return 1;
   }
 
@@ -57,9 +100,12 @@ int load_source_file(const char* name, int mode) {
       continue;
     }
     uint8_t* block = allocate_source_block(s, view.sizes[s]);
-    if (!block) break;   // out of memory: the later systems stay as they were
+    if (!block) {
+      // Out of memory, already shown: the systems before it are loaded.
+      release_from(s);
+      break;
+    }
     if (read_fully(handle, block, view.sizes[s]) != view.sizes[s] || disk_error) {
-      release_source_block(s);
       failed = true;
       break;
     }
@@ -67,12 +113,16 @@ int load_source_file(const char* name, int mode) {
   }
   pc::dos_close(handle);
   if (failed) {
+    // Part of the file is in and part of the old set is gone: keep neither under any name.
     report_read_failure();
+    clear_source_image();
     return 1;
   }
 
+  uint8_t model_before = model_type;
   take_file_model(view.model, view.band);
-  set_model_test_frequencies();
+  // The data image keeps the user's test frequencies unless the model changed with the source file.
+  if (model_type != model_before) set_model_test_frequencies();
   set_text(source_file_name, name);
   pending_command = cmd_esc;
   clear_assignment_maps();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <strings.h>
 
+#include "editors/merge_screen.h"
 #include "files/data_file.h"
 #include "files/file_dialogs.h"
 #include "files/source_file.h"
@@ -79,6 +80,7 @@ void init_program() {
   install_file_hot_keys();
   install_help_hot_key();
   install_print_hot_key();
+  merge_menu_bar_line = draw_menu_bar_line;
 }
 
 void load_settings() {
@@ -169,11 +171,15 @@ int main_program(int argc, char** argv) {
   hot_key_popup = 0;
 
   bool at_home = true;
+  // The merge screen starts where a hand-over leaves it: direction 0, the data column, the first pages.
+  reset_merge_screen_state();
   for (;;) {
     if (at_home) {
-      // The merge screen takes the home screen's place while merge_mode is 1, once it exists; until then
-      // the system information screen serves both.
-      run_home_screen();
+      // The merge screen takes the home screen's place while merge_mode is 1.
+      if (merge_mode == 1)
+        merge_screen();
+      else
+        run_home_screen();
     } else {
       open_slot(0);
       run_menu_bar();

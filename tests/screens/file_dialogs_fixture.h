@@ -74,13 +74,20 @@ class FileDialogTest : public testpc::ScreenFixture {
     make_file(name, bytes);
   }
   // A new-form source file of `identifier` with one system of `size` bytes in slot 1.
-  void make_source_file(const std::string& name, const char* identifier, uint16_t size) const {
+  // Slot 1 holds a trunking system with `repeaters` repeater entries and 3 groups: 64 + 5 x repeaters bytes.
+  void make_source_file(const std::string& name, const char* identifier, int repeaters) const {
+    uint16_t size = static_cast<uint16_t>(trunking_record_size + repeater_entry_size * repeaters + 13 * 3);
     std::vector<uint8_t> bytes(identifier, identifier + 8);
     bytes.resize(8 + source_table_size, 0);
     bytes[8] = static_cast<uint8_t>(size & 0xFF);
     bytes[9] = static_cast<uint8_t>(size >> 8);
     bytes[8 + 40] = 3;
+    size_t block = bytes.size();
     bytes.resize(bytes.size() + size, 0x01);
+    bytes[block + repeater_count_at] = static_cast<uint8_t>(repeaters);
+    for (int k = 0; k < repeaters; ++k) bytes[block + trunking_record_size + repeater_entry_size * k] = static_cast<uint8_t>(k + 1);
+    for (int g = 0; g < 3; ++g)
+      bytes[block + trunking_record_size + repeater_entry_size * repeaters + 13 * g] = static_cast<uint8_t>(g + 1);
     make_file(name, bytes);
   }
   // "F01.810" .. as many as asked.

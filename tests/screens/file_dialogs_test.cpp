@@ -451,8 +451,8 @@ class SourceLoadTest : public FileDialogScreen {
     set_text(data_file_name, "QDX71R.910");
     set_default_source_name();
     radio_image[0x300] = 0x77;
-    make_source_file("LIB.81S", "QDX71-81", 30);
-    make_source_file("LIB9.91S", "QDX71-91", 40);
+    make_source_file("LIB.81S", "QDX71-81", 0);
+    make_source_file("LIB9.91S", "QDX71-91", 1);
   }
 };
 
@@ -468,7 +468,7 @@ TEST_F(SourceLoadTest, ASourceFileOfAnotherModelAsksFirst) {
 TEST_F(SourceLoadTest, OkClearsTheDataAndLoadsTheSourceSet) {
   pc.enter().enter().text("O").text("O");
   EXPECT_FALSE(run_script([] { ask_drive_and_path(kind_load); }));
-  EXPECT_EQ(source_size[0], 30);
+  EXPECT_EQ(source_size[0], 64);
   EXPECT_EQ(source_group_count[0], 3);
   EXPECT_STREQ(source_file_name, "LIB.81S");
   EXPECT_EQ(model_type, 1);
@@ -490,7 +490,7 @@ TEST_F(SourceLoadTest, CancelLoadsNothingAndKeepsTheData) {
 TEST_F(SourceLoadTest, ASourceFileOfTheSameModelLoadsWithoutAsking) {
   pc.enter().key(scan::down).enter().text("O");
   EXPECT_FALSE(run_script([] { ask_drive_and_path(kind_load); }));
-  EXPECT_EQ(source_size[0], 40);
+  EXPECT_EQ(source_size[0], 69);
   EXPECT_STREQ(source_file_name, "LIB9.91S");
   EXPECT_EQ(radio_image[0x300], 0x77);
   EXPECT_EQ(pc.beeps(), 1);   // only the Load question

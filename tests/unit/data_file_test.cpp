@@ -237,8 +237,9 @@ TEST_F(DataFileTest, SaveFromTheSaveHotKeyAsksForARedraw) {
 TEST_F(DataFileTest, ResumeRestoresSourceImageAndStateFromBothTemporaryFiles) {
   fresh_state(2);
   mark_image();
-  put_source_system(0, 40, 0x01, 3);
-  put_source_system(4, 20, 0x00, 255);
+  // Whole systems: the temporary source file is loaded as any source file is.
+  put_whole_source_system(0, system_block(true, 0, 3, 0x01), 3);
+  put_whole_source_system(4, system_block(false, 0, 0, 0x00), 255);
   set_text(source_file_name, "LIB.41S");
   set_text(data_file_name, "RADIO.410");
   merge_mode = 1;

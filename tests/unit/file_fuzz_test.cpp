@@ -89,38 +89,85 @@ TEST_F(FileFuzzTest, DataAndTemporaryFilesLoadWholeOrNotAtAll) {
   }
 }
 
+// Whether `count` records of `size` bytes from `at` carry the numbers 1-`max` (the bits of `mask`) in
+// ascending order.
+bool numbered(const Bytes& block, size_t at, size_t count, size_t size, uint8_t mask, int max) {
+  int previous = 0;
+  for (size_t k = 0; k < count; ++k, at += size) {
+    int number = block[at] & mask;
+    if (number < 1 || number > max || number <= previous) return false;
+    previous = number;
+  }
+  return true;
+}
+
+// Whether a source slot's block is one whole system: its record with exactly the repeater entries and
+// groups its counts name, numbered in ascending order (an empty slot holds nothing to check).
+bool whole_system(const Bytes& block, uint8_t group_count) {
+  if (block.empty()) return true;
+  bool trunking = (block[0] & 1) != 0;
+  size_t record = trunking ? 25 : 14;
+  if (block.size() < record) return false;
+  size_t groups = group_count == 255 ? 0 : group_count;
+  size_t repeaters = trunking && block[24] != 255 ? block[24] : 0;
+  size_t group_size = trunking ? 13 : 19;
+  if (groups > 250 || repeaters > 20) return false;
+  if (block.size() != record + 5 * repeaters + group_size * groups) return false;
+  return numbered(block, record, repeaters, 5, 0x3F, 20) &&
+         numbered(block, record + 5 * repeaters, groups, group_size, 0xFF, 250);
+}
+
 TEST_F(FileFuzzTest, SourceFilesLoadWholeOrNotAtAll) {
+  int loaded = 0;
   for (int round = 0; round < 300; ++round) {
     bool new_form = below(3) != 0;
     Bytes file;
+    // A file that names another model than the loaded 800 MHz one asks first; "C" answers Cancel.
+    bool other_model = false;
     if (new_form) {
       const char* id = random_identifier();
       file.assign(id, id + 8);
+      other_model = id[6] == '9' || (id[6] == '4' && id[7] != '?');
     }
+    // Slots hold nothing, whole systems, or (except in every other round) blocks of any size and content a
+    // file can claim.
+    bool only_systems = round % 2 == 0;
     uint16_t sizes[20] = {};
-    long sum = 0;
+    Bytes counts = random_bytes(20);
+    Bytes blocks;
     bool oversized = false;
+    bool whole = true;
     for (int s = 0; s < 20; ++s) {
-      switch (below(6)) {
-        case 0: sizes[s] = static_cast<uint16_t>(below(400)); break;
-        case 1: sizes[s] = static_cast<uint16_t>(rng() & 0xFFFF); break;   // anything a file can claim
-        default: sizes[s] = 0; break;
+      Bytes block;
+      size_t kind = below(6);
+      if (only_systems && kind < 2) kind = 2;
+      switch (kind) {
+        case 0: block = random_bytes(below(400)); break;
+        case 1: block = random_bytes(rng() & 0xFFFF); break;
+        case 2: {
+          bool trunking = below(2) == 0;
+          int groups = static_cast<int>(below(12));
+          block = system_block(trunking, trunking ? static_cast<int>(below(21)) : 0, groups,
+                               static_cast<uint8_t>(rng()));
+          counts[s] = static_cast<uint8_t>(groups == 0 && below(2) == 0 ? 255 : groups);
+          break;
+        }
+        default: break;
       }
       // An old-form table must not begin with "QDX".
-      if (s == 0 && !new_form && (sizes[0] & 0xFF) == 'Q') sizes[0] ^= 1;
-      sum += sizes[s];
+      if (s == 0 && !new_form && (block.size() & 0xFF) == 'Q') block.pop_back();
+      sizes[s] = static_cast<uint16_t>(block.size());
       oversized = oversized || sizes[s] > 5888;
+      whole = whole && whole_system(block, counts[s]);
       file.push_back(static_cast<uint8_t>(sizes[s] & 0xFF));
       file.push_back(static_cast<uint8_t>(sizes[s] >> 8));
+      blocks.insert(blocks.end(), block.begin(), block.end());
     }
-    Bytes counts = random_bytes(20);
     file.insert(file.end(), counts.begin(), counts.end());
-    size_t form = file.size() + static_cast<size_t>(sum);
-    Bytes blocks = random_bytes(static_cast<size_t>(sum));
-    if (!blocks.empty()) blocks[0] = static_cast<uint8_t>(blocks[0] | 1);
+    size_t form = file.size() + blocks.size();
     file.insert(file.end(), blocks.begin(), blocks.end());
     if (below(2) == 0) file.resize(below(form + 1));
-    bool fits = file.size() >= form && !oversized;
+    bool fits = file.size() >= form && !oversized && whole && !other_model;
     SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(file.size()) + " of " +
                  std::to_string(form) + " bytes");
 
@@ -129,9 +176,10 @@ TEST_F(FileFuzzTest, SourceFilesLoadWholeOrNotAtAll) {
     put_source_system(3, 50, 0x01, 2);
     SourceSnapshot before = source_snapshot();
     Bytes image = image_bytes();
-    key_for_a_message();
+    if (pc.script_left() == 0) pc.text("C");
     int result = load_source_file("FUZZ.81S", 0);
     if (fits) {
+      ++loaded;
       ASSERT_EQ(result, 0);
       long at = new_form ? 68 : 60;
       for (int s = 0; s < 20; ++s) {
@@ -148,6 +196,7 @@ TEST_F(FileFuzzTest, SourceFilesLoadWholeOrNotAtAll) {
       EXPECT_EQ(image_bytes(), image);
     }
   }
+  EXPECT_GT(loaded, 30) << "the rounds cover files that load";
 }
 
 TEST_F(FileFuzzTest, ChecksAndSummariesStayInsideAnyImageOrBlock) {

@@ -76,6 +76,31 @@ inline void put_source_system(int s, uint16_t size, uint8_t first, uint8_t group
   source_group_count[s] = groups;
 }
 
+// The storage block of one whole system as an image's free area holds it: a trunking record (with
+// `repeaters` entries numbered from 1) or a conventional one, then `groups` group records numbered from 1;
+// every other byte a pattern from `seed`. Its group count is `groups`.
+inline Bytes system_block(bool trunking, int repeaters, int groups, uint8_t seed) {
+  size_t record = trunking ? 25 : 14;
+  size_t entries = trunking ? static_cast<size_t>(repeaters) : 0;
+  size_t group_size = trunking ? 13 : 19;
+  Bytes b(record + 5 * entries + group_size * static_cast<size_t>(groups));
+  for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(seed + i * 7);
+  b[0] = static_cast<uint8_t>(trunking ? (b[0] | 1) : (b[0] & ~1));
+  if (trunking) b[24] = static_cast<uint8_t>(repeaters);
+  for (size_t r = 0; r < entries; ++r)
+    b[record + 5 * r] = static_cast<uint8_t>((b[record + 5 * r] & 0xC0) | (r + 1));
+  for (size_t g = 0; g < static_cast<size_t>(groups); ++g)
+    b[record + 5 * entries + group_size * g] = static_cast<uint8_t>(g + 1);
+  return b;
+}
+
+// Source system s (0-based) holding `block`, as a source file loads it.
+inline void put_whole_source_system(int s, const Bytes& block, uint8_t groups) {
+  uint8_t* b = allocate_source_block(s, static_cast<uint16_t>(block.size()));
+  std::memcpy(b, block.data(), block.size());
+  source_group_count[s] = groups;
+}
+
 struct SourceSnapshot {
   uint16_t sizes[source_slots];
   uint8_t counts[source_slots];

@@ -74,12 +74,13 @@ TEST_F(SourceImageTest, SavedSourceFileHasTheDescribedLayoutAndFreeSpaceFigure) 
 TEST_F(SourceImageTest, LoadRestoresTheSourceSetAndSetsModelNamesAndDefaults) {
   uint16_t sizes[20] = {};
   uint8_t counts[20] = {};
+  // A trunking system with 6 repeaters and 5 groups, a conventional one with 2 groups.
   sizes[0] = 120;
-  sizes[2] = 57;
-  counts[0] = 7;
+  sizes[2] = 52;
+  counts[0] = 5;
   counts[2] = 2;
   counts[5] = 255;
-  Bytes first = pattern(120, 0x01), third = pattern(57, 0x00);
+  Bytes first = system_block(true, 6, 5, 0x01), third = system_block(false, 0, 2, 0x00);
   Bytes blocks = first;
   blocks.insert(blocks.end(), third.begin(), third.end());
   write_host(in_data("LIB.41S"), source_file("QDX71-43", sizes, counts, blocks));
@@ -94,15 +95,15 @@ TEST_F(SourceImageTest, LoadRestoresTheSourceSetAndSetsModelNamesAndDefaults) {
   EXPECT_EQ(model_type, 4);
   EXPECT_EQ(band_index, 2);
   ASSERT_EQ(source_size[0], 120);
-  ASSERT_EQ(source_size[2], 57);
+  ASSERT_EQ(source_size[2], 52);
   EXPECT_EQ(block_bytes(0), first);
   EXPECT_EQ(block_bytes(2), third);
   EXPECT_EQ(source_size[7], 0);
   EXPECT_EQ(source_block[7], nullptr);
-  EXPECT_EQ(source_group_count[0], 7);
+  EXPECT_EQ(source_group_count[0], 5);
   EXPECT_EQ(source_group_count[2], 2);
   EXPECT_EQ(source_group_count[5], 255);
-  EXPECT_EQ(source_file_size(), 237);
+  EXPECT_EQ(source_file_size(), 232);
   EXPECT_STREQ(source_file_name, "LIB.41S");
   EXPECT_STREQ(data_file_name, "RADIO.410");
   EXPECT_EQ(source_for_data[3], 0);
@@ -122,7 +123,7 @@ TEST_F(SourceImageTest, OldFormSourceFileTakesTheModelFromItsName) {
   uint16_t sizes[20] = {};
   uint8_t counts[20] = {};
   sizes[1] = 25;
-  Bytes block = pattern(25, 0x01);
+  Bytes block = system_block(true, 0, 0, 0x01);
   write_host(in_data("OLD.81S"), source_file(nullptr, sizes, counts, block));
   fresh_state(0);
   ASSERT_EQ(load_source_file("OLD.81S", 0), 0);
@@ -138,15 +139,18 @@ TEST_F(SourceImageTest, OldFormSourceFileTakesTheModelFromItsName) {
 TEST_F(SourceImageTest, SizesLargerThanAnImageCanHoldAddUpWhenEachFits) {
   uint16_t sizes[20] = {};
   uint8_t counts[20] = {};
-  sizes[0] = 4000;
-  sizes[1] = 5888;
-  Bytes blocks = pattern(4000, 0x01);
-  Bytes second = pattern(5888, 0x00);
+  // The largest systems there are: 20 repeaters and 250 groups, and a conventional one with 250 groups.
+  sizes[0] = 3375;
+  sizes[1] = 4764;
+  counts[0] = 250;
+  counts[1] = 250;
+  Bytes blocks = system_block(true, 20, 250, 0x01);
+  Bytes second = system_block(false, 0, 250, 0x00);
   blocks.insert(blocks.end(), second.begin(), second.end());
   write_host(in_data("BIG.81S"), source_file("QDX71-81", sizes, counts, blocks));
   ASSERT_EQ(load_source_file("BIG.81S", 0), 0);
   EXPECT_EQ(block_bytes(1), second);
-  EXPECT_EQ(source_file_size(), 60 + 4000 + 5888);
+  EXPECT_EQ(source_file_size(), 60 + 3375 + 4764);
 }
 
 struct BadSourceCase {
@@ -195,23 +199,22 @@ TEST_F(SourceImageTest, SourceFileShorterThanItsFormOrWithImpossibleSizesIsRefus
   }
 }
 
-TEST_F(SourceImageTest, OutOfMemoryLeavesThatSystemNotUsedAndTheLaterOnesAsTheyWere) {
+TEST_F(SourceImageTest, OutOfMemoryLeavesThatSystemAndTheLaterOnesNotUsed) {
   uint16_t sizes[20] = {};
   uint8_t counts[20] = {};
   sizes[0] = 120;
-  sizes[2] = 57;
-  counts[0] = 7;
+  sizes[2] = 52;
+  counts[0] = 5;
   counts[2] = 2;
-  Bytes first = pattern(120, 0x01);
+  Bytes first = system_block(true, 6, 5, 0x01);
   Bytes blocks = first;
-  Bytes third = pattern(57, 0x00);
+  Bytes third = system_block(false, 0, 2, 0x00);
   blocks.insert(blocks.end(), third.begin(), third.end());
   write_host(in_data("LIB.81S"), source_file("QDX71-81", sizes, counts, blocks));
 
   put_source_system(2, 40, 0x01, 3);   // released before its new buffer is asked for
-  put_source_system(9, 30, 0x01, 5);   // after the failure: stays as it was
-  Bytes tenth = block_bytes(9);
-  source_memory_limit = 200;           // 70 held and 120 more fit; after the 40 go, 57 more do not
+  put_source_system(9, 30, 0x01, 5);   // after the failure: the load did not reach it
+  source_memory_limit = 200;           // 70 held and 120 more fit; after the 40 go, 52 more do not
   pc.key(testpc::scan::enter, 13);
 
   EXPECT_EQ(load_source_file("LIB.81S", 0), 0);
@@ -221,9 +224,11 @@ TEST_F(SourceImageTest, OutOfMemoryLeavesThatSystemNotUsedAndTheLaterOnesAsTheyW
   EXPECT_EQ(source_size[2], 0);
   EXPECT_EQ(source_block[2], nullptr);
   EXPECT_EQ(source_system_format(2), 0);
-  EXPECT_EQ(block_bytes(9), tenth);
-  EXPECT_EQ(source_group_count[9], 5);
-  EXPECT_EQ(source_file_size(), 60 + 120 + 30);
+  // A system of the set before would otherwise be saved later under the new file's name.
+  EXPECT_EQ(source_size[9], 0);
+  EXPECT_EQ(source_block[9], nullptr);
+  EXPECT_EQ(source_file_size(), 60 + 120);
+  EXPECT_STREQ(source_file_name, "LIB.81S");
 }
 
 TEST_F(SourceImageTest, MissingSourceFileGivesTwoAndChangesNothing) {
