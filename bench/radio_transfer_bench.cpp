@@ -17,6 +17,7 @@
 #include <deque>
 #include <string>
 
+#include "radio_bench_support.h"
 #include "files/data_file.h"
 #include "image/image.h"
 #include "link/radio_transfer.h"
@@ -60,70 +61,6 @@ class BenchPc : public pc::Backend {
   }
 };
 
-std::string beside_me(const char* program) {
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return program;
-  self[n] = 0;
-  std::string dir(self);
-  return dir.substr(0, dir.rfind('/') + 1) + program;
-}
-
-// radiosim --wire on a new pseudo-terminal; returns its pid and the path of the pty.
-pid_t start_radiosim(std::string* path) {
-  int out[2];
-  if (pipe(out) != 0) return -1;
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(out[1], 1);
-    close(out[0]);
-    close(out[1]);
-    std::string program = beside_me("radiosim");
-    execl(program.c_str(), "radiosim", "--wire", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(out[1]);
-  char c;
-  while (read(out[0], &c, 1) == 1 && c != '\n') *path += c;
-  close(out[0]);
-  return pid;
-}
-
-double cpu_seconds(int who) {
-  rusage u{};
-  getrusage(who, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
-// The least time of a transfer on an ideal line: the bytes at 11 bits each, and every wait_tick of the
-// protocol waiting for the next tick boundary; the least over the moments within a tick it may start at.
-double least_time_s(int direction, double phase) {
-  const double tick = 1.0 / pc::ticks_per_second;
-  double t = phase * tick;
-  auto bytes = [&](int count, double baud) { t += count * 11.0 / baud; };
-  auto wait_tick = [&] { t = (std::floor(t / tick + 1e-9) + 1) * tick; };
-  bytes(7 + 1, 1200);                 // "PROGRAM", ACK
-  wait_tick();
-  wait_tick();
-  bytes(1 + model_reply_size, 9600);  // model query and reply
-  wait_tick();
-  bytes(2, 9600);                     // ACK and its answer
-  wait_tick();
-  for (int block = 0; block < radio_block_count; ++block) {
-    bytes(direction == 0 ? 4 + 4 + radio_block_length + 2 : 4 + radio_block_length + 1, 9600);
-    wait_tick();
-  }
-  bytes(2, 9600);                     // end command and ACK
-  return t - phase * tick;
-}
-
-double least_time_s(int direction) {
-  double least = least_time_s(direction, 0);
-  for (int i = 1; i < 100; ++i) least = std::min(least, least_time_s(direction, i / 100.0));
-  return least;
-}
-
 void transfer(benchmark::State& state, int direction) {
   BenchPc machine;
   pc::set_backend(&machine);
@@ -137,7 +74,7 @@ void transfer(benchmark::State& state, int direction) {
   std::memset(radio_image + radio_password_at, 0xFF, radio_password_size);
 
   std::string path;
-  pid_t sim = start_radiosim(&path);
+  pid_t sim = bench::start_radiosim({"--wire"}, &path);
   if (sim <= 0 || path.empty()) {
     state.SkipWithError("radiosim did not start (build the radiosim target)");
     return;
@@ -151,7 +88,7 @@ void transfer(benchmark::State& state, int direction) {
     machine.keys.push_back({0x1C, 13});                        // Ok
     if (direction == 1) machine.keys.push_back({0x31, 'N'});  // no password
     machine.keys.push_back({0x1C, 13});                        // the closing message
-    double cpu_before = cpu_seconds(RUSAGE_SELF);
+    double cpu_before = bench::cpu_seconds(RUSAGE_SELF);
     uint64_t start = sim::monotonic_us();
     try {
       radio_transfer(direction);
@@ -160,21 +97,21 @@ void transfer(benchmark::State& state, int direction) {
       break;
     }
     seconds = static_cast<double>(sim::monotonic_us() - start) / 1e6;
-    cpu = cpu_seconds(RUSAGE_SELF) - cpu_before;
+    cpu = bench::cpu_seconds(RUSAGE_SELF) - cpu_before;
     state.SetIterationTime(seconds);
   }
-  double sim_cpu_before = cpu_seconds(RUSAGE_CHILDREN);
+  double sim_cpu_before = bench::cpu_seconds(RUSAGE_CHILDREN);
   kill(sim, SIGTERM);
   waitpid(sim, nullptr, 0);
   pc::serial_reset();
   pc::set_backend(nullptr);
 
-  double least = least_time_s(direction);
+  double least = bench::least_time_s(direction);
   state.counters["least_s"] = least;
   state.counters["taken_s"] = seconds;
   state.counters["ratio"] = least > 0 ? seconds / least : 0;
   state.counters["cpu_s"] = cpu;
-  state.counters["radiosim_cpu_s"] = cpu_seconds(RUSAGE_CHILDREN) - sim_cpu_before;
+  state.counters["radiosim_cpu_s"] = bench::cpu_seconds(RUSAGE_CHILDREN) - sim_cpu_before;
 }
 
 void BM_ReadRadio(benchmark::State& state) { transfer(state, 0); }

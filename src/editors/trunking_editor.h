@@ -1,7 +1,42 @@
 // The trunking system editor: the group table of one trunked system with its encode and decode IDs, names
 // and options, and the windows it opens (system data, scan list, jump, group copy, fixed revert call).
+// Also the few pieces both system editors share: the menu bar hook, the free-area line, the group record
+// lookup and the reading of typed numbers.
 #pragma once
+
+#include <cstdint>
 
 // Edits system index n (0-31). Returns 0 when the user leaves it, or the 1-based number of a conventional
 // system to open next (F7/F8).
 int trunking_editor(int n);
+
+// Top-left corner of the group table; move_window changes it for the rest of the run.
+extern uint8_t group_table_col;
+extern uint8_t group_table_row;
+
+// The menu bar line of the system editors (with its "F10=Fix Call" variant). The menu bar lives in a room
+// above the editors, so the main program sets this at start; while it is not set the editors leave row 0
+// as the home screen drew it.
+extern void (*editor_menu_bar_line)(int slot);
+
+// The free-area line of a system editor: free_area_count recomputed from the records and "Free Area  : %4d
+// bytes" written at (3, 3) into slots 11 and 4 (the home screen kept behind the editor) and onto the screen
+// through slot 12.
+void show_editor_free_area();
+
+// Image offset of the record of group k + 1 of system n (either kind) when the system holds it and the
+// whole record lies inside the image; -1 otherwise.
+int group_record_at(int n, int k);
+// Bytes of one group record of system n: 13 trunking, 19 conventional, 0 not used.
+int group_record_size(int n);
+
+// What a typed number field holds.
+enum : int {
+  number_blank = -1,     // empty, or blanks only
+  number_invalid = -2,   // a blank among the digits
+};
+// The three-character text of an ID or group number field: "%3d", or three blanks for 255 (none).
+void id_field_text(int id, char* text);   // text holds 4 bytes
+// The number of a field's text (digits and blanks, at most `width` characters): the value, number_blank
+// or number_invalid.
+int read_number_text(const char* text, int width);

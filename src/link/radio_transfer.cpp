@@ -7,19 +7,10 @@
 #include "files/data_file.h"
 #include "image/image.h"
 #include "image/source_image.h"
-#include "link/serial_line.h"
-#include "pc/pc.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
-
-uint8_t password_protected = 0;
-
-const RadioModel radio_models[8] = {
-    {"M310B", 1, 1u << 1},  {"M330B", 1, 1u << 1},  {"M320B", 0, 1u << 0}, {"M340B", 0, 1u << 0},
-    {"M210B", -1, 0x3C},    {"M230B", -1, 0x3C},    {"M220B", -1, 0},      {"M240B", -1, 0},
-};
 
 namespace {
 
@@ -32,46 +23,12 @@ constexpr int password_slot = 54;
 constexpr int need_password_slot = 59;
 constexpr int model_warning_slot = 80;
 
-constexpr uint8_t sp_marker_bit = 0x80;      // option_flags bit 7 clear: the 403-520 MHz Sp variant
-constexpr uint8_t aux_auto_tel = 3;
-constexpr uint8_t aux_none = 7;              // "N/A"
 constexpr uint16_t password_help_topic = 119;
-
 
 constexpr char check_connection[] = "Check Connection. Retry or Cancel ?";
 constexpr char checking_model[] = "Please wait for checking model type.";
 
-int send_byte(uint8_t byte) { return serial_send(&byte, 1, false); }
-
-// One byte is received and must be `expected`.
-int expect_byte(uint8_t expected) {
-  uint8_t b = 0;
-  return (serial_receive(&b, 1) == 0 && b == expected) ? 0 : 1;
-}
-
-bool sp_marked() { return !(radio_image[option_flags_at] & sp_marker_bit); }
-
 bool ask_retry(const char* question) { return ask_retry_cancel(retry_slot, general_message_colour, "Error !!", question) == 1; }
-
-// After a broken exchange: Retry clears the line for the model query again; Cancel puts the model back
-// and the screen the transfer started from. True for Retry.
-bool retry_connection(uint8_t model_before) {
-  if (!ask_retry(check_connection)) {
-    model_type = model_before;
-    show_slot(screen_slot);
-    return false;
-  }
-  // What is left of a broken answer must not be taken for the next one.
-  serial_discard_input();
-  show_wait_box(checking_model, "");
-  return true;
-}
-
-void put_address(uint8_t* out, int offset) {
-  uint16_t address = static_cast<uint16_t>(radio_address_base + offset);
-  out[0] = static_cast<uint8_t>(address >> 8);
-  out[1] = static_cast<uint8_t>(address & 0xFF);
-}
 
 void show_password_box() {
   open_slot(password_slot);
@@ -122,21 +79,81 @@ void give_source_extension() {
   set_text(source_file_name, name);
 }
 
+// ---- the screens as the exchange's user ----
+
+// The password's help while its boxes are up; the transfer's own afterwards.
+uint16_t topic_before_password = 0;
+bool password_topic_taken = false;
+
+void take_password_topic() {
+  if (!password_topic_taken) topic_before_password = help_topic;
+  password_topic_taken = true;
+  help_topic = password_help_topic;
+}
+
+void give_back_password_topic() {
+  if (password_topic_taken) help_topic = topic_before_password;
+  password_topic_taken = false;
+}
+
+int screen_retry(int question) {
+  return ask_retry(question == question_check_radio_type ? "Check Radio Type. Retry or Cancel ?" : check_connection)
+             ? 1
+             : 0;
+}
+
+void screen_model_query_again() { show_wait_box(checking_model, ""); }
+
+int screen_accept_model(int direction, const uint8_t* /*reply*/, bool fits) {
+  if (direction == 0 || fits) return 1;
+  return ask_ok_cancel(model_warning_slot, general_message_colour, "WARNING !!", "Model Type is wrong. Overwrite ?");
+}
+
+// Enter sends what was typed; Alt or Esc stops; a hot key or a key that did not enter the field asks again.
+int screen_give_password(uint8_t* password) {
+  take_password_topic();
+  for (;;) {
+    help_topic = password_help_topic;
+    type_password(password);
+    if (pending_command == cmd_alt || pending_command == cmd_esc) return 0;
+    if (pending_command == cmd_enter) return 1;
+  }
+}
+
+void screen_password_refused() {
+  show_error_box("NG Password. Press any key.");
+  wait_key();
+}
+
+int screen_write_password() {
+  take_password_topic();
+  int stop = ask_password(1);
+  give_back_password_topic();
+  return stop ? 0 : 1;
+}
+
+void screen_blocks_start(int direction) {
+  give_back_password_topic();
+  show_transfer_window(direction);
+}
+
+void screen_block_done(int /*direction*/, int block) { show_progress(image_size, block * radio_block_length); }
+
+void screen_transfer_done(int direction) {
+  show_progress(image_size, image_size);
+  if (direction == 0)
+    show_message_box("Done Reading The Radio Data.", "Press any key.");
+  else
+    show_message_box("Done Writing The PC Data.", "Press any key");
+}
+
+const ExchangeUser screen_user = {
+    screen_retry,         screen_model_query_again, screen_accept_model, screen_give_password,
+    screen_password_refused, screen_write_password, screen_blocks_start, screen_block_done,
+    screen_transfer_done,
+};
+
 }  // namespace
-
-const RadioModel* accepted_model(const uint8_t* reply) {
-  if (reply[5] < '1' || reply[5] > '3') return nullptr;
-  for (const RadioModel& m : radio_models)
-    if (std::memcmp(m.code, reply, 5) == 0) return &m;
-  return nullptr;
-}
-
-bool reply_fits_model(const uint8_t* reply, int model) {
-  const RadioModel* m = accepted_model(reply);
-  if (!m || model < 0 || model > 5 || !(m->write_models & (1u << model))) return false;
-  static const char band_of_model[6] = {'1', '1', '1', '2', '3', 0};
-  return model == 5 || reply[5] == band_of_model[model];
-}
 
 int confirm_radio_ready(int slot, int direction) {
   bool ok = true;
@@ -171,77 +188,12 @@ int confirm_radio_ready(int slot, int direction) {
   }
 }
 
-int send_program_command() {
-  static const uint8_t wake_up[] = {'P', 'R', 'O', 'G', 'R', 'A', 'M'};
-  serial_open(false);
-  if (serial_send(wake_up, sizeof wake_up, false) != 0 || expect_byte(radio_ack) != 0) return 1;
-  wait_tick();
-  wait_tick();
-  return 0;
-}
-
-int check_model(int direction) {
-  uint8_t reply[model_reply_size];
-  if (send_byte(radio_model_query) != 0 || serial_receive(reply, model_reply_size) != 0) return 1;
-  const RadioModel* m = accepted_model(reply);
-  if (!m) return 2;
-  if (reply[6] == 'Y') password_protected = 1;
-  if (reply[6] == 'N') password_protected = 0;
-
-  if (direction == 0) {
-    if (m->read_model == 1) {
-      model_type = 1;
-      set_text(data_file_name, "QDX71R.810");
-    } else if (m->read_model == 0) {
-      model_type = 0;
-      set_text(data_file_name, "QDX71R.910");
-    } else {
-      set_text(data_file_name, "QDX71R.410");
-      // read_blocks settles F1 against Sp again from the image it reads.
-      if (reply[5] == '2')
-        model_type = 3;
-      else if (reply[5] == '3')
-        model_type = 4;
-      else
-        model_type = sp_marked() ? 5 : 2;
-      band_index = static_cast<uint8_t>(model_type - 2);
-    }
-    return 0;
-  }
-
-  if (reply_fits_model(reply, model_type)) return 0;
-  if (ask_ok_cancel(model_warning_slot, general_message_colour, "WARNING !!", "Model Type is wrong. Overwrite ?"))
-    return 0;
-  if (send_byte(radio_ack) == 0 && expect_byte(radio_ack) == 0) {
-    wait_tick();
-    send_end_command();
-  }
-  return 3;
-}
-
 int ask_password(int direction) {
-  uint8_t password[password_size];
   if (direction == 0) {
-    int failures = 0;
-    while (failures < 3) {
-      help_topic = password_help_topic;
-      type_password(password);
-      if (pending_command == cmd_alt || pending_command == cmd_esc) break;
-      if (pending_command != cmd_enter) continue;  // a hot key or a key that did not enter the field
-      uint8_t command[1 + password_size];
-      command[0] = radio_password_command;
-      std::memcpy(command + 1, password, password_size);
-      int sent = serial_send(command, sizeof command, false);
-      explicit_bzero(command, sizeof command);
-      explicit_bzero(password, sizeof password);
-      if (sent == 0 && expect_byte(radio_ack) == 0) return 0;
-      show_error_box("NG Password. Press any key.");
-      wait_key();
-      ++failures;
-    }
-    return 1;
+    exchange_user = &screen_user;
+    return give_read_password();
   }
-
+  uint8_t password[password_size];
   if (ask_yes_no(need_password_slot, windows_colour, "Do you need a password ?", "")) {
     do {
       help_topic = password_help_topic;
@@ -254,52 +206,6 @@ int ask_password(int direction) {
     std::memset(radio_image + radio_password_at, 0xFF, password_size);
   }
   return (pending_command == cmd_alt || pending_command == cmd_esc) ? 1 : 0;
-}
-
-int send_end_command() {
-  if (send_byte(radio_end_command) != 0) return 1;
-  return expect_byte(radio_ack);
-}
-
-int read_blocks() {
-  for (int k = 0; k < radio_block_count * radio_block_length; k += radio_block_length) {
-    pc::flush_keyboard();
-    uint8_t command[4] = {radio_read_command, 0, 0, radio_block_length};
-    put_address(command + 1, k);
-    if (serial_send(command, sizeof command, false) != 0) return 1;
-    uint8_t header[4];
-    if (serial_receive(header, sizeof header) != 0) return 1;
-    command[0] = radio_write_command;  // the radio's answer starts like a write of the block
-    if (std::memcmp(header, command, sizeof header) != 0) return 1;
-    if (serial_receive(transfer_image + k, radio_block_length) != 0) return 1;
-    if (send_byte(radio_ack) != 0 || expect_byte(radio_ack) != 0) return 1;
-    wait_tick();
-    show_progress(image_size, k);
-  }
-  if (send_end_command() != 0) return 1;
-  copy_transfer_to_image();
-  if (model_type > 1 && sp_marked()) model_type = 5;
-  else if (model_type == 5 && !sp_marked()) model_type = 2;
-  show_progress(image_size, image_size);
-  show_message_box("Done Reading The Radio Data.", "Press any key.");
-  return 0;
-}
-
-int write_blocks() {
-  for (int k = 0; k < radio_block_count * radio_block_length; k += radio_block_length) {
-    pc::flush_keyboard();
-    uint8_t command[4 + radio_block_length] = {radio_write_command, 0, 0, radio_block_length};
-    put_address(command + 1, k);
-    std::memcpy(command + 4, radio_image + k, radio_block_length);
-    if (serial_send(command, sizeof command, false) != 0 || expect_byte(radio_ack) != 0) return 1;
-    wait_tick();
-    show_progress(image_size, k);
-  }
-  // Without the radio's answer to the end command the write is not known to have been taken.
-  if (send_end_command() != 0) return 1;
-  show_progress(image_size, image_size);
-  show_message_box("Done Writing The PC Data.", "Press any key");
-  return 0;
 }
 
 void show_transfer_window(int direction) {
@@ -345,69 +251,21 @@ void radio_transfer(int direction) {
     return;
   }
   show_wait_box(checking_model, "");
+  password_topic_taken = false;
+  int result = radio_exchange(direction, &screen_user);
+  give_back_password_topic();
 
-  for (;;) {
-    int failed = send_program_command();
-    serial_open(true);
-    if (!failed) break;
-    if (!ask_retry(check_connection)) {
-      show_slot(screen_slot);
-      return;
+  // Only a complete Read names the data after the radio's model; one that did not complete leaves the
+  // file names as they were, so the next Save does not put the old data under another file's name.
+  if (result == exchange_done) {
+    pending_command = cmd_esc;
+    if (direction == 0) {
+      if (model_type != model_before && merge_source_loaded == 1) clear_source_image();
+      set_text(data_file_name, "QDX71R");
+      std::strcat(data_file_name, extension_of(model_type, false));
     }
+    give_source_extension();
+    if (model_type >= 2) band_index = static_cast<uint8_t>(model_type - 2);
   }
-
-  for (;;) {
-    int model = check_model(direction);
-    if (model == 3) {
-      show_slot(screen_slot);
-      return;
-    }
-    if (model == 1) {
-      if (!retry_connection(model_before)) return;
-      continue;
-    }
-    if (model == 2) {
-      send_byte(radio_nak);
-      if (!ask_retry("Check Radio Type. Retry or Cancel ?")) {
-        send_end_command();
-        show_slot(screen_slot);
-        return;
-      }
-      serial_discard_input();
-      continue;
-    }
-
-    wait_tick();
-    send_byte(radio_ack);
-    uint8_t ignored;
-    serial_receive(&ignored, 1);
-    wait_tick();
-    if (direction == 1 || password_protected == 1) {
-      // The password's help while its boxes are up; the transfer's own afterwards.
-      uint16_t topic = help_topic;
-      help_topic = password_help_topic;
-      int stop = ask_password(direction);
-      help_topic = topic;
-      if (stop) {
-        show_slot(screen_slot);
-        send_end_command();
-        return;
-      }
-    }
-
-    show_transfer_window(direction);
-    int failed = direction == 0 ? read_blocks() : write_blocks();
-    if (direction == 0 && model_type > 1 && (radio_image[aux_switch_at] & 7) == aux_auto_tel)
-      radio_image[aux_switch_at] |= aux_none;
-    if (!failed) {
-      pending_command = cmd_esc;
-      break;
-    }
-    if (!retry_connection(model_before)) return;
-  }
-
-  if (direction == 0 && model_type != model_before && merge_source_loaded == 1) clear_source_image();
-  give_source_extension();
-  if (model_type >= 2) band_index = static_cast<uint8_t>(model_type - 2);
   show_slot(screen_slot);
 }

@@ -7,6 +7,7 @@
 
 uint8_t serial_short_timeout = 0;
 uint16_t serial_count = 0;
+volatile std::sig_atomic_t serial_abort = 0;
 
 namespace {
 
@@ -50,7 +51,7 @@ int serial_send(const uint8_t* bytes, int count, bool paced) {
     if (!(status & pc::line_timeout)) {
       tick_count = 0;
       ++serial_count;
-    } else if (tick_count > serial_timeout_ticks) {
+    } else if (tick_count > serial_timeout_ticks || serial_abort) {
       return 1;
     }
     if (paced) {
@@ -71,7 +72,7 @@ int serial_receive(uint8_t* buffer, int count) {
     if (!((result >> 8) & pc::line_timeout)) {
       buffer[serial_count++] = static_cast<uint8_t>(result & 0xFF);
       tick_count = 0;
-    } else if (tick_count > limit) {
+    } else if (tick_count > limit || serial_abort) {
       return 1;
     }
   }
@@ -88,7 +89,7 @@ int serial_discard_input() {
   tick_count = 0;
   uint16_t last = 0;
   // Bounded by one time-out even if the radio never stops talking.
-  while (tick_count - last < 2 && tick_count <= serial_timeout_ticks) {
+  while (tick_count - last < 2 && tick_count <= serial_timeout_ticks && !serial_abort) {
     uint16_t result = pc::bios_serial_receive(com_port);
     if (!((result >> 8) & pc::line_timeout)) {
       ++thrown;

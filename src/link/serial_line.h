@@ -2,6 +2,7 @@
 // `com_port`, with time-outs counted in timer ticks from the last byte that went through.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 // Line settings in the format of the BIOS initialising call.
@@ -15,6 +16,9 @@ constexpr uint16_t serial_short_timeout_ticks = 12;  // about 0.7 seconds: the c
 extern uint8_t serial_short_timeout;
 // Bytes that went through in the last serial_send or serial_receive (also when it timed out).
 extern uint16_t serial_count;
+// Set (from a signal handler) to make every send and receive give up at once as if it had timed out;
+// the programs with screens never set it.
+extern volatile std::sig_atomic_t serial_abort;
 
 // (Re)initialises `com_port`: 0 ready; -1 the port did not answer; -2 a waiting byte did not arrive.
 // The main program also clears DTR and RTS of the second serial port.

@@ -509,8 +509,10 @@ size_t parse_one(KeyDecoder* d, const uint8_t* p, size_t n, bool flush, uint8_t 
       }
       return start + 2;
     }
-    long end = sequence_end(p, n, start);
-    if (end == 0 && n - start < 40) {
+    // A sequence that has not ended within 40 bytes is none, however the bytes were split into reads.
+    constexpr size_t longest = 40;
+    long end = sequence_end(p, n - start < longest ? n : start + longest, start);
+    if (end == 0 && n - start < longest) {
       if (!flush) return 0;
       // Only the introducer came: it was Alt with "[" or "O".
       if (n == start && extra == 0) {

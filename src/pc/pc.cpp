@@ -260,6 +260,13 @@ int exec_program(const char* program) {
   return be().exec_program(path.c_str());
 }
 
-int run_dos_shell() { return be().run_shell(); }
+int run_dos_shell() {
+  // The shell starts in the program's folder; whatever it does there, the program comes back to it.
+  char folder[PATH_MAX];
+  bool known = getcwd(folder, sizeof folder) != nullptr;
+  int result = be().run_shell();
+  if (known) (void)!chdir(folder);
+  return result;
+}
 
 }  // namespace pc

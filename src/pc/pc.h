@@ -109,7 +109,10 @@ uint16_t equipment_word();
 // Replaces the running program by `program` (a file name such as "qdxprn.exe"); on success it does not
 // return. The terminal is given back first. Returns nonzero when the program could not be started.
 int exec_program(const char* program);
-// Runs the user's shell on the normal terminal and comes back; the screen is taken again afterwards.
+// Runs the user's shell ($SHELL, else /bin/sh) on the normal terminal, in the current folder: the terminal
+// in its own modes with the cursor shown, the text of video memory left on it and the shell starting at the
+// cursor. Afterwards the screen is taken again (the next wait repaints it whole) and the current folder is
+// the one of the call. Returns nonzero when the shell could not be started.
 int run_dos_shell();
 // Whether the program `program` (as named by the system, such as "qdxprn.exe") can be found.
 bool program_exists(const char* program);
@@ -135,7 +138,7 @@ class Backend {
   // A back end that polls the shift state itself (the Linux console) returns it here; -1 otherwise.
   virtual int direct_shift_flags() { return -1; }
   virtual int exec_program(const char* /*path*/) { return 1; }
-  virtual int run_shell() { return 1; }
+  virtual int run_shell() { return 1; }                    // the user's shell; nonzero when it did not start
   virtual void suspend() {}                                // give the terminal back (before exec or shell)
   virtual void resume() {}                                 // take it again
 };

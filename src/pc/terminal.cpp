@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "pc/config.h"
+#include "pc/cp437.h"
 
 namespace pc {
 
@@ -214,6 +215,31 @@ void drop_unseen_keys(KeyEvents* events) {
 std::string too_small_message(int cols, int rows) {
   return "This program needs a terminal of at least 80 x 25 characters; this one is " + std::to_string(cols) +
          " x " + std::to_string(rows) + ". Please enlarge it.";
+}
+
+std::string shell_screen(const Frame& frame, int rows) {
+  std::string out = "\x1b[" + std::to_string(rows > 0 ? rows : screen_rows) + ";1H";
+  out.append(static_cast<size_t>(rows > 0 ? rows : screen_rows), '\n');
+  out += "\x1b[H";
+  auto blank = [&](int row, int col) {
+    uint8_t c = frame.cells[(row * screen_cols + col) * 2];
+    return c == 0 || c == ' ';
+  };
+  int last_row = -1;
+  for (int row = 0; row < screen_rows; ++row)
+    for (int col = 0; col < screen_cols; ++col)
+      if (!blank(row, col)) last_row = row;
+  for (int row = 0; row <= last_row; ++row) {
+    if (row > 0) out += "\r\n";
+    int end = screen_cols;
+    while (end > 0 && blank(row, end - 1)) --end;
+    for (int col = 0; col < end; ++col) {
+      uint8_t c = frame.cells[(row * screen_cols + col) * 2];
+      out += c == 0 ? " " : cp437_utf8(c);
+    }
+  }
+  out += "\x1b[" + std::to_string(frame.cursor_row + 1) + ";" + std::to_string(frame.cursor_col + 1) + "H";
+  return out;
 }
 
 TerminalBackend::~TerminalBackend() { close(); }
@@ -570,7 +596,9 @@ int TerminalBackend::exec_program(const char* path) {
 int TerminalBackend::run_shell() {
   const char* shell = std::getenv("SHELL");
   if (!shell || !*shell) shell = "/bin/sh";
+  Frame screen = capture_frame();
   suspend();
+  if (fd_ >= 0) write_all(shell_screen(screen, rows_));
   // Ctrl-C and Ctrl-\ in the shell reach this process too (the same process group): they are the shell's.
   struct sigaction ignore {}, old_int, old_quit;
   ignore.sa_handler = SIG_IGN;

@@ -26,6 +26,12 @@ struct TerminalOptions {
 // The text shown while the terminal is smaller than the PC's screen.
 std::string too_small_message(int cols, int rows);
 
+// What a terminal of `rows` rows, given back for the DOS shell, is sent so that the screen of `frame`
+// stays on it: what it showed before scrolls up into its history, the frame's characters (in the
+// terminal's own colours, as DOS shows its text; the blank rows at the end left out) from the top-left
+// corner, and the cursor at the frame's cursor, where the shell starts.
+std::string shell_screen(const Frame& frame, int rows);
+
 class TerminalBackend : public Backend {
  public:
   TerminalBackend() = default;

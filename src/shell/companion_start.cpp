@@ -12,6 +12,7 @@
 #include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
+#include "ui/printer.h"
 #include "ui/screen.h"
 
 namespace {
@@ -138,4 +139,12 @@ void hand_over_to_companion(int job) {
 void start_companion(int job) {
   if (!find_companion_program()) return;
   hand_over_to_companion(job);
+}
+
+void install_edit_data_print_job() {
+  // The main program prints nothing itself: the job is handed over whole.
+  print_jobs.edit_data = [] {
+    start_companion(1);
+    return 0;
+  };
 }

@@ -15,3 +15,7 @@ int find_companion_program();
 // Writes the temporary files, gives back what the companion takes over and replaces the program. Returns
 // only when that failed, with the program running on at the home screen.
 void hand_over_to_companion(int job);
+
+// Makes the print dialog's edit data (F5, File > Print) a job of the companion program: "Edit data print
+// out." with Ok and a ready printer hands over with job 1.
+void install_edit_data_print_job();

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "editors/merge_screen.h"
+#include "editors/trunking_editor.h"
 #include "files/data_file.h"
 #include "files/file_dialogs.h"
 #include "files/source_file.h"
@@ -13,6 +14,7 @@
 #include "pc/config.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
+#include "shell/companion_start.h"
 #include "shell/exit_dialog.h"
 #include "shell/home_screen.h"
 #include "shell/menu_bar.h"
@@ -80,7 +82,9 @@ void init_program() {
   install_file_hot_keys();
   install_help_hot_key();
   install_print_hot_key();
+  install_edit_data_print_job();
   merge_menu_bar_line = draw_menu_bar_line;
+  editor_menu_bar_line = draw_menu_bar_line;
 }
 
 void load_settings() {

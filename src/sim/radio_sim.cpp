@@ -275,6 +275,13 @@ void execute(Radio& r, uint64_t now) {
         radio_log(r, now, "write block %02X%02X (fault: answered NAK, not stored)", c[1], c[2]);
         return;
       }
+      if (r.config.lose_block == r.blocks_answered && !r.lose_spent) {
+        r.lose_spent = true;
+        put(r, ack);
+        ++r.blocks_answered;
+        radio_log(r, now, "write block %02X%02X (fault: acknowledged, not stored)", c[1], c[2]);
+        return;
+      }
       std::memcpy(r.memory + offset, c + 4, block_size);
       r.memory_written = true;
       put(r, ack);

@@ -37,6 +37,7 @@ struct RadioConfig {
   // Faults for testing the PC's side.
   int silent_after_block = -1;    // after this many blocks the radio stops answering (the cable is pulled)
   int wrong_byte_block = -1;      // the answer to this block carries a wrong byte
+  int lose_block = -1;            // a write of this block is acknowledged but not stored (a memory fault)
   bool refuse_password = false;   // every password is refused
 };
 
@@ -65,6 +66,7 @@ struct Radio {
   bool silent;                    // not answering until the line has been quiet a while
   bool silence_spent;
   bool wrong_spent;
+  bool lose_spent;
   uint64_t last_heard_us;
 
   // Answers not yet on the line.

@@ -44,6 +44,7 @@ const char usage[] =
     "  --silent-after N   fault: fall silent after N blocks (0-48; 48 is the end command) as if the cable\n"
     "                     were pulled; the radio hears the line again once the PC has been quiet for a second\n"
     "  --wrong-byte N     fault: the answer to block N (0-47) carries a wrong byte, once\n"
+    "  --lose-block N     fault: a write of block N (0-47) is acknowledged but not stored, once\n"
     "  --refuse-password  fault: refuse every password\n"
     "  --help             show this help\n"
     "\n"
@@ -128,6 +129,7 @@ int main(int argc, char** argv) {
       {"--tuning-block", 16, 17, &config.tuning_block, "--tuning-block takes 16 or 17"},
       {"--silent-after", 0, 48, &config.silent_after_block, "--silent-after takes a block count 0-48"},
       {"--wrong-byte", 0, 47, &config.wrong_byte_block, "--wrong-byte takes a block number 0-47"},
+      {"--lose-block", 0, 47, &config.lose_block, "--lose-block takes a block number 0-47"},
   };
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];

@@ -1,7 +1,170 @@
 #include "ui/printer.h"
 
-#include "ui/keys.h"
+#include <cstdio>
+#include <cstring>
+#include <string>
 
-// Not part of the program yet: leaves at once, as the menu entry did before.
-void print_dialog(int, int, int) { pending_command = cmd_esc; }
-void install_print_hot_key() {}
+#include "pc/pc.h"
+#include "pc/printer.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "ui/screen.h"
+
+PrintJobs print_jobs;
+
+namespace {
+
+constexpr uint8_t line_feed = 10;
+constexpr uint8_t carriage_return = 13;
+constexpr uint8_t form_feed = 12;
+
+const char* const month_names[12] = {"Jan.", "Feb.", "Mar.", "Apr.", "May ", "Jun.",
+                                     "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
+
+void send(uint8_t byte) { pc::printer_output(byte); }
+
+// Breaks `text` into at most two lines of `width` characters, at a blank where one is near enough.
+void split_reason(const char* text, char* first, char* second, int width) {
+  size_t length = std::strlen(text);
+  size_t cut = length;
+  if (length > static_cast<size_t>(width)) {
+    cut = static_cast<size_t>(width);
+    for (size_t i = cut; i > static_cast<size_t>(width) / 2; --i)
+      if (text[i] == ' ') {
+        cut = i;
+        break;
+      }
+  }
+  std::snprintf(first, static_cast<size_t>(width) + 1, "%.*s", static_cast<int>(cut), text);
+  const char* rest = text + cut;
+  while (*rest == ' ') ++rest;
+  std::snprintf(second, static_cast<size_t>(width) + 1, "%s", rest);
+}
+
+// The job could not be delivered: the error box with the reason, two beeps and a key.
+void show_print_failure(const char* why) {
+  constexpr int box_slot = 5, col = 20, row = 8, width = 40, height = 9, inner = width - 2;
+  uint8_t a = general_message_colour;
+  char first[inner + 1], second[inner + 1], line[inner + 1];
+  split_reason(why[0] ? why : "the printer did not take it", first, second, inner);
+  beep(2);
+  if (open_slot(box_slot) == 0) {
+    set_help_line(box_slot, "", "");
+    draw_shadowed_box(box_slot, col, row, width, height, a);
+    const char* texts[5] = {"Error !", "Print Out Failed.", first, second, "Press any key."};
+    const int rows[5] = {10, 11, 12, 13, 15};
+    for (int i = 0; i < 5; ++i) {
+      center_text(texts[i], line, inner);
+      put_text_attr(box_slot, col + 1, rows[i], a, line);
+    }
+    show_slot(box_slot);
+  }
+  wait_key();
+}
+
+bool job_registered(int type) {
+  switch (type) {
+    case 0: return print_jobs.help_text != nullptr;
+    case 1: return print_jobs.edit_data != nullptr;
+    case 2: return print_jobs.tuning_data != nullptr;
+    default: return false;
+  }
+}
+
+// Step 3 of the dialog once the printer is ready: the wait box and the job of `type`.
+void run_print_job(int type, int help_page) {
+  static const char* const what[3] = {"the HELP file.", "the Edit Data.", "the tuning data."};
+  show_wait_box("Please wait for printing", what[type]);
+  int printed = type == 0   ? print_jobs.help_text(help_page)
+                : type == 1 ? print_jobs.edit_data()
+                            : print_jobs.tuning_data();
+  if (printed) finish_print_job();
+}
+
+}  // namespace
+
+int printer_ready() { return (pc::printer_status() & pc::printer_not_busy) ? 1 : 0; }
+
+const char* print_text(int newline, int indent, const char* text) {
+  for (int i = 0; i < indent; ++i) send(' ');
+  const char* p = text;
+  while (*p && *p != '\n') send(static_cast<uint8_t>(*p++));
+  if (newline == 1) print_newline();
+  return *p == '\n' ? p + 1 : p;
+}
+
+void print_newline() {
+  send(line_feed);
+  send(carriage_return);
+}
+
+void print_form_feed() { send(form_feed); }
+
+void print_date_time() {
+  pc::LocalTime t = pc::local_time();
+  int month = t.month >= 1 && t.month <= 12 ? t.month - 1 : 0;
+  // Midnight's hour prints as 0; noon's as 12.
+  int hour = t.hour < 12 ? t.hour : (t.hour == 12 ? 12 : t.hour - 12);
+  char line[64];
+  std::snprintf(line, sizeof line, "%s %d %d\t%2d:%02d %s", month_names[month], t.day, t.year, hour, t.minute,
+                t.hour < 12 ? "AM" : "PM");
+  print_text(1, 48, line);
+}
+
+void print_page_header(int page, const char* model_text) {
+  char line[96];
+  std::snprintf(line, sizeof line, "<< VANTREL %s Radio Programming Information >>", model_text);
+  print_text(1, 5, line);
+  std::snprintf(line, sizeof line, "Page : %d", page);
+  print_text(1, 65, line);
+  print_newline();
+  print_date_time();
+  print_newline();
+}
+
+int wait_for_printer(int s) {
+  while (!printer_ready()) {
+    beep(1);
+    if (!ask_ok_cancel(s, general_message_colour, "Error !!", "Printer not ready.")) return 0;
+  }
+  return 1;
+}
+
+int finish_print_job() {
+  std::string why;
+  if (pc::printer_end_job(&why) == 0) {
+    show_message_box("Print Out Complete.", "Press any key.");
+    return 0;
+  }
+  show_print_failure(why.c_str());
+  return 1;
+}
+
+void print_dialog(int s, int type, int help_page) {
+  static const char* const questions[3] = {"Help file print out.", "Edit data print out.", "Tuning data print out."};
+  // Nothing to print in this program: nothing to ask, as if the question had been left with Esc.
+  if (!job_registered(type)) {
+    pending_command = cmd_esc;
+    return;
+  }
+  // Like the hot-key windows, the dialog keeps F3, F4 and F5 from opening theirs over it (the File menu
+  // opens it too).
+  uint8_t busy = hot_key_busy;
+  hot_key_busy = 1;
+  open_slot(s);
+  if (ask_ok_cancel(s + 1, windows_colour, questions[type], "") && wait_for_printer(s + 1)) {
+    open_slot(s + 1);
+    run_print_job(type, help_page);
+    show_slot(s + 1);
+  }
+  hot_key_busy = busy;
+  // Esc leaves the screen under the dialog to the caller, which redraws on its way back.
+  if (pending_command != cmd_esc)
+    show_slot(s);
+  else
+    discard_slot(s);
+}
+
+void install_print_hot_key() {
+  hot_key_windows.print = [] { print_dialog(93, 1, 0); };
+}

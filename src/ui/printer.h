@@ -1,8 +1,47 @@
 // Printer output of both programs: the characters, line ends and form feeds sent to LPT1, the date and time
 // line and page header of every printed page, and the print dialog.
+//
+// Lines end with line feed and carriage return (10, 13), a page with a form feed (12). The bytes printed
+// since the last end form one job of the stand-in PC's printer; finish_print_job ends it and tells the user
+// how it went.
 #pragma once
 
+// 1 when LPT1 can take a job now (BIOS printer status bit 7, not busy), else 0.
+int printer_ready();
+// Sends `indent` blanks and then the characters of `text` up to its NUL or newline (the newline itself is
+// not sent); when `newline` is 1 the line end follows. Returns the position just after the line's end: past
+// the newline, or at the NUL.
+const char* print_text(int newline, int indent, const char* text);
+void print_newline();
+void print_form_feed();
+// The date and time line: "%s %d %d\t%2d:%02d %s" (month name such as "Jan." or "May ", day, year, hour
+// 1-12 or 0 for the hour after midnight, minute, AM or PM) after 48 blanks.
+void print_date_time();
+// The page header: the title line with `model_text`, "Page : %d", a blank line, the date and time line and
+// another blank line.
+void print_page_header(int page, const char* model_text);
+
+// The jobs the print dialog starts. The toolkit knows none of them: each program registers those it has.
+// A job returns 1 when it printed (the dialog then ends the job and reports how it went) or 0 when it
+// printed nothing (it has told the user why, or handed the job to the companion program). For a job that is
+// not registered the print dialog asks nothing and leaves as with Esc.
+struct PrintJobs {
+  int (*help_text)(int help_page) = nullptr;   // type 0: the help file (the help viewer)
+  int (*edit_data)() = nullptr;                // type 1: the edit data
+  int (*tuning_data)() = nullptr;              // type 2: the tuning data (the companion's tuning menu)
+};
+extern PrintJobs print_jobs;
+
 // The print dialog: type 0 help file, 1 edit data, 2 tuning data; help_page goes to the help printing.
+// Uses slots s, s + 1 and s + 2.
 void print_dialog(int s, int type, int help_page);
 // Puts the print dialog of the edit data behind the F5 hot key.
 void install_print_hot_key();
+
+// While LPT1 is not ready: a beep and "Error !!" / "Printer not ready." (slots s and s + 1) with Ok to look
+// again. 1 once it is ready, 0 when the user cancelled.
+int wait_for_printer(int s);
+// Ends the job printed since the last end and says how it went: "Print Out Complete." / "Press any key.",
+// or, when the job could not be delivered whole (a full disk, a print command that failed), "Print Out
+// Failed." with the reason. Waits for a key. 0 delivered, 1 failed.
+int finish_print_job();

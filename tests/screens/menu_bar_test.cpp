@@ -271,12 +271,14 @@ TEST_F(MenuBarTest, FileExitOpensTheExitDialogAndOkEndsTheMenus) {
   EXPECT_EQ(hot_key_busy, 0);
 }
 
-TEST_F(MenuBarTest, EntriesWithoutTheirWindowYetCloseTheMenus) {
+// Print with no edit-data job registered (the print dialog opens nothing) and Go to dos once the shell has
+// ended both leave the menus for the home screen.
+TEST_F(MenuBarTest, PrintWithoutAJobAndGoToDosCloseTheMenus) {
   struct Entry {
     int menu;
     const char* letter;
   };
-  const Entry entries[] = {{0, "P"}, {0, "G"}, {4, "C"}, {4, "D"}, {4, "H"}};
+  const Entry entries[] = {{0, "P"}, {0, "G"}};
   for (const Entry& e : entries) {
     SCOPED_TRACE(testing::Message() << "menu " << e.menu << " " << e.letter);
     current_menu = static_cast<uint8_t>(e.menu);

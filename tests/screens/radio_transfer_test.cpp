@@ -254,8 +254,75 @@ TEST_F(RadioTransferScreen, CancelAfterAFailedReadPutsTheModelBackButKeepsTheFil
   pc_->enter().text("C");
   ASSERT_TRUE(transfer(0));
   EXPECT_EQ(model_type, 0);
-  EXPECT_STREQ(data_file_name, "QDX71R.810");
+  // The image is still RADIO1.910's: a name after the radio's model would let the next Save put it there.
+  EXPECT_STREQ(data_file_name, "RADIO1.910");
   EXPECT_EQ(image(), before);
+}
+
+// Every way a Read can end before it is complete leaves the model, the band and both file names as they
+// were, so that the next F4 saves the data in memory under the name it came from.
+TEST_F(RadioTransferScreen, ReadThatDoesNotCompleteLeavesTheModelAndTheFileNames) {
+  struct Case {
+    const char* name;
+    const char* code;
+    int silent_after;          // -1: the radio keeps answering
+    const char* password;      // the radio's read password, nullptr for none
+    bool refuse_password;
+    void (*keys)(testpc::ScriptedPc&);
+  } cases[] = {
+      {"Cancel after the radio fell silent in block 5", "M210B", 5, nullptr, false,
+       [](testpc::ScriptedPc& p) { p.enter().text("C"); }},
+      {"Cancel after no answer to the end command", "M230B", radio_block_count, nullptr, false,
+       [](testpc::ScriptedPc& p) { p.enter().text("C"); }},
+      {"Cancel after the radio fell silent at block 0", "M310B", 0, nullptr, false,
+       [](testpc::ScriptedPc& p) { p.enter().text("C"); }},
+      {"Esc in the password box", "M210B", -1, "AB1", false, [](testpc::ScriptedPc& p) { p.enter().esc(); }},
+      {"Alt in the password box", "M310B", -1, "AB1", false, [](testpc::ScriptedPc& p) { p.enter().alt_tap(); }},
+      {"three wrong passwords", "M230B", -1, "AB1", true,
+       [](testpc::ScriptedPc& p) {
+         p.enter();
+         for (int i = 0; i < 3; ++i) p.text("AB1").enter().enter();
+       }},
+      {"Cancel at Check Radio Type", "X310B", -1, nullptr, false,
+       [](testpc::ScriptedPc& p) { p.enter().text("C"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    model_type = 4;
+    band_index = 2;
+    set_text(data_file_name, "SITE7.410");
+    set_text(source_file_name, "SITES.41S");
+    sim::RadioConfig config = config_of(c.code);
+    config.band_digit = '2';
+    config.refuse_password = c.refuse_password;
+    config.silent_after_block = c.silent_after;
+    testpc::SimPort& port = radio(config);
+    if (c.password) sim::radio_set_password(port.radio, c.password);
+    Bytes before = image();
+    c.keys(*pc_);
+    ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
+    EXPECT_EQ(model_type, 4);
+    EXPECT_EQ(band_index, 2);
+    EXPECT_STREQ(data_file_name, "SITE7.410");
+    EXPECT_STREQ(source_file_name, "SITES.41S");
+    EXPECT_EQ(image(), before);
+  }
+}
+
+TEST_F(RadioTransferScreen, CompleteReadNamesTheDataAfterTheRadiosModel) {
+  model_type = 4;
+  band_index = 2;
+  set_text(data_file_name, "SITE7.410");
+  set_text(source_file_name, "SITES.41S");
+  testpc::SimPort& port = radio(config_of("M310B"));
+  Bytes memory(port.radio.memory, port.radio.memory + image_size);
+  pc_->enter().enter();
+  ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
+  EXPECT_EQ(model_type, 1);
+  EXPECT_STREQ(data_file_name, "QDX71R.810");
+  EXPECT_STREQ(source_file_name, "SITES.81S");
+  EXPECT_EQ(image(), memory);
 }
 
 TEST_F(RadioTransferScreen, UnknownRadioIsRefusedWithNakAndCheckRadioType) {

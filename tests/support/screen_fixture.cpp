@@ -5,6 +5,7 @@
 #include "pc/dos.h"
 #include "state/state.h"
 #include "ui/keys.h"
+#include "ui/printer.h"
 #include "ui/screen.h"
 
 namespace testpc {
@@ -19,6 +20,7 @@ void reset_toolkit() {
   reset_keyboard_state();
   set_colour_defaults();
   hot_key_windows = HotKeyWindows{};
+  print_jobs = PrintJobs{};
   is_companion = 0;
   exit_requested = 0;
   disk_error = 0;

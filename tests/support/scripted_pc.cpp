@@ -139,12 +139,27 @@ pc::LocalTime ScriptedPc::local_time() {
           static_cast<int>((now_us_ / 10'000) % 100)};
 }
 
+ScriptedPc& ScriptedPc::when_left(size_t steps_left, std::function<void()> action) {
+  actions_.emplace_back(steps_left, std::move(action));
+  return *this;
+}
+
 void ScriptedPc::wait(uint64_t deadline_us, bool for_keys) {
   if (!for_keys) {
     if (deadline_us > now_us_) now_us_ = deadline_us;
     return;
   }
   if (pc::queued_events() > 0) return;
+  // Each action once, in the order given.
+  for (size_t i = 0; i < actions_.size();) {
+    if (actions_[i].first != script_.size()) {
+      ++i;
+      continue;
+    }
+    std::function<void()> action = std::move(actions_[i].second);
+    actions_.erase(actions_.begin() + static_cast<long>(i));
+    action();
+  }
   if (!script_.empty()) {
     Step step = script_.front();
     script_.pop_front();
@@ -158,6 +173,15 @@ void ScriptedPc::wait(uint64_t deadline_us, bool for_keys) {
   if (deadline_us <= now_us_) return;
   ++key_waits_;
   throw ScriptEnded{};
+}
+
+int ScriptedPc::run_shell() {
+  ++shell_runs;
+  screen_at_shell = screen_dump();
+  pc::get_cursor_position(&shell_cursor_col, &shell_cursor_row);
+  pc::get_cursor_shape(&shell_cursor_start, &shell_cursor_end);
+  if (in_shell) in_shell();
+  return shell_result;
 }
 
 int ScriptedPc::exec_program(const char* path) {

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pc/pc.h"
@@ -51,6 +53,11 @@ class ScriptedPc : public pc::Backend {
   ScriptedPc& left_arrow() { return key(scan::left, 0); }
   ScriptedPc& right_arrow() { return key(scan::right, 0); }
   size_t script_left() const { return script_.size(); }
+  // Runs `action` once, when the program waits for a key while `steps_left` steps of the script are still
+  // to come (before the next one is delivered; 0: when the script has run out): the world changes between
+  // two keys (a printer becomes usable, a program file appears), or the test looks at the screen there.
+  ScriptedPc& when_left(size_t steps_left, std::function<void()> action);
+  void clear_script() { script_.clear(); }      // drops what is left of the script (a new run begins)
 
   // ---- what the user sees ----
   // Text of `len` cells from (col, row); NUL cells read as blanks.
@@ -77,10 +84,15 @@ class ScriptedPc : public pc::Backend {
   void wait(uint64_t deadline_us, bool for_keys) override;
   void bell() override { ++beeps_; }
   int exec_program(const char* path) override;
-  int run_shell() override { ++shell_runs; return 0; }
+  int run_shell() override;
 
   std::vector<std::string> execs;   // programs the system tried to replace itself with
   int shell_runs = 0;
+  int shell_result = 0;             // what run_shell answers (nonzero: the shell could not be started)
+  std::string screen_at_shell;      // screen_dump() when the shell started
+  int shell_cursor_col = -1, shell_cursor_row = -1;
+  uint8_t shell_cursor_start = 0, shell_cursor_end = 0;
+  std::function<void()> in_shell;   // what the user does in the shell (run by run_shell)
   int exec_result = 1;              // what exec_program answers (it never really replaces the test)
 
  private:
@@ -90,6 +102,7 @@ class ScriptedPc : public pc::Backend {
     uint64_t ms;
   };
   std::deque<Step> script_;
+  std::vector<std::pair<size_t, std::function<void()>>> actions_;
   uint64_t now_us_ = 1'000'000;
   int64_t time_base_s_;             // local time in seconds at now_us_ == 0
   int beeps_ = 0;

@@ -97,6 +97,12 @@ void TmuxSession::send_keys(const std::string& keys, bool literal) {
 
 std::string TmuxSession::screen() const { return tmux("capture-pane -p -t " + session_); }
 
+std::string TmuxSession::screen_with_colours() const { return tmux("capture-pane -p -e -t " + session_); }
+
+void TmuxSession::record_output(const std::string& file) {
+  tmux("pipe-pane -t " + session_ + " " + quote("cat >> " + quote(file)));
+}
+
 std::string TmuxSession::row(int r) const {
   std::string s = screen();
   size_t start = 0;

@@ -19,6 +19,10 @@ class TmuxSession {
   // tmux key names ("F12", "Enter", "Escape", "Down", "C-c") or literal text with literal = true.
   void send_keys(const std::string& keys, bool literal = false);
   std::string screen() const;                    // 25 lines of text
+  // The same with the SGR sequence of each change of colour or style before the cells it applies to.
+  std::string screen_with_colours() const;
+  // Appends what the program writes to the terminal from now on to `file` (its raw bytes).
+  void record_output(const std::string& file);
   bool wait_for(const std::string& text, int timeout_ms = 10000) const;
   bool wait_for_exit(int timeout_ms = 10000) const;
   // The main program (qdx71r) with `args` from its start to the home screen: the title screen, Enter,

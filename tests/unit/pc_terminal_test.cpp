@@ -715,6 +715,64 @@ TEST_F(PtyTerminal, ShellRunsOnTheNormalTerminalAndComesBack) {
   rmdir(dir);
 }
 
+TEST(ShellScreen, KeepsTheTextOnTheScreenAndPutsTheCursorWhereTheShellStarts) {
+  pc::Frame f;
+  std::memset(&f, 0, sizeof f);
+  auto put = [&](int col, int row, const char* text) {
+    for (; *text; ++text, ++col) {
+      f.cells[(row * 80 + col) * 2] = static_cast<uint8_t>(*text);
+      f.cells[(row * 80 + col) * 2 + 1] = 7;
+    }
+  };
+  put(20, 0, "\xC9\xCD\xBB");
+  put(2, 2, "Type EXIT");
+  f.cursor_col = 0;
+  f.cursor_row = 5;
+  std::string want = "\x1b[30;1H" + std::string(30, '\n') + "\x1b[H";
+  want += std::string(20, ' ') + "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\r\n\r\n  Type EXIT";
+  want += "\x1b[6;1H";
+  EXPECT_EQ(pc::shell_screen(f, 30), want);
+}
+
+TEST_F(PtyTerminal, TheShellStartsOnTheMainScreenBelowTheProgramsText) {
+  char dir[] = "/tmp/qdxterm-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  std::string script = std::string(dir) + "/shell";
+  {
+    std::ofstream s(script);
+    s << "#!/bin/sh\nprintf 'SHELL-RAN' >\"$QDX_PTY\"\n";
+  }
+  chmod(script.c_str(), 0755);
+  keep_env("QDX_PTY", ttyname(slave));
+  keep_env("SHELL", script.c_str());
+  open_terminal();
+  use_as_pc();
+  const char note[] = "Type EXIT to return to MXT";
+  for (int i = 0; note[i]; ++i) pc::video_memory[2 * 160 + (27 + i) * 2] = static_cast<uint8_t>(note[i]);
+  pc::set_cursor_position(0, 5);
+  pc::set_cursor_shape(6, 7);
+  size_t mark = seen().size();
+  EXPECT_EQ(pc::run_dos_shell(), 0);
+  ASSERT_TRUE(wait_for("SHELL-RAN", mark));
+  EXPECT_FALSE(now().c_lflag & ICANON) << "taken again after the shell";
+  std::string out = seen().substr(mark);
+  size_t left = out.find("\x1b[?1049l");
+  size_t shown = out.find("\x1b[?25h");
+  size_t text = out.find(note);
+  size_t cursor = out.find("\x1b[6;1H", text == std::string::npos ? 0 : text);
+  size_t ran = out.find("SHELL-RAN");
+  ASSERT_NE(left, std::string::npos);
+  ASSERT_NE(text, std::string::npos) << "the program's text stays on the main screen";
+  ASSERT_NE(cursor, std::string::npos);
+  EXPECT_LT(left, text);
+  EXPECT_LT(shown, ran) << "the cursor is shown for the shell";
+  EXPECT_LT(text, cursor);
+  EXPECT_LT(cursor, ran) << "the shell starts at (0, 5)";
+  EXPECT_TRUE(wait_for("\x1b[?1049h", mark + ran)) << "the alternate screen again afterwards";
+  std::remove(script.c_str());
+  rmdir(dir);
+}
+
 class PtyTerminalSignal : public PtyTerminal, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PtyTerminalSignal, GivesTheTerminalBackAndEndsByTheSignal) {

@@ -1,0 +1,281 @@
+#include "companion/companion.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "companion/companion_jobs.h"
+#include "editors/merge_screen.h"
+#include "files/data_file.h"
+#include "files/source_file.h"
+#include "image/image.h"
+#include "image/source_image.h"
+#include "image/storage.h"
+#include "pc/dos.h"
+#include "pc/pc.h"
+#include "pc/printer.h"
+#include "shell/home_screen.h"
+#include "shell/main_program.h"
+#include "shell/menu_bar.h"
+#include "state/state.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "ui/printer.h"
+#include "ui/screen.h"
+
+char companion_exit_message[512];
+uint8_t data_temp_rewritten = 1;
+uint8_t source_temp_rewritten = 1;
+
+namespace {
+
+const char main_program_file[] = "qdx71r.exe";
+const char temp_data_file[] = "qdx.tmp";
+const char temp_source_file[] = "qdxs.tmp";
+
+constexpr int drive_c = 2;
+constexpr int base_slot = 0;
+constexpr int home_slot = 10;
+constexpr int kept_screen_slot = 12;
+constexpr int not_found_slot = 13;
+constexpr int loading_slot = 70;
+constexpr int blank_slot = 90;
+constexpr int job_slot = 93;
+
+constexpr int systems_per_column = 16;
+
+const char home_help[] = "Arrows:Move  Space,F2:Select  Alt:Menu";
+const char home_shift_help[] = "F2:Select";
+const char merge_help[] = "Arrow:Move  Alt Menu  Tab:Change  F7:Copy  Alt:Menu";
+const char lockout_heading[] = "No.  Format        Name     LockOut";
+
+// ---- start-up ----
+
+void say_temp_file_not_read() { show_message_box("Temporary file not read.", "Press any key."); }
+
+// The temporary files as the main program reads them when it resumes: "qdxs.tmp" first (its load names
+// the source file after itself and fits the data file name to the model, which "qdx.tmp" then restores),
+// then "qdx.tmp". A file that is there but is not read whole is reported and kept for the hand back.
+void read_temporary_files() {
+  char data_name[file_name_size], source_name[file_name_size];
+  std::memcpy(data_name, data_file_name, sizeof data_name);
+  std::memcpy(source_name, source_file_name, sizeof source_name);
+
+  disk_error = 0;
+  source_temp_rewritten = 1;
+  if (pc::dos_exists(temp_source_file)) {
+    int result = load_source_file(temp_source_file, 1);
+    if (result == 2) say_temp_file_not_read();
+    // A system that got no memory is missing from the set: the file holds more than was read.
+    long read = identifier_size + source_file_size();
+    source_temp_rewritten = result == 0 && pc::dos_file_size(temp_source_file) == read ? 1 : 0;
+  }
+  std::memcpy(data_file_name, data_name, sizeof data_name);
+  std::memcpy(source_file_name, source_name, sizeof source_name);
+
+  disk_error = 0;
+  data_temp_rewritten = 1;
+  if (pc::dos_exists(temp_data_file)) {
+    int result = load_data_file(temp_data_file, 1);
+    if (result == 2) say_temp_file_not_read();
+    data_temp_rewritten = result == 0 ? 1 : 0;
+  }
+  disk_error = 0;
+}
+
+// The system information contents as the companion shows them: LockOut headings and the lockout mode line
+// whatever the scan switch, and each used system's lockout bit in its third column.
+void draw_companion_information(int slot) {
+  uint8_t a = display_back_colour;
+  draw_system_information(slot);
+  put_text_attr(slot, 5, 5, a, aux_switch() != 0 ? "< LockOut = Fixed >     " : "< LockOut = Selectable >");
+  put_text_attr(slot, 3, 6, a, lockout_heading);
+  put_text_attr(slot, 43, 6, a, lockout_heading);
+  for (int n = 0; n < 2 * systems_per_column; ++n) {
+    int format = system_format(n);
+    if (format != 1 && format != 2) continue;
+    bool no = (get_word(system_table_at + 2 * n) & table_lockout_bit) != 0;
+    // Column 25 of the system text: after format, name and three blanks.
+    put_text(slot, 8 + 40 * (n / systems_per_column) + 25, 7 + n % systems_per_column, no ? "No " : "Yes");
+  }
+}
+
+// ---- hand back ----
+
+bool on_drive_c() { return pc::current_drive() == drive_c; }
+
+void show_not_found_box() {
+  constexpr int col = 25, row = 9, width = 28, height = 6;
+  uint8_t a = general_message_colour;
+  open_slot(not_found_slot);
+  draw_box(not_found_slot, col, row, width, height, a);
+  put_text_attr(not_found_slot, col + 1, row + 1, a, "      File not found.     ");
+  put_text_attr(not_found_slot, col + 1, row + 2, a, "    Insert Another Disk.  ");
+  put_text_attr(not_found_slot, col + 1, row + 4, a, "       Press any key.     ");
+  draw_shadow(not_found_slot, col, row, width, height);
+  set_help_line(not_found_slot, "Esc:Quit", "");
+  show_slot(not_found_slot);
+}
+
+// Step 1: "File not found." and a key until the main program is there (true), or Esc (false). Only F1 is
+// served meanwhile: the box is no place to save or print.
+bool wait_for_main_program() {
+  bool found = true;
+  uint8_t busy = hot_key_busy;
+  hot_key_busy = 1;
+  while (!pc::program_exists(main_program_file)) {
+    open_slot(kept_screen_slot);
+    show_not_found_box();
+    get_command();
+    show_slot(kept_screen_slot);
+    if (pending_command == cmd_esc) {
+      found = false;
+      break;
+    }
+  }
+  hot_key_busy = busy;
+  return found;
+}
+
+// Step 2, both saves checked; a file that was not read whole stays as it is. True when nothing failed.
+bool write_back_temporary_files() {
+  if (!data_temp_rewritten) return true;
+  int result = save_data_file(temp_data_file, 1);
+  if (result == 0 && source_temp_rewritten) result = save_source_file(temp_source_file, 1);
+  if (result == 2) show_message_box("Temporary file not written.", "Press any key.");
+  return result == 0;
+}
+
+void blank_slot_screen(int slot) {
+  fill_slot_chars(slot, 0);
+  fill_slot_attrs(slot, 7);
+}
+
+// Steps 4 and 5: a blank screen, and off drive C: the "Now Loading Program." box.
+void show_blank_screen() {
+  open_slot(blank_slot);
+  blank_slot_screen(blank_slot);
+  show_slot(blank_slot);
+  if (on_drive_c()) return;
+  constexpr int col = 20, row = 10, width = 40, height = 5;
+  open_slot(loading_slot);
+  blank_slot_screen(loading_slot);
+  draw_box(loading_slot, col, row, width, height, windows_colour);
+  put_text_attr(loading_slot, col + 1, row + 2, windows_colour, "          Now Loading Program.        ");
+  show_slot(loading_slot);
+}
+
+// The host folder of the current directory, where the temporary files are.
+std::string work_folder() {
+  std::string path = pc::host_path(temp_data_file);
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return "the current folder";
+  return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// The companion ends without the main program: what it tells on standard error. Nonzero, the exit status.
+int end_without_main_program(const char* what, bool written) {
+  std::string folder = work_folder();
+  // Lines that fit the 80 columns of the terminal, the folder on one of its own.
+  std::snprintf(companion_exit_message, sizeof companion_exit_message, "qdxprn: %s.\n%s\n  %s\n%s\n", what,
+                written ? "The work is kept in qdx.tmp and qdxs.tmp in this folder:"
+                        : "qdx.tmp and qdxs.tmp are kept as the main program wrote them, in this folder:",
+                folder.c_str(),
+                written ? "Starting qdx71r there resumes it." : "Starting qdx71r there resumes the work from them.");
+  return 1;
+}
+
+}  // namespace
+
+void companion_start_up(int argc, char** argv) {
+  is_companion = 1;
+  companion_exit_message[0] = 0;
+  init_program();
+  install_companion_print_jobs();
+  // The help buffer is the help viewer's: it loads the help file when help is first used.
+  eeprom_display_enabled = (argc > 1 && is_access_code(argv[1])) ? 1 : 0;
+  load_settings();
+  read_temporary_files();
+  draw_home_frame();
+  open_slot(home_slot);
+  draw_companion_information(home_slot);
+  show_slot(home_slot);
+  pending_command = cmd_esc;
+  clear_assignment_maps();
+}
+
+void draw_companion_backdrop() {
+  free_area_count = static_cast<uint16_t>(free_area_bytes());
+  if (merge_mode == 1) {
+    help_screen = 12;
+    help_topic = 45;
+    // The companion's own merge screen state: data to source, the data column, the first pages, nothing
+    // assigned.
+    reset_merge_screen_state();
+    merge_direction = 1;
+    clear_assignment_maps();
+    merge_menu_bar_line = draw_menu_bar_line;
+    open_slot(home_slot);
+    draw_merge_screen(home_slot);
+    set_help_line(home_slot, merge_help, "");
+    update_clock(0);
+    show_slot(home_slot);
+    return;
+  }
+  open_slot(base_slot);
+  draw_companion_information(base_slot);
+  show_slot(base_slot);
+  open_slot(home_slot);
+  set_help_line(home_slot, home_help, home_shift_help);
+  fill_attr(home_slot, 3, 7, feature_highlight_colour, 35);
+  show_slot(home_slot);
+  help_screen = 123;
+  help_topic = 46;
+}
+
+void run_companion_job() {
+  // The defaults of a "qdx.tmp" that could not be read are nobody's work.
+  if (!data_temp_rewritten) return;
+  if (companion_job == 2) {
+    run_test_mode();
+    return;
+  }
+  if (companion_job == 0 && !print_jobs.help_text) return;
+  if (companion_job > 1) return;
+  if (!wait_for_printer(job_slot)) return;
+  int printed = 1;
+  if (companion_job == 0) {
+    show_wait_box("Please wait for printing", "the HELP file.");
+    printed = print_jobs.help_text(companion_help_topic);
+  } else {
+    show_wait_box("Please wait for printing", "the Edit Data.");
+    print_edit_data();
+  }
+  if (printed) finish_print_job();
+}
+
+int hand_back() {
+  bool found = wait_for_main_program();
+  bool written = write_back_temporary_files();
+  // Every job ends itself; one left open must not be lost with the replacement, which skips exit handlers.
+  pc::printer_end_job(nullptr);
+  release_for_exit();
+  if (found && written) show_blank_screen();
+  restore_cursor_shape();
+  unhook_timer_tick();
+  set_cursor(0, 0);
+  if (!written) return end_without_main_program("the work could not be written back to qdx.tmp and qdxs.tmp", false);
+  if (!found) return end_without_main_program("the main program qdx71r was not found", true);
+  int failed = pc::exec_program(main_program_file);
+  if (failed == 0) return 0;
+  char what[160];
+  std::snprintf(what, sizeof what, "the main program qdx71r could not be started (%s)", std::strerror(failed));
+  return end_without_main_program(what, true);
+}
+
+int companion_program(int argc, char** argv) {
+  companion_start_up(argc, argv);
+  draw_companion_backdrop();
+  run_companion_job();
+  return hand_back();
+}

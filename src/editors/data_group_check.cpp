@@ -1,0 +1,81 @@
+#include "editors/data_group_check.h"
+
+#include "editors/trunking_editor.h"
+#include "image/image.h"
+#include "image/storage.h"
+#include "state/state.h"
+#include "ui/keys.h"
+#include "ui/move_window.h"
+#include "ui/screen.h"
+
+// The place of the Data window's second error box.
+uint8_t warn_box_col = 20;
+uint8_t warn_box_row = 7;
+
+namespace {
+
+constexpr int box_slot = 13;
+constexpr int under_slot = 17;   // the screen under the box while it waits
+
+constexpr char box_lines[7][44] = {
+    "                  Error !!                 ",
+    "                                           ",
+    "   This group is programmed to the Data    ",
+    " System/Group. \"Data\" must be set to \"Yes\".",
+    "                                           ",
+    "                  [ Ok ]                   ",
+    "                                           ",
+};
+static_assert(sizeof box_lines[0] == warn_box_width - 1);
+
+// Offset of the flag word in a group record of either kind.
+int group_flags_at(int n) { return system_format(n) == 1 ? trk_group_flags_at : conv_group_flags_at; }
+
+bool ends_the_box(int16_t code) {
+  return code == cmd_enter || code == cmd_esc || code == cmd_alt || code == cmd_letter_o;
+}
+
+void draw_warn_box() {
+  int c = warn_box_col, r = warn_box_row;
+  uint8_t a = general_message_colour;
+  open_slot(box_slot);
+  draw_shadowed_box(box_slot, c, r, warn_box_width, warn_box_height, a);
+  for (int i = 0; i < 7; ++i) put_text_attr(box_slot, c + 1, r + 1 + i, a, box_lines[i]);
+  fill_attr(box_slot, c + 21, r + 6, feature_highlight_colour, 2);
+  set_help_line(box_slot, "Enter:Select  Alt:Abort  Esc:Main", "");
+  show_slot(box_slot);
+}
+
+}  // namespace
+
+void warn_data_group() {
+  beep(1);
+  draw_warn_box();
+}
+
+int check_data_group(int n, int k) {
+  int at = group_record_at(n, k);
+  if (at < 0) return 0;
+  int flags_at = at + group_flags_at(n);
+  if ((get_word(flags_at) & trk_group_data_bit) == 0) return 0;
+  if (get_byte(data_system_at) != n + 1 || get_byte(data_group_at) != k + 1) return 0;
+
+  open_slot(under_slot);
+  warn_data_group();
+  for (;;) {
+    get_command();
+    move_window(box_slot, &warn_box_col, &warn_box_row, warn_box_width, warn_box_height);
+    if (ends_the_box(pending_command)) break;
+    if (pending_command == cmd_window_moved || pending_command == cmd_redraw) {
+      // Drawn again over the screen as it was, at the box's place now.
+      open_slot(box_slot);
+      copy_slot(box_slot, under_slot);
+      show_slot(box_slot);
+      draw_warn_box();
+    }
+  }
+  show_slot(under_slot);
+  set_word(flags_at, static_cast<uint16_t>(get_word(flags_at) & ~trk_group_data_bit));
+  pending_command = exit_requested ? cmd_esc : cmd_none;
+  return 1;
+}

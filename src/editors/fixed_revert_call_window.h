@@ -1,0 +1,13 @@
+// The Fixed Revert Call window (F10 of both system editors while the Aux switch is "Fixed Call"): makes a
+// group the fixed-call group, or clears the fixed-call group.
+#pragma once
+
+#include <cstdint>
+
+// Top-left corner of the window; move_window changes it for the rest of the run.
+extern uint8_t fixed_revert_col;
+extern uint8_t fixed_revert_row;
+
+// Group k of system n, only when it exists: [On] sets fixed_call_system/fixed_call_group to it, [Off] sets
+// both to 255; Esc and Alt close without change (and stay in pending_command).
+void fixed_revert_call_window(int n, int k);

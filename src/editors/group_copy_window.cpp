@@ -1,0 +1,95 @@
+#include "editors/group_copy_window.h"
+
+#include <cstdio>
+
+#include "editors/trunking_editor.h"
+#include "image/image.h"
+#include "image/storage.h"
+#include "ui/keys.h"
+#include "ui/move_window.h"
+#include "ui/screen.h"
+
+uint8_t group_copy_col = 29;
+uint8_t group_copy_row = 8;
+
+namespace {
+
+constexpr int under_slot = 13;
+constexpr int window_slot = 14;
+constexpr int width = 28, height = 5;
+
+void draw_window(int source, void (*draw_table)(int slot)) {
+  int x = group_copy_col, y = group_copy_row;
+  uint8_t a = windows_colour;
+  open_slot(window_slot);
+  if (draw_table)
+    draw_table(window_slot);
+  else
+    copy_slot(window_slot, under_slot);
+  draw_shadowed_box(window_slot, x, y, width, height, a);
+  put_text_attr(window_slot, x + 1, y + 1, a, "         Group Copy       ");
+  put_hline_attr(window_slot, x, y + 2, a, width, "\xC7\xC4\xB6");
+  put_text_attr(window_slot, x + 1, y + 3, a, "  Grp     ---> Grp [   ]  ");
+  char number[16];
+  std::snprintf(number, sizeof number, "%-3d", source + 1);
+  put_text(window_slot, x + 7, y + 3, number);
+  set_help_line(window_slot, "Enter:Input  Alt:Abort  Esc:Main", "");
+  show_slot(window_slot);
+}
+
+// The source record onto group number target + 1. An existing target keeps its place and takes the
+// source's bytes; a new one is inserted through the group storage, so that the count goes up only for a
+// record that is really there.
+void copy_group(int n, int source, int target) {
+  int size = group_record_size(n);
+  int from = group_record_at(n, source);
+  if (from < 0 || size == 0) return;
+  uint8_t record[conventional_group_size];
+  for (int i = 0; i < size; ++i) record[i] = get_byte(from + i);
+  record[group_number_at] = static_cast<uint8_t>(target + 1);
+  if (group_record_at(n, target) < 0 && add_group(n, target) != 0) return;
+  int to = group_record_at(n, target);
+  if (to < 0) return;
+  for (int i = 0; i < size; ++i) set_byte(to + i, record[i]);
+  show_editor_free_area();
+}
+
+}  // namespace
+
+void group_copy_window(int n, int source, void (*draw_table)(int slot)) {
+  if (group_record_at(n, source) < 0) return;
+  int target = source;
+  open_slot(under_slot);
+  for (;;) {
+    draw_window(source, draw_table);
+    char text[4];
+    id_field_text(target + 1, text);
+    uint8_t typed = edit_field(group_copy_col + 21, group_copy_row + 3, windows_colour, 3, 0, text);
+    bool copy_allowed = true;
+    if (typed != 255 && pending_command == cmd_enter) {
+      int number = read_number_text(text, 3);
+      if (number < 0) {
+        // No number to copy to.
+        beep(1);
+        copy_allowed = false;
+      } else if (number < 1 || number > max_group_count) {
+        target = number < 1 ? 0 : max_group_count - 1;
+        beep(1);
+        copy_allowed = false;
+      } else {
+        target = number - 1;
+      }
+    }
+    move_window(window_slot, &group_copy_col, &group_copy_row, width, height);
+    switch (pending_command) {
+      case cmd_esc:
+      case cmd_alt: show_slot(under_slot); return;
+      case cmd_left: target = (target + max_group_count - 1) % max_group_count; break;
+      case cmd_right: target = (target + 1) % max_group_count; break;
+      case cmd_enter:
+        if (copy_allowed && target != source) copy_group(n, source, target);
+        break;
+      default: break;
+    }
+  }
+}

@@ -1,0 +1,17 @@
+// The Group Copy window (Shift-F3 of both system editors): copies one group's record onto other group
+// numbers of the same system.
+#pragma once
+
+#include <cstdint>
+
+// Top-left corner of the window; move_window changes it for the rest of the run.
+extern uint8_t group_copy_col;
+extern uint8_t group_copy_row;
+
+// Copies group `source` of system n (either kind), only when it exists. The window stays open for further
+// copies until Esc or Alt (which stay in pending_command). A copy onto an existing group replaces its record;
+// onto a new number it inserts a record (refused with the overflow box when the free area is exhausted, and
+// silently beyond 250 groups); the free-area line is redisplayed after each copy.
+// `draw_table`, when given, draws the editor's table as the image now holds it into an open slot, so that
+// the copies show behind the window; without it the window stands over the screen as it was.
+void group_copy_window(int n, int source, void (*draw_table)(int slot) = nullptr);

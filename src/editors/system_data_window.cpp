@@ -1,0 +1,415 @@
+#include "editors/system_data_window.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "editors/scan_list_window.h"
+#include "editors/trunking_editor.h"
+#include "image/image.h"
+#include "state/state.h"
+#include "ui/dialogs.h"
+#include "ui/keys.h"
+#include "ui/move_window.h"
+#include "ui/screen.h"
+
+uint8_t system_data_col = 24;
+uint8_t system_data_row = 4;
+
+namespace {
+
+constexpr int under_slot = 13;
+constexpr int window_slot = 14;
+constexpr int width = 31;
+constexpr int value_col = 20;    // the first value column, from the window's left edge
+constexpr int second_col = 26;   // the second one (2nd, Stop)
+constexpr int max_id = 250;
+constexpr int max_weight = 8;
+
+enum Item {
+  item_name, item_lockout, item_weight, item_auto_tel, item_ta_busy, item_fix_id, item_call, item_horn,
+  item_opt_sig, item_tel_block, item_tx_block, item_decode_block,
+};
+
+// The window's working state.
+int sys = 0;
+int record = 0;    // image offset of the system record
+int item = 0;
+int column = 0;    // items 5-11: 0 1st / Start, 1 2nd / Stop
+
+// The 800/900 MHz radios have the Auto TEL Search row; on the 400 MHz radios the rows after the scan
+// weight move up by one.
+bool has_auto_tel() { return model_type < 2; }
+int height() { return has_auto_tel() ? 18 : 17; }
+int shift() { return has_auto_tel() ? 1 : 0; }
+int row_of(int i) {
+  static const int rows[12] = {3, 4, 5, 6, 6, 8, 9, 10, 11, 13, 14, 15};
+  return i <= item_auto_tel ? rows[i] : rows[i] + shift();
+}
+
+bool lockout_fixed() { return (option_flags() & option_scan_fixed_bit) != 0; }
+bool scan_switch_na() { return (option_flags() & option_scan_na_bit) != 0; }
+bool two_columns(int i) { return i >= item_fix_id; }
+bool is_toggle(int i) {
+  return i == item_lockout || i == item_auto_tel || i == item_ta_busy || (i >= item_call && i <= item_opt_sig);
+}
+
+uint16_t flags() { return get_word(record + trk_system_flags_at); }
+void set_flags(uint16_t v) { set_word(record + trk_system_flags_at, v); }
+uint16_t fix_flags() { return get_word(record + fix_id_flags_at); }
+int fix_id(int c) { return get_byte(record + (c == 0 ? fix_id_1st_at : fix_id_2nd_at)); }
+int weight() { return ((flags() & trk_scan_weight_bits) >> trk_scan_weight_shift) + 1; }
+void set_weight(int w) {
+  set_flags(static_cast<uint16_t>((flags() & ~trk_scan_weight_bits) | ((w - 1) << trk_scan_weight_shift)));
+}
+// The option bit of item 6-8 in column c: call indicator bits 0/1, horn alert 2/3, opt signalling 4/5.
+uint16_t option_bit(int i, int c) { return static_cast<uint16_t>(1u << (2 * (i - item_call) + c)); }
+int block_start_at(int i) { return record + tel_block_start_at + 2 * (i - item_tel_block); }
+
+const char* yes_no(bool yes) { return yes ? "Yes" : "No "; }
+
+void put_id(int x, int row, int id) {
+  char text[4];
+  id_field_text(id, text);
+  put_text(window_slot, x, row, text);
+}
+
+// The eight name bytes as a field text: erased and empty bytes, and bytes the text writer would take as
+// layout, become blanks.
+void name_text(char* out) {
+  uint8_t raw[name_size];
+  if (get_system_name(sys, raw) != 0) std::memset(raw, ' ', sizeof raw);
+  for (int i = 0; i < name_size; ++i) {
+    uint8_t c = raw[i];
+    out[i] = static_cast<char>(c == 0x00 || c == 0xFF || c == '\t' || c == '\n' ? ' ' : c);
+  }
+  out[name_size] = 0;
+}
+
+void draw_window() {
+  int x = system_data_col, y = system_data_row;
+  int a1 = shift();
+  uint8_t a = windows_colour;
+  open_slot(window_slot);
+  copy_slot(window_slot, under_slot);
+  draw_shadowed_box(window_slot, x, y, width, height(), a);
+  put_text_attr(window_slot, x + 1, y + 1, a, "          System Data        ");
+  put_hline_attr(window_slot, x, y + 2, a, width, "\xC7\xC4\xB6");
+  put_text(window_slot, x + 1, y + 3, " System Name     :");
+  put_text(window_slot, x + 1, y + 4, lockout_fixed() ? " System Lockout  :" : " Scan List       :");
+  put_text(window_slot, x + 1, y + 5, " Scan Weight     :");
+  if (has_auto_tel()) put_text(window_slot, x + 1, y + 6, " Auto TEL Search :");
+  put_text(window_slot, x + 1, y + 6 + a1, " TA Busy Ch LO   :");
+  put_text(window_slot, x + 1, y + 7 + a1, " Fix ID            1st   2nd ");
+  put_text(window_slot, x + 1, y + 8 + a1, "  ID             :");
+  put_text(window_slot, x + 1, y + 9 + a1, "  Call Indicator :");
+  put_text(window_slot, x + 1, y + 10 + a1, "  Horn Alert     :");
+  put_text(window_slot, x + 1, y + 11 + a1, "  Opt Signalling :");
+  put_text(window_slot, x + 1, y + 12 + a1, " Block ID's       Start Stop ");
+  put_text(window_slot, x + 1, y + 13 + a1, "  Telephone      :     -     ");
+  put_text(window_slot, x + 1, y + 14 + a1, "  TX Inhibit     :     -     ");
+  put_text(window_slot, x + 1, y + 15 + a1, "  Decode         :     -     ");
+
+  char text[16];
+  name_text(text);
+  put_text(window_slot, x + value_col, y + row_of(item_name), text);
+  put_text(window_slot, x + value_col, y + row_of(item_lockout), yes_no(system_lockout(sys) == 0));
+  std::snprintf(text, sizeof text, "%1d", weight());
+  put_text(window_slot, x + value_col, y + row_of(item_weight), text);
+  if (has_auto_tel())
+    put_text(window_slot, x + value_col, y + row_of(item_auto_tel), yes_no((flags() & trk_auto_tel_search_bit) == 0));
+  put_text(window_slot, x + value_col, y + row_of(item_ta_busy), yes_no((flags() & trk_ta_busy_lockout_bit) != 0));
+  for (int c = 0; c < 2; ++c) {
+    int vx = x + (c == 0 ? value_col : second_col);
+    put_id(vx, y + row_of(item_fix_id), fix_id(c));
+    for (int i = item_call; i <= item_opt_sig; ++i)
+      put_text(window_slot, vx, y + row_of(i), yes_no((fix_flags() & option_bit(i, c)) == 0));
+    for (int i = item_tel_block; i <= item_decode_block; ++i) put_id(vx, y + row_of(i), get_byte(block_start_at(i) + c));
+  }
+
+  fill_attr(window_slot, x + 2, y + row_of(item), feature_highlight_colour, 15);
+  if (is_toggle(item)) {
+    int vx = x + (two_columns(item) && column == 1 ? second_col : value_col);
+    fill_attr(window_slot, vx, y + row_of(item), feature_highlight_colour, 3);
+  }
+  if (item == item_lockout && lockout_fixed())
+    set_help_line(window_slot, "Arrows:Move  Space,F2:Select  Alt:Abort  Esc:Main", "F2:Select");
+  else if (item == item_lockout)
+    set_help_line(window_slot, "Arrows:Move  Space,F2:Select  F10:Scan List  Alt:Abort  Esc:Main", "F2:Select");
+  else if (is_toggle(item))
+    set_help_line(window_slot, "Arrows:Move  Space,F2:Select  Alt:Abort  Esc:Main", "F2:Select");
+  else
+    set_help_line(window_slot, "Arrows:Move  Enter:Input  Alt:Abort  Esc:Main", "");
+  show_slot(window_slot);
+}
+
+// A number field of the window at the cursor: its result (255 not entered), the text in `text`.
+uint8_t edit_value(int field_width, char* text) {
+  int vx = system_data_col + (two_columns(item) && column == 1 ? second_col : value_col);
+  return edit_field(vx, system_data_row + row_of(item), windows_colour, field_width, 0, text);
+}
+
+// A typed ID brought into 1-250 with one beep.
+int clamp_id(int v) {
+  if (v >= 1 && v <= max_id) return v;
+  beep(1);
+  return v < 1 ? 1 : max_id;
+}
+
+void invalid_data() {
+  error_invalid_data();
+  wait_key();
+  pending_command = cmd_none;
+}
+
+void edit_name() {
+  char text[name_size + 1];
+  std::memset(text, 0, sizeof text);
+  if (get_byte(record + trk_system_name_at) != 0xFF) {
+    name_text(text);
+    // The field's text ends where the name's own bytes end.
+    for (int i = name_size - 1; i >= 0 && get_byte(record + trk_system_name_at + i) == 0x00; --i) text[i] = 0;
+  }
+  uint8_t typed = edit_field(system_data_col + value_col, system_data_row + row_of(item_name), windows_colour,
+                             name_size, 3, text);
+  if (typed != 255 && pending_command == cmd_enter) set_system_name(sys, text);
+}
+
+void edit_weight() {
+  char text[2];
+  std::snprintf(text, sizeof text, "%1d", weight());
+  if (edit_value(1, text) == 255 || pending_command != cmd_enter) return;
+  int v = read_number_text(text, 1);
+  if (v < 0) return;
+  if (v < 1 || v > max_weight) {
+    v = v < 1 ? 1 : max_weight;
+    beep(1);
+  }
+  set_weight(v);
+}
+
+// Returns false when the invalid-data message was shown.
+bool edit_fix_id() {
+  char text[4];
+  id_field_text(fix_id(column), text);
+  if (edit_value(3, text) == 255 || pending_command != cmd_enter) return true;
+  int v = read_number_text(text, 3);
+  int at = record + (column == 0 ? fix_id_1st_at : fix_id_2nd_at);
+  if (v == number_invalid) {
+    invalid_data();
+    return false;
+  }
+  set_byte(at, static_cast<uint8_t>(v == number_blank ? blank_byte : clamp_id(v)));
+  return true;
+}
+
+void edit_block() {
+  char text[4];
+  int start_at = block_start_at(item);
+  int stop_at = start_at + 1;
+  id_field_text(get_byte(start_at + column), text);
+  if (edit_value(3, text) == 255 || pending_command != cmd_enter) return;
+  int v = read_number_text(text, 3);
+  if (v == number_invalid) {
+    invalid_data();
+    return;
+  }
+  if (v == number_blank) {
+    set_byte(start_at, blank_byte);
+    set_byte(stop_at, blank_byte);
+    return;
+  }
+  v = clamp_id(v);
+  if (column == 0) {
+    if (get_byte(stop_at) == blank_byte) set_byte(stop_at, max_id);
+    if (v > get_byte(stop_at)) {
+      beep(1);
+      set_byte(stop_at, max_id);
+    }
+    set_byte(start_at, static_cast<uint8_t>(v));
+  } else if (get_byte(start_at) == blank_byte) {
+    beep(1);
+  } else if (v < get_byte(start_at)) {
+    beep(1);
+    set_byte(stop_at, max_id);
+  } else {
+    set_byte(stop_at, static_cast<uint8_t>(v));
+  }
+}
+
+void toggle() {
+  switch (item) {
+    case item_lockout:
+      if (lockout_fixed()) {
+        int at = system_table_at + 2 * sys;
+        set_word(at, static_cast<uint16_t>(get_word(at) ^ table_lockout_bit));
+      } else {
+        set_flags(static_cast<uint16_t>(flags() ^ system_scan_list_bit));
+      }
+      break;
+    case item_auto_tel: set_flags(static_cast<uint16_t>(flags() ^ trk_auto_tel_search_bit)); break;
+    case item_ta_busy: set_flags(static_cast<uint16_t>(flags() ^ trk_ta_busy_lockout_bit)); break;
+    case item_call:
+    case item_horn:
+    case item_opt_sig:
+      set_word(record + fix_id_flags_at, static_cast<uint16_t>(fix_flags() ^ option_bit(item, column)));
+      break;
+    default: break;
+  }
+}
+
+// A fixed ID that is blank leaves its three options "No".
+void clear_options_of_blank_id(int c) {
+  if (fix_id(c) != blank_byte) return;
+  uint16_t bits = static_cast<uint16_t>(option_bit(item_call, c) | option_bit(item_horn, c) | option_bit(item_opt_sig, c));
+  set_word(record + fix_id_flags_at, static_cast<uint16_t>(fix_flags() | bits));
+}
+
+// The item after the name and after the scan weight, where the scan-switch and model rows are skipped.
+int after_name() { return scan_switch_na() ? (has_auto_tel() ? item_auto_tel : item_ta_busy) : item_lockout; }
+int after_weight() { return has_auto_tel() ? item_auto_tel : item_ta_busy; }
+
+void go(int i, int c) {
+  if (!two_columns(item) && two_columns(i)) c = 0;
+  item = i;
+  column = c;
+}
+
+void move_down() {
+  switch (item) {
+    case item_name: go(after_name(), 0); break;
+    case item_weight: go(after_weight(), 0); break;
+    case item_fix_id: go(fix_id(column) == blank_byte ? item_tel_block : item_call, column); break;
+    case item_decode_block: go(item_name, 0); break;
+    default: go(item + 1, column); break;
+  }
+}
+
+void move_up() {
+  switch (item) {
+    case item_name: go(item_decode_block, 0); break;
+    case item_auto_tel: go(scan_switch_na() ? item_name : item_weight, 0); break;
+    case item_ta_busy: go(has_auto_tel() ? item_auto_tel : scan_switch_na() ? item_name : item_weight, 0); break;
+    case item_tel_block: go(fix_id(column) == blank_byte ? item_fix_id : item_opt_sig, column); break;
+    default: go(item - 1, column); break;
+  }
+}
+
+// Left and Right on the two-column rows; the option rows only reach a column whose fixed ID is set.
+void switch_column() {
+  if (!two_columns(item)) return;
+  int other = 1 - column;
+  if (item >= item_call && item <= item_opt_sig && fix_id(other) == blank_byte) return;
+  column = other;
+}
+
+// The first option-row column to visit on the row after `from` (6-8), else the telephone block.
+void enter_option_row(int row) {
+  for (; row <= item_opt_sig; ++row) {
+    for (int c = 0; c < 2; ++c) {
+      if (fix_id(c) != blank_byte) {
+        go(row, c);
+        return;
+      }
+    }
+  }
+  go(item_tel_block, 0);
+}
+
+void move_on_after_enter() {
+  if (!two_columns(item)) {
+    if (item == item_name)
+      go(after_name(), 0);
+    else if (item == item_weight)
+      go(after_weight(), 0);
+    else
+      go(item + 1, 0);
+    return;
+  }
+  if (item >= item_call && item <= item_opt_sig) {
+    if (column == 0 && fix_id(1) != blank_byte)
+      column = 1;
+    else
+      enter_option_row(item + 1);
+    return;
+  }
+  if (column == 0) {
+    column = 1;
+  } else if (item == item_fix_id) {
+    enter_option_row(item_call);
+  } else if (item == item_decode_block) {
+    go(item_name, 0);
+  } else {
+    go(item + 1, 0);
+  }
+}
+
+void set_help_topic() {
+  if (item == item_name)
+    help_topic = 48;
+  else if (item == item_lockout)
+    help_topic = lockout_fixed() ? 49 : 50;
+  else
+    help_topic = static_cast<uint16_t>(item + 49);
+}
+
+}  // namespace
+
+void system_data_window(int n) {
+  if (system_format(n) != 1) return;
+  sys = n;
+  record = readable_record(n);
+  item = item_name;
+  column = 0;
+  open_slot(under_slot);
+  for (;;) {
+    set_help_topic();
+    draw_window();
+    bool checked = true;
+    int key_column = column;
+    switch (item) {
+      case item_name: edit_name(); break;
+      case item_weight: edit_weight(); break;
+      case item_fix_id: checked = edit_fix_id(); break;
+      case item_tel_block:
+      case item_tx_block:
+      case item_decode_block: edit_block(); break;
+      default: get_command(); break;
+    }
+    if (item == item_fix_id && checked) clear_options_of_blank_id(key_column);
+    move_window(window_slot, &system_data_col, &system_data_row, width, height());
+
+    switch (pending_command) {
+      case cmd_esc:
+      case cmd_alt: show_slot(under_slot); return;
+      case cmd_up: move_up(); break;
+      case cmd_down: move_down(); break;
+      case cmd_left:
+        if (item == item_weight)
+          set_weight(weight() > 1 ? weight() - 1 : 1);
+        else
+          switch_column();
+        break;
+      case cmd_right:
+        if (item == item_weight)
+          set_weight(weight() < max_weight ? weight() + 1 : max_weight);
+        else
+          switch_column();
+        break;
+      case cmd_enter: move_on_after_enter(); break;
+      case cmd_select:
+      case cmd_shift_f2:
+        if (is_toggle(item)) toggle();
+        break;
+      case cmd_f10:
+        if (item == item_lockout && !lockout_fixed() && system_lockout(sys) == 0) {
+          scan_list_window(sys, record + trk_scan_list_at);
+          if (pending_command == cmd_esc) {
+            show_slot(under_slot);
+            return;
+          }
+        }
+        break;
+      default: break;
+    }
+  }
+}

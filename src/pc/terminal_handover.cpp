@@ -1,0 +1,144 @@
+#include "pc/terminal_handover.h"
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/terminal.h"
+
+namespace pc {
+
+namespace {
+
+// The modes to give the terminal back in, as hexadecimal bytes of the termios structure.
+constexpr char modes_variable[] = "QDX71R_TERMINAL_MODES";
+
+bool handed_on = false;
+bool handed_on_known = false;
+
+std::string encode(const termios& modes) {
+  static const char digits[] = "0123456789abcdef";
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&modes);
+  std::string text;
+  for (size_t i = 0; i < sizeof modes; ++i) {
+    text.push_back(digits[bytes[i] >> 4]);
+    text.push_back(digits[bytes[i] & 15]);
+  }
+  return text;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool decode(const char* text, termios* modes) {
+  if (std::strlen(text) != 2 * sizeof *modes) return false;
+  auto* bytes = reinterpret_cast<unsigned char*>(modes);
+  for (size_t i = 0; i < sizeof *modes; ++i) {
+    int high = hex_digit(text[2 * i]), low = hex_digit(text[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes[i] = static_cast<unsigned char>(high << 4 | low);
+  }
+  return true;
+}
+
+void send_bytes(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+// A terminal handed on by the program before: its first modes are set again, so that the terminal back end
+// takes them as the ones to give back.
+void take_over_handed_on_modes(int fd) {
+  const char* text = std::getenv(modes_variable);
+  handed_on_known = true;
+  if (!text) return;
+  termios modes;
+  bool usable = decode(text, &modes);
+  unsetenv(modes_variable);
+  if (!usable) return;
+  tcsetattr(fd, TCSANOW, &modes);
+  handed_on = true;
+}
+
+class HandOnTerminal final : public TerminalBackend {
+ public:
+  void keep(int fd, const termios& modes) {
+    fd_ = fd;
+    modes_ = modes;
+  }
+  int fd() const { return fd_; }
+
+  int exec_program(const char* path) override {
+    // Whatever the frame last shown, it stays until the next program shows its own.
+    std::string off = "\x1b[0m";
+    if (protocol() == KeyProtocol::kitty) off += "\x1b[?1004l\x1b[<u";
+    send_bytes(fd_, off);
+    setenv(modes_variable, encode(modes_).c_str(), 1);
+    char* argv[] = {const_cast<char*>(path), nullptr};
+    execv(path, argv);
+    int err = errno;
+    unsetenv(modes_variable);
+    // Still this program: the terminal is taken again from the start.
+    suspend();
+    resume();
+    return err ? err : 1;
+  }
+
+ private:
+  int fd_ = -1;
+  termios modes_{};
+};
+
+HandOnTerminal* the_terminal = nullptr;
+
+}  // namespace
+
+bool terminal_handed_on() {
+  if (!handed_on_known) return std::getenv(modes_variable) != nullptr;
+  return handed_on;
+}
+
+bool start_program_terminal(std::string* why) {
+  if (the_terminal && the_terminal->is_open()) return true;
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (why) *why = std::string("no terminal: /dev/tty: ") + std::strerror(errno);
+    return false;
+  }
+  take_over_handed_on_modes(fd);
+  termios modes{};
+  tcgetattr(fd, &modes);
+  if (!the_terminal) {
+    the_terminal = new HandOnTerminal;
+    std::atexit(stop_program_terminal);
+  }
+  if (!the_terminal->open(fd, TerminalOptions{}, why)) {
+    ::close(fd);
+    return false;
+  }
+  the_terminal->keep(fd, modes);
+  set_backend(the_terminal);
+  return true;
+}
+
+void stop_program_terminal() {
+  if (!the_terminal || !the_terminal->is_open()) return;
+  int fd = the_terminal->fd();
+  the_terminal->close();
+  if (fd >= 0) ::close(fd);
+  the_terminal->keep(-1, termios{});
+}
+
+}  // namespace pc

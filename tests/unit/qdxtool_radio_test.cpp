@@ -1,0 +1,554 @@
+// qdxtool read, write and clone against radiosim processes on pseudo-terminals, in real time: the files
+// they leave, what the radio was sent (its log and its saved memory), the exit statuses and messages, the
+// password, the progress on a terminal and Ctrl-C.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "image/image.h"
+#include "link/radio_exchange.h"
+#include "support/sim_port.h"
+#include "support/temp_folder.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+std::string content_of_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A program of the project in the background: standard input from /dev/null or a pseudo-terminal,
+// standard output and standard error into files (standard error onto the terminal instead, if asked),
+// the machine configuration $QDX71R_MACHINE of the folder.
+class Program {
+ public:
+  struct Options {
+    bool terminal_in;
+    bool terminal_err;
+  };
+
+  Program(const std::string& name, const std::vector<std::string>& args, const std::string& folder,
+          const Options& options = {false, false})
+      : out_path_(folder + "/" + name + "-" + std::to_string(++runs_) + ".out"),
+        err_path_(folder + "/" + name + "-" + std::to_string(runs_) + ".err") {
+    std::string slave;
+    if (options.terminal_in || options.terminal_err) {
+      master_ = posix_openpt(O_RDWR | O_NOCTTY);
+      if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return;
+      slave = ptsname(master_);
+      fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    }
+    std::string program = testpc::built_program(name);
+    std::string machine = folder + "/machine.ini";
+    pid_ = fork();
+    if (pid_ == 0) {
+      setenv("QDX71R_MACHINE", machine.c_str(), 1);
+      int terminal = slave.empty() ? -1 : open(slave.c_str(), O_RDWR);
+      int null_in = open("/dev/null", O_RDONLY);
+      int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      int err = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(options.terminal_in ? terminal : null_in, 0);
+      dup2(out, 1);
+      dup2(options.terminal_err ? terminal : err, 2);
+      std::vector<std::string> copy = args;
+      std::vector<char*> argv{program.data()};
+      for (std::string& a : copy) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(program.c_str(), argv.data());
+      _exit(127);
+    }
+  }
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  std::string out() const { return content(out_path_); }
+  std::string err() const { return content(err_path_); }
+  // All the program wrote onto its terminal so far.
+  const std::string& terminal() {
+    drain();
+    return terminal_;
+  }
+
+  // Waits until `text` shows in standard error (or on the terminal); false after the deadline.
+  bool wait_for(const std::string& text, int timeout_ms = 30000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      if (err().find(text) != std::string::npos || terminal().find(text) != std::string::npos) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  // Waits for the end: the exit status, -1 when it did not end before the deadline (it is killed then).
+  int wait_exit(int timeout_ms = 60000) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      int status = 0;
+      drain();
+      pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        pid_ = -1;
+        drain();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  void type(const std::string& keys) { (void)!write(master_, keys.data(), keys.size()); }
+  void signal(int sig) { kill(pid_, sig); }
+
+ private:
+  static std::string content(const std::string& path) { return content_of_file(path); }
+  void drain() {
+    if (master_ < 0) return;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master_, buffer, sizeof buffer)) > 0) terminal_.append(buffer, static_cast<size_t>(n));
+  }
+
+  static inline int runs_ = 0;
+  std::string out_path_, err_path_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::string terminal_;
+};
+
+// radiosim on its own pseudo-terminal, reached through the link `link`; its log in `log`.
+class Radiosim {
+ public:
+  Radiosim(const std::string& folder, const std::string& link, const std::vector<std::string>& args)
+      : log_(folder + "/radio-" + std::to_string(++count_) + ".log") {
+    std::vector<std::string> all = {"--link", link, "--log", log_};
+    all.insert(all.end(), args.begin(), args.end());
+    program_ = std::make_unique<Program>("radiosim", all, folder);
+    // The pty's path on standard output: the link is there by then.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (program_->out().find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~Radiosim() { stop(); }
+  int stop() {
+    if (!program_) return -1;
+    program_->signal(SIGTERM);
+    int status = program_->wait_exit(10000);
+    program_.reset();
+    return status;
+  }
+  std::string log() const { return content_of_file(log_); }
+  int lines_with(const std::string& text) const {
+    std::string all = log();
+    int n = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+    return n;
+  }
+
+ private:
+  static inline int count_ = 0;
+  std::string log_;
+  std::unique_ptr<Program> program_;
+};
+
+std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// A data file of the new form: the identifier, then `memory`.
+std::string data_file(const char* identifier, const Bytes& memory) { return std::string(identifier, 8) + text_of(memory); }
+
+Bytes pattern(int seed) {
+  Bytes memory(image_size);
+  testpc::fill_pattern(memory.data(), seed);
+  memory[aux_switch_at] = 0xF2;   // not "Auto Tel": a Read takes it as it is
+  return memory;
+}
+
+class QdxtoolRadio : public testpc::TempFolderTest {
+ protected:
+  void SetUp() override {
+    TempFolderTest::SetUp();
+    ASSERT_TRUE(fs::exists(testpc::built_program("qdxtool"))) << "build qdxtool first";
+    ASSERT_TRUE(fs::exists(testpc::built_program("radiosim"))) << "build radiosim first";
+    put(at("machine.ini"), "");
+  }
+  std::string at(const std::string& name) const { return root + "/" + name; }
+  std::string link() const { return at("radio"); }
+
+  struct Run {
+    int status;
+    std::string out, err;
+  };
+  // qdxtool to its end, with standard input from /dev/null.
+  Run tool(const std::vector<std::string>& args, int timeout_ms = 60000) {
+    Program p("qdxtool", args, root);
+    int status = p.wait_exit(timeout_ms);
+    return {status, p.out(), p.err()};
+  }
+};
+
+TEST_F(QdxtoolRadio, ReadNamesTheFileAfterTheRadiosModelAsTheMainProgramSavesIt) {
+  struct Case {
+    const char* identifier;   // the radio's memory file, which also gives its model code and band
+    const char* name;
+    bool sp_marked;
+    uint8_t aux;              // aux_switch byte in the radio
+    uint8_t aux_read;         // in the file read
+  } cases[] = {
+      {"QDX71-81", "OUT.810", false, 0xF2, 0xF2},
+      {"QDX71-91", "out.910", false, 0xF3, 0xF3},
+      {"QDX71-42", "OUT.410", false, 0xF3, 0xF7},   // "Auto Tel" on a 400 MHz radio is read as "N/A"
+      {"QDX71-4S", "OUT.410", true, 0xF2, 0xF2},    // band digit 1 and the Sp mark of the data read
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.identifier);
+    Bytes memory = pattern(++n);
+    memory[option_flags_at] = static_cast<uint8_t>(c.sp_marked ? memory[option_flags_at] & 0x7F
+                                                               : memory[option_flags_at] | 0x80);
+    memory[aux_switch_at] = c.aux;
+    std::string radio_file = at("RADIO" + std::to_string(n) + ".DAT");
+    put(radio_file, data_file(c.identifier, memory));
+    Radiosim sim(root, link(), {"--image", radio_file});
+    Run r = tool({"read", "--port", link(), at(c.name)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    Bytes expected = memory;
+    expected[aux_switch_at] = c.aux_read;
+    EXPECT_EQ(content_of(at(c.name)), data_file(c.identifier, expected));
+    EXPECT_NE(r.out.find(at(c.name) + ": read from the radio"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("the radio answers M"), std::string::npos) << r.err;
+    EXPECT_NE(sim.log().find("end command: ACK"), std::string::npos);
+    fs::remove(at(c.name));
+  }
+}
+
+TEST_F(QdxtoolRadio, ReadIntoANameOfAnotherModelIsRefusedBeforeTheFirstBlock) {
+  Radiosim sim(root, link(), {"--model", "M320B"});
+  Run r = tool({"read", "--port", link(), at("OUT.810")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("OUT.810 does not fit the radio: it is M320B band 1 (HX-320, 900 MHz), whose data files end "
+                       "in .910; nothing was read"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(at("OUT.810")));
+  EXPECT_EQ(sim.lines_with("read block"), 0);
+  EXPECT_EQ(sim.lines_with("end command: ACK"), 1) << sim.log();
+
+  r = tool({"read", "--port", link(), at("OUT.TXT")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("a data file's name ends in .810, .910 or .410"), std::string::npos) << r.err;
+  EXPECT_EQ(sim.lines_with("PROGRAM"), 1) << "a name no radio fits is refused before the radio is woken";
+}
+
+TEST_F(QdxtoolRadio, RadioFallingSilentInAMiddleBlockLeavesTheFileAsItWas) {
+  put(at("OUT.810"), "the file from before");
+  Radiosim sim(root, link(), {"--silent-after", "20"});
+  Run r = tool({"read", "--port", link(), at("OUT.810")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("block 20 (radio address F000): no answer from the radio"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("OUT.810 was not written"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("may still be in programming mode"), std::string::npos) << r.err;
+  EXPECT_EQ(content_of(at("OUT.810")), "the file from before");
+  for (const auto& entry : fs::directory_iterator(root))
+    EXPECT_EQ(entry.path().filename().string().find(".OUT.810"), std::string::npos) << "no temporary file is left";
+}
+
+TEST_F(QdxtoolRadio, WrongByteIsTriedAgainFromTheModelQueryAsTheMainProgramDoes) {
+  Bytes memory = pattern(3);
+  put(at("RADIO.810"), data_file("QDX71-81", memory));
+  {
+    Radiosim sim(root, link(), {"--image", at("RADIO.810"), "--wrong-byte", "20"});
+    Run r = tool({"read", "--port", link(), at("OUT.810")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(content_of(at("OUT.810")), data_file("QDX71-81", memory));
+    EXPECT_NE(r.err.find("block 20 (radio address F000): the radio answered 57 F0 80 80, not 57 F0 00 80; trying "
+                         "again from the model query"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(sim.lines_with("PROGRAM at 1200 baud"), 1) << "no new wake-up";
+    EXPECT_EQ(sim.lines_with("model query"), 2);
+  }
+  Bytes written = pattern(4);
+  put(at("NEW.810"), data_file("QDX71-81", written));
+  Radiosim sim(root, link(), {"--image", at("RADIO.810"), "--wrong-byte", "10"});
+  Run r = tool({"write", "--port", link(), at("NEW.810")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("block 10 (radio address EB00): the radio answered 15h (NAK), not 06h (ACK); trying again"),
+            std::string::npos)
+      << r.err;
+  sim.stop();
+  EXPECT_EQ(content_of(at("RADIO.810")), data_file("QDX71-81", written));
+}
+
+TEST_F(QdxtoolRadio, WriteSendsTheFileAndVerifyReadsItBack) {
+  put(at("RADIO.810"), data_file("QDX71-81", pattern(1)));
+  Bytes image = pattern(2);
+  // A file with a password: the read-back needs it, and gets it from the file just written.
+  std::memcpy(image.data() + radio_password_at, "K9\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", radio_password_size);
+  put(at("NEW.810"), data_file("QDX71-81", image));
+  Radiosim sim(root, link(), {"--image", at("RADIO.810")});
+  Run r = tool({"write", "--port", link(), at("NEW.810")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, at("NEW.810") + ": written to the radio, M310B band 1 (HX-310, 800 MHz)\n");
+  EXPECT_EQ(sim.lines_with("PROGRAM at 1200 baud"), 1);
+
+  r = tool({"write", "--verify", "--port", link(), at("NEW.810")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, at("NEW.810") + ": written to the radio, M310B band 1 (HX-310, 800 MHz), and verified\n");
+  EXPECT_EQ(sim.lines_with("PROGRAM at 1200 baud"), 3) << "the write, then a read of its own";
+  EXPECT_EQ(sim.lines_with("password accepted"), 1);
+  EXPECT_EQ(sim.lines_with("read block"), radio_block_count);
+  sim.stop();
+  EXPECT_EQ(content_of(at("RADIO.810")), data_file("QDX71-81", image));
+}
+
+TEST_F(QdxtoolRadio, VerifyFindsABlockTheRadioDidNotStore) {
+  Bytes old_memory = pattern(1);
+  put(at("RADIO.810"), data_file("QDX71-81", old_memory));
+  Bytes image = pattern(2);
+  put(at("NEW.810"), data_file("QDX71-81", image));
+  Radiosim sim(root, link(), {"--image", at("RADIO.810"), "--lose-block", "5"});
+  Run r = tool({"write", "--verify", "--port", link(), at("NEW.810")});
+  EXPECT_EQ(r.status, 1);
+  int differ = 0;
+  for (int i = 5 * 128; i < 6 * 128; ++i) differ += image[i] != old_memory[i];
+  char expected[200];
+  std::snprintf(expected, sizeof expected,
+                "NEW.810: written to the radio, but the radio read back differs in %d bytes, the first at image "
+                "offset 0x0280 (radio address E880): the radio holds %02X, the file %02X",
+                differ, old_memory[0x280], image[0x280]);
+  EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(QdxtoolRadio, WriteToARadioOfAnotherModelIsRefusedBeforeTheFirstBlock) {
+  struct Case {
+    const char* identifier;
+    const char* name;
+    const char* model;
+    const char* band;
+    const char* message;
+  } cases[] = {
+      {"QDX71-81", "NEW.810", "M320B", "1",
+       "NEW.810: not written: NEW.810 holds data for the 800 (HX-310[800MHz]), the radio is M320B band 1 "
+       "(HX-320, 900 MHz): nothing was sent to it"},
+      {"QDX71-42", "NEW.410", "M210B", "3",
+       "NEW.410: not written: NEW.410 holds data for the 400-F2 (HX-210[400MHz F2]), the radio is M210B band 3 "
+       "(HX-210, 400 MHz): nothing was sent to it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(at(c.name), data_file(c.identifier, pattern(7)));
+    Radiosim sim(root, link(), {"--model", c.model, "--band", c.band});
+    Run r = tool({"write", "--port", link(), at(c.name)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(sim.lines_with("write block"), 0);
+    EXPECT_EQ(sim.lines_with("end command: ACK"), 1) << sim.log();
+  }
+}
+
+TEST_F(QdxtoolRadio, FilesThatDoNotSayTheirModelOrAreNoDataFilesAreNotWritten) {
+  Bytes image = pattern(1);
+  put(at("OLD.410"), text_of(image));
+  put(at("ODD.410"), data_file("QDX71-4X", image));
+  put(at("LIB.81S"), data_file("QDX71-81", Bytes(60, 0)));
+  put(at("SHORT.810"), data_file("QDX71-81", Bytes(100, 0)));
+  struct Case {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"OLD.410", "the file does not name its model"}, {"ODD.410", "the file does not name its model"},
+      {"LIB.81S", "not a data file"},                 {"SHORT.810", "shorter than its form"},
+      {"MISSING.810", "MISSING.810"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Run r = tool({"write", "--port", link(), at(c.name)});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST_F(QdxtoolRadio, PasswordComesFromAFileAndARefusedOneEndsTheRead) {
+  Bytes memory = pattern(5);
+  put(at("RADIO.810"), data_file("QDX71-81", memory));
+  Radiosim sim(root, link(), {"--image", at("RADIO.810"), "--password", "ab1"});
+  put(at("pw-right"), "ab1\n");
+  put(at("pw-wrong"), "ab2\r\n");
+
+  Run r = tool({"read", "--port", link(), "--password-file", at("pw-wrong"), at("OUT.810")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("password: the radio answered 15h (NAK), not 06h (ACK): the password was refused"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(at("OUT.810")));
+  EXPECT_EQ(sim.lines_with("password refused"), 1) << "a password from a file is tried once";
+  EXPECT_EQ(sim.lines_with("end command: ACK"), 1);
+
+  r = tool({"read", "--port", link(), at("OUT.810")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("the radio has a read password: give it with --password-file FILE"), std::string::npos)
+      << r.err;
+
+  r = tool({"read", "--port", link(), "--password-file", at("pw-right"), at("OUT.810")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Bytes expected = memory;
+  std::memcpy(expected.data() + radio_password_at, "AB1\xFF\xFF\xFF\xFF\xFF\xFF\xFF", radio_password_size);
+  EXPECT_EQ(content_of(at("OUT.810")), data_file("QDX71-81", expected));
+  EXPECT_NE(r.err.find("with a read password"), std::string::npos);
+}
+
+TEST_F(QdxtoolRadio, PasswordIsAskedOnTheTerminalWithoutEchoAndProgressIsABar) {
+  Radiosim sim(root, link(), {"--password", "ab1"});
+  Program p("qdxtool", {"read", "--port", link(), at("OUT.810")}, root, {true, true});
+  ASSERT_TRUE(p.wait_for("qdxtool: the radio's read password: ")) << p.terminal();
+  p.type("ab1\n");
+  ASSERT_EQ(p.wait_exit(), 0) << p.terminal();
+  std::string shown = p.terminal();
+  EXPECT_EQ(shown.find("ab1"), std::string::npos) << "the password is not echoed: " << shown;
+  EXPECT_NE(shown.find("\rReading   [########################] 48/48 blocks"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\rReading   [############............] 24/48 blocks"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("qdxtool: Reading:"), std::string::npos) << "no plain progress lines on a terminal";
+  EXPECT_EQ(sim.lines_with("password accepted"), 1);
+  EXPECT_TRUE(fs::exists(at("OUT.810")));
+}
+
+TEST_F(QdxtoolRadio, CloneWritesThreeRadiosOneAfterAnotherAnnouncedWithEnter) {
+  Bytes image = pattern(9);
+  put(at("FLEET.810"), data_file("QDX71-81", image));
+  const char* models[3] = {"M310B", "M330B", "M310B"};
+  auto sim = std::make_unique<Radiosim>(root, link(), std::vector<std::string>{"--model", models[0], "--image", at("R1.810")});
+  Program p("qdxtool", {"clone", "--port", link(), "--count", "3", at("FLEET.810")}, root, {true, false});
+  for (int n = 2; n <= 3; ++n) {
+    ASSERT_TRUE(p.wait_for("connect radio " + std::to_string(n) + " and press Enter")) << p.err();
+    sim->stop();
+    sim = std::make_unique<Radiosim>(root, link(),
+                                     std::vector<std::string>{"--model", models[n - 1], "--image",
+                                                              at("R" + std::to_string(n) + ".810")});
+    p.type("\n");
+  }
+  ASSERT_EQ(p.wait_exit(), 0) << p.err();
+  sim->stop();
+  EXPECT_NE(p.out().find("Clone of " + at("FLEET.810") + ": 3 radios, 3 written, 3 verified, 0 failed\n"),
+            std::string::npos)
+      << p.out();
+  EXPECT_NE(p.out().find("  radio 2: written and verified (M330B band 1 (HX-310, 800 MHz))"), std::string::npos)
+      << p.out();
+  for (int n = 1; n <= 3; ++n)
+    EXPECT_EQ(content_of(at("R" + std::to_string(n) + ".810")), data_file("QDX71-81", image)) << "radio " << n;
+}
+
+TEST_F(QdxtoolRadio, CloneWithoutATerminalWaitsForTheRadioToGoAndTheNextToAnswer) {
+  Bytes image = pattern(9);
+  put(at("FLEET.810"), data_file("QDX71-81", image));
+  auto sim = std::make_unique<Radiosim>(root, link(),
+                                        std::vector<std::string>{"--image", at("R1.810"), "--silent-after", "10"});
+  Program p("qdxtool", {"clone", "--port", link(), "--count", "2", at("FLEET.810")}, root);
+  ASSERT_TRUE(p.wait_for("radio 1 done: waiting for it to be taken off the cable")) << p.err();
+  sim->stop();
+  ASSERT_TRUE(p.wait_for("to radio 2 on")) << p.err();
+  sim = std::make_unique<Radiosim>(root, link(), std::vector<std::string>{"--image", at("R2.810")});
+  EXPECT_EQ(p.wait_exit(), 1) << p.err();
+  sim->stop();
+  EXPECT_NE(p.out().find("2 radios, 1 written, 1 verified, 1 failed\n"), std::string::npos) << p.out();
+  EXPECT_NE(p.out().find("  radio 1: failed: block 10 (radio address EB00): no answer from the radio"),
+            std::string::npos)
+      << p.out();
+  EXPECT_NE(p.out().find("  radio 2: written and verified"), std::string::npos) << p.out();
+  EXPECT_EQ(content_of(at("R2.810")), data_file("QDX71-81", image));
+}
+
+TEST_F(QdxtoolRadio, CtrlCEndsTheReadWithTheEndCommandAndNoFile) {
+  put(at("OUT.810"), "the file from before");
+  Radiosim sim(root, link(), {"--wire"});
+  Program p("qdxtool", {"read", "--port", link(), at("OUT.810")}, root);
+  ASSERT_TRUE(p.wait_for("Reading: 12 of 48 blocks")) << p.err();
+  p.signal(SIGINT);
+  EXPECT_EQ(p.wait_exit(), 130) << p.err();
+  EXPECT_NE(p.err().find("interrupted; the radio took the end command; " + at("OUT.810") + " was not written"),
+            std::string::npos)
+      << p.err();
+  EXPECT_EQ(content_of(at("OUT.810")), "the file from before");
+  std::string log = sim.log();
+  size_t end = log.find("end command: ACK");
+  ASSERT_NE(end, std::string::npos) << log;
+  EXPECT_EQ(log.find("read block", end), std::string::npos) << "nothing after the end command";
+  EXPECT_LT(sim.lines_with("read block"), radio_block_count);
+}
+
+TEST_F(QdxtoolRadio, DefaultPortIsCom1OfTheMachineAndQuietShowsNothing) {
+  put(at("machine.ini"), "[serial]\nCOM1 = " + link() + "\n");
+  Radiosim sim(root, link(), {});
+  Run r = tool({"read", "--quiet", at("OUT.810")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(fs::exists(at("OUT.810")));
+
+  put(at("machine.ini"), "");
+  r = tool({"read", at("OUT.810")});
+  EXPECT_EQ(r.status, 64);
+  EXPECT_NE(r.err.find("no serial port: give --port DEVICE"), std::string::npos) << r.err;
+}
+
+TEST_F(QdxtoolRadio, WrongArgumentsAreRefusedWithStatus64AndHelpIsOnStandardOutput) {
+  put(at("NEW.810"), data_file("QDX71-81", pattern(1)));
+  std::string file = at("NEW.810");
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"read"}, "FILE is missing"},
+      {{"read", "--port"}, "--port needs a value"},
+      {{"read", file, file}, "one FILE only"},
+      {{"read", "--frobnicate", file}, "unknown option --frobnicate"},
+      {{"read", "--password", "AB1", file}, "a password is never given on the command line"},
+      {{"read", "--verify", file}, "--verify goes with write only"},
+      {{"write", "--count", "3", file}, "--count goes with clone only"},
+      {{"clone", "--count", "0", file}, "--count takes a number of radios, 1-9999"},
+      {{"clone", "--port", link(), file}, "standard input is not a terminal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Run r = tool(c.args);
+    EXPECT_EQ(r.status, 64);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  for (const char* command : {"read", "write", "clone"}) {
+    Run r = tool({command, "--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind(std::string("usage: qdxtool ") + command + " [--port DEVICE]", 0), 0u) << r.out;
+  }
+  Run r = tool({"--help"});
+  EXPECT_NE(r.out.find("qdxtool clone [--port DEVICE] FILE [--count N]"), std::string::npos) << r.out;
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The terminal across a program replacement, on a pseudo-terminal: the program that leaves hands it on in
+// the alternate screen and raw mode, the program that comes takes it over and gives it back at its end as
+// the first program found it.
+#include "pc/terminal_handover.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "pc/config.h"
+#include "pc/pc.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string content_of(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+class TerminalHandOver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    ASSERT_EQ(tcgetattr(slave, &first_modes), 0);
+    char templ[] = "/tmp/qdxhand-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir = templ;
+    // The next program: it tells what it found and ends.
+    std::ofstream(dir + "/qdxprn") << "#!/bin/sh\nstty -g < /dev/tty > \"" << dir << "/modes\"\n"
+                                   << "printf '%s' \"$QDX71R_TERMINAL_MODES\" > \"" << dir << "/handed\"\n";
+    chmod((dir + "/qdxprn").c_str(), 0755);
+  }
+  void TearDown() override {
+    ::close(master);
+    ::close(slave);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // Runs `body` in a child process whose controlling terminal is the pseudo-terminal, answering the
+  // terminal's questions and collecting what it writes; the child's exit status.
+  int in_child(const std::function<int()>& body, const char* modes_variable = nullptr,
+               const std::string& answers = "\x1b[?62;22c") {
+    // The answers to the terminal's questions wait in the input (by default: no kitty protocol).
+    (void)!write(master, answers.data(), answers.size());
+    pid_t pid = fork();
+    if (pid == 0) {
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      setenv("TERM", "xterm-256color", 1);
+      if (modes_variable)
+        setenv("QDX71R_TERMINAL_MODES", modes_variable, 1);
+      else
+        unsetenv("QDX71R_TERMINAL_MODES");
+      pc::machine = pc::MachineConfig{};
+      pc::machine.adapter = pc::Adapter::colour;
+      pc::program_folder_override = dir;
+      _exit(body());
+    }
+    int status = -1;
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 20) > 0) {
+        char buf[4096];
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n > 0) output.append(buf, static_cast<size_t>(n));
+      }
+      if (waitpid(pid, &status, WNOHANG) == pid) break;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  int master = -1, slave = -1;
+  termios first_modes{};
+  std::string dir;
+  std::string output;
+};
+
+TEST_F(TerminalHandOver, TheNextProgramGetsTheTerminalInRawModeWithoutTheShellsScreenBetween) {
+  int status = in_child([] {
+    std::string why;
+    if (!pc::start_program_terminal(&why)) return 10;
+    pc::exec_program("qdxprn.exe");
+    return 11;
+  });
+  ASSERT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_EQ(output.find("\x1b[?1049l"), std::string::npos) << "the alternate screen stays";
+  termios now{};
+  ASSERT_EQ(tcgetattr(slave, &now), 0);
+  EXPECT_FALSE(now.c_lflag & (ICANON | ECHO)) << "raw mode stays";
+  std::string seen_raw = content_of(dir + "/modes");
+  EXPECT_NE(seen_raw.find(":"), std::string::npos) << "the next program found the terminal: " << seen_raw;
+  EXPECT_EQ(content_of(dir + "/handed").size(), 2 * sizeof(termios)) << "the first modes go with it";
+}
+
+TEST_F(TerminalHandOver, KittyKeyboardFlagsGoBeforeTheReplacementForTheNextProgramToAskAgain) {
+  int status = in_child(
+      [] {
+        std::string why;
+        if (!pc::start_program_terminal(&why)) return 10;
+        pc::exec_program("qdxprn.exe");
+        return 11;
+      },
+      nullptr, "\x1b[?0u\x1b[?62;22c");
+  ASSERT_EQ(status, 0) << output;
+  size_t pushed = output.find("\x1b[>31u");
+  ASSERT_NE(pushed, std::string::npos) << output;
+  EXPECT_NE(output.find("\x1b[<u", pushed), std::string::npos) << "popped, so that the flags do not pile up";
+  EXPECT_EQ(output.find("\x1b[?1049l"), std::string::npos);
+}
+
+TEST_F(TerminalHandOver, TheProgramThatTakesItOverGivesItBackAsTheFirstProgramFoundIt) {
+  // What the first program hands on.
+  ASSERT_EQ(in_child([] {
+              std::string why;
+              if (!pc::start_program_terminal(&why)) return 10;
+              pc::exec_program("qdxprn.exe");
+              return 11;
+            }),
+            0);
+  std::string handed = content_of(dir + "/handed");
+  ASSERT_FALSE(handed.empty());
+  size_t mark = output.size();
+  int status = in_child(
+      [] {
+        std::string why;
+        if (!pc::start_program_terminal(&why)) return 10;
+        bool taken_over = pc::terminal_handed_on();
+        bool variable_gone = std::getenv("QDX71R_TERMINAL_MODES") == nullptr;
+        pc::stop_program_terminal();
+        return taken_over && variable_gone ? 0 : 12;
+      },
+      handed.c_str());
+  ASSERT_EQ(status, 0) << output.substr(mark);
+  termios now{};
+  ASSERT_EQ(tcgetattr(slave, &now), 0);
+  EXPECT_TRUE(same_modes(now, first_modes)) << "the modes of before the first program, not the raw ones";
+  EXPECT_NE(output.find("\x1b[?1049l", mark), std::string::npos);
+}
+
+TEST_F(TerminalHandOver, AReplacementThatFailsTakesTheTerminalAgain) {
+  int status = in_child([] {
+    std::string why;
+    if (!pc::start_program_terminal(&why)) return 10;
+    if (pc::exec_program("qdxnone.exe") == 0) return 11;
+    termios now{};
+    int fd = ::open("/dev/tty", O_RDWR);
+    if (fd < 0 || tcgetattr(fd, &now) != 0) return 12;
+    ::close(fd);
+    if (now.c_lflag & ICANON) return 13;
+    if (std::getenv("QDX71R_TERMINAL_MODES")) return 14;
+    pc::stop_program_terminal();
+    return 0;
+  });
+  EXPECT_EQ(status, 0) << output;
+  termios now{};
+  ASSERT_EQ(tcgetattr(slave, &now), 0);
+  EXPECT_TRUE(same_modes(now, first_modes));
+}
+
+TEST(TerminalHandedOn, OnlyWithTheModesOfTheProgramBefore) {
+  unsetenv("QDX71R_TERMINAL_MODES");
+  EXPECT_FALSE(pc::terminal_handed_on());
+}
+
+}  // namespace
