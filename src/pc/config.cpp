@@ -341,9 +341,10 @@ uint16_t equipment_word() {
   word |= (display_is_mono() ? 3u : 2u) << 4;          // 80x25 monochrome or colour
   unsigned floppies = machine.drives[1].empty() ? 1 : 2;
   word |= (floppies - 1) << 6;
-  unsigned ports = 0;
-  for (const std::string& device : machine.com)
-    if (!device.empty() && access(device.c_str(), F_OK) == 0) ++ports;
+  // The BIOS counts the ports up to the last one there: a COM2 device that exists makes two ports, so the
+  // program offers COM2 whenever the configuration names a COM2 that is there.
+  auto present = [](const std::string& device) { return !device.empty() && access(device.c_str(), F_OK) == 0; };
+  unsigned ports = present(machine.com[1]) ? 2 : present(machine.com[0]) ? 1 : 0;
   word |= ports << 9;
   return static_cast<uint16_t>(word);
 }

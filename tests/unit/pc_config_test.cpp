@@ -256,7 +256,7 @@ TEST_F(ConfigTest, TheEquipmentWordDescribesDisplayFloppiesAndSerialPorts) {
       {pc::Adapter::colour, false, "ttyA", "", 0x0221},
       {pc::Adapter::colour, false, "ttyA", "ttyB", 0x0421},
       {pc::Adapter::mono, true, "ttyA", "missing", 0x0271},   // a device that is not there is no port
-      {pc::Adapter::colour, false, "", "ttyB", 0x0221},
+      {pc::Adapter::colour, false, "", "ttyB", 0x0421},   // COM2 there: two ports, so COM2 can be chosen
   };
   for (const auto& c : cases) {
     pc::machine = pc::MachineConfig{};
