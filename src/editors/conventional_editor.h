@@ -2,6 +2,14 @@
 // and transmit frequencies, QT/DQT tones, names, options) in the 800/900 MHz and the 400 MHz layout.
 #pragma once
 
+#include <cstdint>
+
 // Edits system index n (0-31). Returns 0 when the user leaves it, or the 1-based number of a trunking
 // system to open next (F7/F8).
 int conventional_editor(int n);
+
+// Top-left corner of the channel table, one place for both layouts (77 and 75 wide); move_window changes
+// it for the rest of the run. The table is drawn no further right than keeps its frame and shadow on the
+// screen in the layout at hand.
+extern uint8_t conventional_table_col;
+extern uint8_t conventional_table_row;
