@@ -2,12 +2,6 @@
 
 #include "ui/printer.h"
 
-void print_edit_data() {
-  // The report's pages come with their own module; until then its first page header makes the whole path.
-  print_page_header(1, "HX-310/320/230");
-  print_form_feed();
-}
-
 void run_test_mode() {}
 
 void install_companion_print_jobs() {

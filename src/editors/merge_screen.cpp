@@ -264,7 +264,7 @@ bool copy_source_to_data() {
     }
     // A copied system is used and, like every new system, "No" in its lockout bit.
     set_word(system_table_at + 2 * i, static_cast<uint16_t>((address & table_address_bits) | table_lockout_bit));
-    std::memcpy(radio_image + address - image_address_base, source_block[s - 1], static_cast<size_t>(size));
+    std::memcpy(radio_image + (address - image_address_base), source_block[s - 1], static_cast<size_t>(size));
     radio_image[group_count_at + i] = source_group_count[s - 1];
   }
   return true;

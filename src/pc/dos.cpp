@@ -171,8 +171,14 @@ bool locate(const char* dos_path, bool writing, bool report, Location* out) {
   const char* p = dos_path ? dos_path : "";
   int current = 0;
   std::vector<std::string> current_parts;
-  cwd_location(&current, &current_parts);
+  bool placed = cwd_location(&current, &current_parts);
   int drive = current;
+  char probe[PATH_MAX];
+  if (!placed && !(p[0] != 0 && p[1] == ':') && !getcwd(probe, sizeof probe)) {
+    // The current directory went away with its disk: a path on it names nothing, not the first drive.
+    if (report) raise_critical(di_not_ready, writing, current);
+    return false;
+  }
   if (p[0] != 0 && p[1] == ':') {
     char letter = upper(p[0]);
     if (letter < 'A' || letter > 'Z') return false;  // DOS's "invalid drive": no critical error

@@ -8,8 +8,9 @@
 //
 // Critical errors are derived from the failing call and passed to the registered critical-error handler
 // (INT 24h) with DI = 0 (write protected: a read-only file system, or a write refused for permission),
-// DI = 2 (drive not ready: a drive that is not configured or whose folder is missing) or DI = 0x0C (any other
-// I/O error). A missing file in an existing folder is no critical error: the call just fails.
+// DI = 2 (drive not ready: a drive that is not configured or whose folder is missing, or a path on a current
+// directory that was removed) or DI = 0x0C (any other I/O error). A missing file in an existing folder is no
+// critical error: the call just fails.
 #pragma once
 
 #include <cstdint>

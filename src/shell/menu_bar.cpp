@@ -199,7 +199,11 @@ void open_help_entry() {
   hot_key_popup = 1;
   hot_key_windows.help();
   hot_key_popup = 0;
-  pending_command = exit_requested ? cmd_esc : cmd_redraw;
+  // As after the F1 hot key: Esc in help goes on to the home screen, anything else redraws the menu.
+  if (exit_requested)
+    pending_command = cmd_esc;
+  else if (pending_command != cmd_esc)
+    pending_command = cmd_redraw;
 }
 
 // Entries whose windows are not part of the program yet close the menus.

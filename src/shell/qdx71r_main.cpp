@@ -2,11 +2,17 @@
 #include <cstdio>
 #include <string>
 
+#include "help/command_line.h"
 #include "pc/config.h"
 #include "pc/terminal_handover.h"
 #include "shell/main_program.h"
 
 int main(int argc, char** argv) {
+  // --help and --version are answered on standard output before the terminal is taken.
+  if (const char* answer = command_line_answer(ProgramName::main_program, argc > 1 ? argv[1] : nullptr)) {
+    std::fputs(answer, stdout);
+    return 0;
+  }
   std::string problems;
   pc::load_machine_config(&problems);
   // Started by the companion, the program finds its configuration reported already.

@@ -1,6 +1,7 @@
 // The companion program in the scripted PC: its start-up from the temporary files the main program wrote,
 // the backdrop, the jobs, and the hand back to the main program, with its failures.
 #include "companion/companion.h"
+#include "companion/report.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -145,6 +146,7 @@ class Companion : public ::testing::Test {
     ASSERT_EQ(save_source_file("qdxs.tmp", 1), 0);
     sent_data = temp_data();
     sent_source = temp_source();
+    sent_report = report_of_work();
     ASSERT_EQ(sent_data.size(), 6198u);
     fresh_program();
   }
@@ -187,14 +189,24 @@ class Companion : public ::testing::Test {
 
   WatchingPc pc;
   std::string lpt1;
-  std::string sent_data, sent_source;
+  // The edit-data report of the work as handed over, at the scripted PC's time: what the job prints.
+  static std::string report_of_work() {
+    std::string printed;
+    pc::printer_capture = &printed;
+    print_edit_data();
+    pc::printer_end_job(nullptr);
+    pc::printer_capture = nullptr;
+    return printed;
+  }
+
+  std::string sent_data, sent_source, sent_report;
 };
 
-// Page 1's header at the scripted PC's time, and the form feed that ends the page.
-const std::string printed_page = std::string(5, ' ') +
-                                 "<< VANTREL HX-310/320/230 Radio Programming Information >>\n\r" +
-                                 std::string(65, ' ') + "Page : 1\n\r\n\r" + std::string(48, ' ') +
-                                 "Dec. 22 2026\t10:15 AM\n\r\n\r\f";
+// Page 1's header at the scripted PC's time: the report's first lines.
+const std::string page_1_header = std::string(5, ' ') +
+                                  "<< VANTREL HX-310/320/230 Radio Programming Information >>\n\r" +
+                                  std::string(65, ' ') + "Page : 1\n\r\n\r" + std::string(48, ' ') +
+                                  "Dec. 22 2026\t10:15 AM\n\r\n\r";
 
 TEST_F(Companion, PrintsTheEditDataOverTheSystemInformationScreenAndHandsBack) {
   hand_over_from_main(1, 0);
@@ -220,7 +232,8 @@ TEST_F(Companion, PrintsTheEditDataOverTheSystemInformationScreenAndHandsBack) {
   // The job's end.
   EXPECT_EQ(trimmed(during.at(21, 10, 38)), "Print Out Complete.");
   EXPECT_EQ(trimmed(during.at(21, 11, 38)), "Press any key.");
-  EXPECT_EQ(content_of(lpt1), printed_page);
+  EXPECT_EQ(content_of(lpt1), sent_report);
+  EXPECT_EQ(sent_report.rfind(page_1_header, 0), 0u);
   EXPECT_EQ(pc::printer_jobs(), 1);
 
   // The hand back: the same work in both files, a blank screen with "Now Loading Program." off drive C.
@@ -322,7 +335,7 @@ TEST_F(Companion, PrintingFromTheMergeScreenPrintsAndKeepsMergeMode) {
   ASSERT_EQ(run(), 0);
   EXPECT_EQ(during.at(29, 4, 21), "< Merge Information >") << during.screen;
   EXPECT_EQ(trimmed(during.at(21, 10, 38)), "Print Out Complete.") << during.screen;
-  EXPECT_EQ(content_of(lpt1), printed_page);
+  EXPECT_EQ(content_of(lpt1), sent_report);
   ASSERT_EQ(pc.execs.size(), 1u);
   std::string data = temp_data();
   ASSERT_EQ(data.size(), 6198u);
@@ -414,7 +427,7 @@ TEST_F(Companion, ASourceSetThatDidNotFitInMemoryIsNotWrittenBackShort) {
   pc.when_left(2, [&] { box = ScriptedPc::text_at(21, 12, 38); });
   ASSERT_EQ(run(), 0);
   EXPECT_EQ(trimmed(box), "Out Of Memory. Press Any key.");
-  EXPECT_EQ(content_of(lpt1), printed_page) << "the edit data does not need the source set";
+  EXPECT_EQ(content_of(lpt1), sent_report) << "the edit data does not need the source set";
   EXPECT_EQ(temp_source(), sent_source);
   EXPECT_EQ(without_ticks(temp_data()), without_ticks(sent_data));
 }
@@ -439,7 +452,7 @@ TEST_F(Companion, OkAtPrinterNotReadyPrintsOnceThePrinterIsThere) {
   pc.enter().enter();
   pc.when_left(2, [this] { fs::create_directories(pc.root() + "/later"); });
   ASSERT_EQ(run(), 0);
-  EXPECT_EQ(content_of(lpt1), printed_page);
+  EXPECT_EQ(content_of(lpt1), sent_report);
 }
 
 TEST_F(Companion, WorkThatCannotBeWrittenBackEndsTheCompanionWithoutTheMainProgram) {
@@ -533,7 +546,7 @@ TEST_F(Companion, F5InTheCompanionPrintsTheEditDataWithoutAnotherHandOver) {
     draw_companion_backdrop();
     get_command();
   });
-  EXPECT_EQ(content_of(lpt1), printed_page);
+  EXPECT_EQ(content_of(lpt1), sent_report);
   EXPECT_TRUE(pc.execs.empty());
   EXPECT_EQ(pending_command, cmd_redraw);
 }
