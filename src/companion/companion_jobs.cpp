@@ -2,8 +2,6 @@
 
 #include "ui/printer.h"
 
-void run_test_mode() {}
-
 void install_companion_print_jobs() {
   // The companion is where the edit data is printed: its F5 prints at once.
   print_jobs.edit_data = [] {

@@ -42,6 +42,11 @@ const Item items[] = {{0x16, 0},  {0x12, 1},  {0x13, 2},  {0x14, 3},  {0x22, 4},
                       {0x18, 6},  {0x19, 7},  {0x1A, 8},  {0x1B, 9},  {0x1C, 10}, {0x1E, 11},
                       {0x1F, 12}, {0x20, 13}, {0x21, 14}};
 
+const char* const item_names[] = {"Squelch", "RF Power", "RF Power Low", "RF Power Center", "RF Power Hi",
+                                  "Maximum Deviation", "DQT Balance", "QT Fine Deviation", "DQT Fine Deviation",
+                                  "LTR Code Fine Deviation", "Frequency Adjustment", "Receive Sensitivity",
+                                  "Receive Sensitivity Low", "Receive Sensitivity Center", "Receive Sensitivity Hi"};
+
 const Item* find_item(uint8_t code) {
   for (const Item& i : items)
     if (i.code == code) return &i;
@@ -127,14 +132,17 @@ void step_item(Radio& r, bool up, uint64_t now) {
       if (up ? p < 255 : p > 0) p = static_cast<uint8_t>(up ? p + 1 : p - 1);
     }
   }
-  radio_log(r, now, "item %02Xh %s to %d", r.item_code, up ? "up" : "down", v);
+  radio_log(r, now, "item %02Xh (%s) %s to %d", r.item_code, item_name(r.item_code), up ? "up" : "down", v);
 }
 
-void store_item(Radio& r) {
+void store_item(Radio& r, uint64_t now) {
   if (r.item < 0) return;
   int last = r.item;
   if (r.family == Family::mhz400 && (r.item_code == 0x12 || r.item_code == 0x1E)) last = r.item + 3;
+  radio_log(r, now, "item %02Xh (%s) stored: %d (was %d)", r.item_code, item_name(r.item_code), r.working[r.item],
+            r.stored[r.item]);
   for (int i = r.item; i <= last; ++i) r.stored[i] = r.working[i];
+  r.tuning_changed = true;
 }
 
 void execute(Radio& r, uint64_t now) {
@@ -198,13 +206,17 @@ void execute(Radio& r, uint64_t now) {
         put_word(r, rx);
         has_data = rx != 0xFFFF;
       }
-      if (has_data) r.stored[15] = static_cast<uint8_t>(n);
+      if (has_data && r.stored[15] != n) {
+        r.stored[15] = static_cast<uint8_t>(n);
+        r.tuning_changed = true;
+      }
       r.after_ack = ack;
       radio_log(r, now, "test channel %d%s", n + 1, has_data ? "" : ": no data");
       return;
     }
     case 0x11:
       if (c[1] < 8) {
+        if (r.stored[16] != c[1]) r.tuning_changed = true;
         r.stored[16] = r.working[16] = c[1];
         put(r, ack);
         radio_log(r, now, "test signal %d", c[1] + 1);
@@ -216,27 +228,31 @@ void execute(Radio& r, uint64_t now) {
       if (c[1] == 0x0C) {
         put(r, r.config.volume);
         r.after_ack = ack;
+        radio_log(r, now, "volume %d reported", r.config.volume);
       } else if (c[1] == 0x0A || c[1] == 0x0B) {
+        uint8_t was = r.config.volume;
         if (c[1] == 0x0A && r.config.volume < 31) ++r.config.volume;
         if (c[1] == 0x0B && r.config.volume > 0) --r.config.volume;
+        if (r.config.volume != was) r.tuning_changed = true;
         put(r, ack);
+        radio_log(r, now, "volume %s to %d", c[1] == 0x0A ? "up" : "down", r.config.volume);
       } else {
         put(r, nak);
-        return;
       }
-      radio_log(r, now, "volume %d", r.config.volume);
       return;
     case '%': {
       int first = (r.item_code >= 0x1E && r.item_code <= 0x21) ? 11 : 1;
       for (int i = 0; i < 4; ++i) put(r, r.working[first + i]);
       r.after_ack = ack;
-      radio_log(r, now, "test points of %s", first == 11 ? "Receive Sensitivity" : "RF Power");
+      radio_log(r, now, "test points of %s: %d %d %d %d", first == 11 ? "Receive Sensitivity" : "RF Power",
+                r.working[first], r.working[first + 1], r.working[first + 2], r.working[first + 3]);
       return;
     }
     case 'E':
       if (falls_silent(r, now)) return;
       put(r, ack);
-      radio_log(r, now, "end command: ACK, the radio leaves %s mode", r.mode == Radio::testing ? "test" : "programming");
+      radio_log(r, now, "end command: ACK, the radio leaves %s mode%s", r.mode == Radio::testing ? "test" : "programming",
+                r.transmitting ? "; the transmitter was on and goes off" : "");
       r.mode = Radio::idle;
       r.transmitting = false;
       if (r.memory_written) r.ended = true;
@@ -297,11 +313,14 @@ void execute(Radio& r, uint64_t now) {
           std::memcpy(r.working, r.stored, sizeof r.working);
           r.item = item->index;
           r.item_code = item->code;
-          radio_log(r, now, "item %02Xh selected", item->code);
+          radio_log(r, now, "item %02Xh (%s) selected: %d", item->code, item_name(item->code), r.working[r.item]);
           break;
         case 0x0E:
-          if (r.item == item->index) store_item(r);
-          radio_log(r, now, "item %02Xh stored", item->code);
+          if (r.item == item->index)
+            store_item(r, now);
+          else
+            radio_log(r, now, "item %02Xh (%s) store: not the item selected, nothing stored", item->code,
+                      item_name(item->code));
           break;
         case 0x0A:
         case 0x0B:
@@ -318,6 +337,7 @@ void execute(Radio& r, uint64_t now) {
 }
 
 void wake_up(Radio& r, Radio::Mode mode, uint64_t now) {
+  if (r.transmitting) radio_log(r, now, "woken again while transmitting: the transmitter goes off");
   reset_parser(r);
   r.mode = mode;
   r.password_given = false;
@@ -434,6 +454,93 @@ void radio_log(Radio& radio, uint64_t now_us, const char* format, ...) {
   va_end(args);
   fputc('\n', radio.log);
   fflush(radio.log);
+}
+
+const char* item_name(uint8_t code) {
+  for (size_t i = 0; i < sizeof items / sizeof items[0]; ++i)
+    if (items[i].code == code) return item_names[i];
+  return nullptr;
+}
+
+// ---- alignment values ---------------------------------------------------------------------------------
+
+const char* const tuning_names[tuning_entries] = {
+    "squelch", "rf_power", "rf_power_low", "rf_power_center", "rf_power_hi", "maximum_deviation",
+    "dqt_balance", "qt_fine_deviation", "dqt_fine_deviation", "ltr_code_fine_deviation", "frequency_adjustment",
+    "receive_sensitivity", "receive_sensitivity_low", "receive_sensitivity_center", "receive_sensitivity_hi",
+    "test_channel", "test_signal"};
+
+int load_tuning_file(const char* path, RadioConfig& config, char* error) {
+  FILE* f = fopen(path, "r");
+  if (!f) {
+    snprintf(error, 160, "cannot open %s: %s", path, strerror(errno));
+    return 1;
+  }
+  RadioConfig loaded = config;
+  char line[200];
+  int number = 0;
+  int result = 0;
+  while (result == 0 && fgets(line, sizeof line, f)) {
+    ++number;
+    char name[64];
+    int value = 0;
+    char rest = 0;
+    const char* p = line;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (*p == '#' || *p == '\n' || *p == '\r' || *p == 0) continue;
+    if (sscanf(p, "%63[a-z_] = %d %c", name, &value, &rest) != 2) {
+      snprintf(error, 160, "%s line %d: not a \"name = value\" line", path, number);
+      result = 1;
+      break;
+    }
+    int high = 255;
+    if (std::strcmp(name, "test_channel") == 0) high = 15;
+    if (std::strcmp(name, "test_signal") == 0) high = 7;
+    if (std::strcmp(name, "volume") == 0) high = 31;
+    if (value < 0 || value > high) {
+      snprintf(error, 160, "%s line %d: %s takes 0-%d", path, number, name, high);
+      result = 1;
+      break;
+    }
+    bool known = false;
+    if (std::strcmp(name, "volume") == 0) {
+      loaded.volume = static_cast<uint8_t>(value);
+      known = true;
+    }
+    for (int i = 0; i < tuning_entries && !known; ++i) {
+      if (std::strcmp(name, tuning_names[i]) != 0) continue;
+      loaded.tuning[i] = static_cast<uint8_t>(value);
+      known = true;
+    }
+    if (!known) {
+      snprintf(error, 160, "%s line %d: unknown value %s", path, number, name);
+      result = 1;
+    }
+  }
+  fclose(f);
+  if (result == 0) config = loaded;
+  return result;
+}
+
+int save_tuning_file(const char* path, const Radio& radio, char* error) {
+  std::string temp = std::string(path) + ".new";
+  FILE* f = fopen(temp.c_str(), "w");
+  if (!f) {
+    snprintf(error, 160, "cannot write %s: %s", temp.c_str(), strerror(errno));
+    return 1;
+  }
+  bool ok = fprintf(f, "# radiosim alignment values: the bytes the radio holds, 0-255 (shown as 1-256)\n") > 0;
+  for (int i = 0; i < tuning_entries && ok; ++i) ok = fprintf(f, "%s = %d\n", tuning_names[i], radio.stored[i]) > 0;
+  ok = ok && fprintf(f, "volume = %d\n", radio.config.volume) > 0;
+  ok = (fflush(f) == 0) && ok;
+  ok = (fsync(fileno(f)) == 0) && ok;
+  ok = (fclose(f) == 0) && ok;
+  if (!ok || rename(temp.c_str(), path) != 0) {
+    snprintf(error, 160, "cannot write %s: %s", path, strerror(errno));
+    unlink(temp.c_str());
+    return 1;
+  }
+  return 0;
 }
 
 // ---- memory files -------------------------------------------------------------------------------------

@@ -78,6 +78,7 @@ struct Radio {
   uint8_t heard[16384];
   int heard_count;
 
+  bool tuning_changed;            // alignment values, volume, test channel or signal changed since the last save
   bool memory_written;            // blocks were written since the last save
   bool ended;                     // the end command closed a session with written blocks
   int sessions;                   // wake-ups answered
@@ -104,6 +105,19 @@ int radio_take(Radio& radio);   // the next answer byte, -1 none
 
 // Writes a line to the log (printf style), with the time.
 void radio_log(Radio& radio, uint64_t now_us, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// The name of a test-mode or tuning item code ("RF Power Low" for 13h), nullptr for a byte that is none.
+const char* item_name(uint8_t code);
+
+// ---- alignment values as a file ------------------------------------------------------------------------
+// A text file of "name = value" lines, one for each tuning_table entry ("squelch", "rf_power", ...,
+// "test_channel", "test_signal") and "volume": the bytes the radio holds (0-255; the programs show a value
+// as value + 1), "#" starting a comment. Names not in the file keep their value.
+extern const char* const tuning_names[tuning_entries];
+// Loads into the configuration (before radio_init). 0, or 1 with `error` (160 bytes) saying why.
+int load_tuning_file(const char* path, RadioConfig& config, char* error);
+// Writes the stored values and the volume, through a temporary file renamed over the old one.
+int save_tuning_file(const char* path, const Radio& radio, char* error);
 
 // ---- memory as a data file ----------------------------------------------------------------------------
 // A data file holds the memory either alone (6144 bytes) or after an 8-character model identifier

@@ -37,10 +37,14 @@ const char usage[] =
     "                     COUNTY with repeaters and groups, conventional system SIMPLEX (not with an\n"
     "                     --image file that exists)\n"
     "  --tuning-block N   length of the 400 MHz radio's tuning data block, 16 or 17 (default 17)\n"
+    "  --tuning FILE      alignment values (squelch, RF power, deviations ..., the volume and the test\n"
+    "                     channel and signal) as \"name = value\" lines: loaded at start and saved whenever\n"
+    "                     test mode changes them; default with --image: the image file's name + .tuning\n"
     "  --link PATH        also make PATH a symbolic link to the pseudo-terminal (removed at exit)\n"
     "  --device PATH      serve this serial device instead (a null-modem cable to the PC)\n"
     "  --wire             pace every byte as a real line at the baud rate in force would\n"
-    "  --log FILE         log the exchange to FILE (- for standard error)\n"
+    "  --log FILE         log the exchange to FILE (- for standard error): every command in order, with\n"
+    "                     the transmitter switched on and off and the values stepped and stored\n"
     "  --silent-after N   fault: fall silent after N blocks (0-48; 48 is the end command) as if the cable\n"
     "                     were pulled; the radio hears the line again once the PC has been quiet for a second\n"
     "  --wrong-byte N     fault: the answer to block N (0-47) carries a wrong byte, once\n"
@@ -62,7 +66,15 @@ void on_signal(int) {
 struct Setup {
   const char* image_path = nullptr;
   char identifier[9] = "";   // empty: the file has the old form, without one
+  std::string tuning_path;   // empty: the alignment values are not kept
 };
+
+void save_after_tuning(sim::Radio& radio, void* context) {
+  Setup* setup = static_cast<Setup*>(context);
+  if (setup->tuning_path.empty()) return;
+  char error[160];
+  if (sim::save_tuning_file(setup->tuning_path.c_str(), radio, error) != 0) fprintf(stderr, "radiosim: %s\n", error);
+}
 
 void save_after_write(sim::Radio& radio, void* context) {
   Setup* setup = static_cast<Setup*>(context);
@@ -106,6 +118,7 @@ int main(int argc, char** argv) {
   const char* link_path = nullptr;
   const char* device = nullptr;
   const char* log_path = nullptr;
+  const char* tuning_path = nullptr;
   bool wire = false;
   bool demo = false;
 
@@ -118,7 +131,7 @@ int main(int argc, char** argv) {
       {"--model", &model, "--model needs a model code"}, {"--band", &band, "--band needs a digit"},
       {"--password", &password, "--password needs a text"}, {"--image", &setup.image_path, "--image needs a file"},
       {"--link", &link_path, "--link needs a path"},        {"--device", &device, "--device needs a path"},
-      {"--log", &log_path, "--log needs a file"},
+      {"--log", &log_path, "--log needs a file"},          {"--tuning", &tuning_path, "--tuning needs a file"},
   };
   const struct {
     const char* name;
@@ -199,6 +212,15 @@ int main(int argc, char** argv) {
   std::memcpy(config.model_code, code, sizeof config.model_code);
   config.band_digit = band_digit;
 
+  // The alignment values: their own file, or beside the memory.
+  if (tuning_path)
+    setup.tuning_path = tuning_path;
+  else if (setup.image_path)
+    setup.tuning_path = std::string(setup.image_path) + ".tuning";
+  if (!setup.tuning_path.empty() && access(setup.tuning_path.c_str(), F_OK) == 0 &&
+      sim::load_tuning_file(setup.tuning_path.c_str(), config, error) != 0)
+    return fail(error);
+
   FILE* log = nullptr;
   if (log_path) {
     log = std::strcmp(log_path, "-") == 0 ? stderr : fopen(log_path, "a");
@@ -245,6 +267,8 @@ int main(int argc, char** argv) {
   fprintf(stderr, "radiosim: radio %s band %c%s on %s%s%s%s; Ctrl-C stops it\n", code, band_digit,
           sim::radio_has_password(*radio) ? " with a read password" : "", where, link_path ? " (" : "",
           link_path ? link_path : "", link_path ? ")" : "");
+  if (!setup.tuning_path.empty())
+    fprintf(stderr, "radiosim: alignment values kept in %s\n", setup.tuning_path.c_str());
   sim::radio_log(*radio, sim::monotonic_us(), "radio %s band %c on %s", code, band_digit, where);
 
   sim::LineOptions options;
@@ -252,6 +276,7 @@ int main(int argc, char** argv) {
   options.pty = device == nullptr;
   options.stop_fd = stop_pipe[0];
   options.written = save_after_write;
+  options.tuned = save_after_tuning;
   options.context = &setup;
   int result = sim::serve_line(fd, *radio, options);
   if (result != 0) fprintf(stderr, "radiosim: the line to %s failed: %s\n", where, strerror(errno));

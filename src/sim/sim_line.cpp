@@ -155,6 +155,10 @@ int serve_line(int fd, Radio& radio, const LineOptions& options) {
         radio.ended = false;
         if (options.written) options.written(radio, options.context);
       }
+      if (radio.tuning_changed) {
+        radio.tuning_changed = false;
+        if (options.tuned) options.tuned(radio, options.context);
+      }
     } else if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
       return 1;
     }

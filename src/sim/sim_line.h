@@ -27,6 +27,8 @@ struct LineOptions {
   int stop_fd = -1;           // serving ends when this becomes readable
   // Called when a session in which blocks were written has ended (the end command was answered).
   void (*written)(Radio& radio, void* context) = nullptr;
+  // Called when test mode changed the alignment values, the volume or the test channel or signal.
+  void (*tuned)(Radio& radio, void* context) = nullptr;
   void* context = nullptr;
 };
 

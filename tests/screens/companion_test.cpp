@@ -480,8 +480,11 @@ TEST_F(Companion, WorkThatCannotBeWrittenBackEndsTheCompanionWithoutTheMainProgr
   if (!read_only) GTEST_SKIP() << "cannot make the tmpfs read-only";
 }
 
+// Test mode with no radio on the line: "Check Connection. Retry or Cancel ?" and Cancel; nothing is printed
+// and the work goes back as it came.
 TEST_F(Companion, TestModeIsNoPrintOutAndHandsBackWithTheWork) {
   hand_over_from_main(2, 0);
+  pc.text("C");
   ASSERT_EQ(run(), 0);
   EXPECT_EQ(pc::printer_jobs(), 0);
   EXPECT_FALSE(fs::exists(lpt1));

@@ -1,0 +1,161 @@
+// The real programs in tmux with radiosim on a pseudo-terminal as COM1: Program > Test mode hands over to
+// the companion, a test channel is chosen and the transmitter keyed, RF Power is stepped up twice and
+// stored in the tuning menu, Esc ends test mode and the main program comes back with its image as it was.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/data_file.h"
+#include "image/image.h"
+#include "support/radiosim_process.h"
+#include "support/tmux_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testpc::RadiosimProcess;
+using testpc::TmuxSession;
+
+bool eventually(const std::function<bool()>& done, int timeout_ms = 10000) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The program behind the pane: "qdx71r" or "qdxprn" (one process, replaced in place).
+std::string running_program(const TmuxSession& s) {
+  std::error_code ec;
+  return fs::read_symlink("/proc/" + s.pane_format("#{pane_pid}") + "/exe", ec).filename().string();
+}
+
+class TestModeE2e : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+    char templ[] = "/tmp/qdxtestmode-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    folder = templ;
+    link = folder + "/radio";
+    log = folder + "/radiosim.log";
+    // The radio's alignment values, kept beside its memory.
+    std::ofstream(folder + "/RADIO.810.tuning") << "rf_power = 140\n";
+    radio = std::make_unique<RadiosimProcess>(
+        std::vector<std::string>{"--demo", "--image", folder + "/RADIO.810", "--link", link, "--log", log},
+        folder + "/radiosim.out");
+    ASSERT_TRUE(RadiosimProcess::wait_for_path(link)) << file_text(folder + "/radiosim.out");
+    s = std::make_unique<TmuxSession>("[serial]\nCOM1 = " + link + "\n");
+  }
+  void TearDown() override {
+    s.reset();
+    radio.reset();
+    std::error_code ec;
+    if (!folder.empty()) fs::remove_all(folder, ec);
+  }
+
+  bool log_shows(const std::string& text) {
+    return eventually([&] { return file_text(log).find(text) != std::string::npos; });
+  }
+
+  std::string folder, link, log;
+  std::unique_ptr<RadiosimProcess> radio;
+  std::unique_ptr<TmuxSession> s;
+};
+
+TEST_F(TestModeE2e, TestModeStoresRfPowerTwoStepsHigherAndTheMainProgramComesBack) {
+  ASSERT_TRUE(s->start_main_program_at_home()) << s->screen();
+
+  // Program > Test mode.
+  s->send_keys("F12");
+  ASSERT_TRUE(s->wait_for("Exit (=F3)")) << s->screen();
+  for (int i = 0; i < 3; ++i) s->send_keys("Right");
+  ASSERT_TRUE(s->wait_for("Read from radio")) << s->screen();
+  s->send_keys("Down");
+  s->send_keys("Down");
+  s->send_keys("Enter");
+  ASSERT_TRUE(s->wait_for("Test Mode  System & Group")) << s->screen();
+  EXPECT_EQ(running_program(*s), "qdxprn");
+  EXPECT_EQ(s->text_at(20, 8, 17), "\xE2\x95\x91  [851.0125 MHz]") << s->screen();
+
+  // Test channel 3 (FCC channel 435 of the 800 MHz defaults), then the transmitter on.
+  s->send_keys("3", true);
+  s->send_keys("Enter");
+  ASSERT_TRUE(s->wait_for("856.4375 MHz")) << s->screen();
+  s->send_keys("F2");
+  ASSERT_TRUE(log_shows("transmitter on")) << file_text(log);
+
+  // The tuning menu: RF Power up twice, stored.
+  s->send_keys("F10");
+  ASSERT_TRUE(s->wait_for("Tuning Mode")) << s->screen();
+  s->send_keys("Down");
+  s->send_keys("Enter");
+  ASSERT_TRUE(s->wait_for("Data : 141")) << s->screen();
+  s->send_keys("Right");
+  ASSERT_TRUE(s->wait_for("Data : 142")) << s->screen();
+  s->send_keys("Right");
+  ASSERT_TRUE(s->wait_for("Data : 143")) << s->screen();
+  s->send_keys("Enter");
+  ASSERT_TRUE(log_shows("stored")) << file_text(log);
+  ASSERT_TRUE(eventually([&] { return s->screen().find("Data :") == std::string::npos; })) << s->screen();
+
+  // Esc in the menu ends test mode; the companion hands back.
+  s->send_keys("Escape");
+  ASSERT_TRUE(eventually([&] { return running_program(*s) == "qdx71r"; })) << s->screen();
+  ASSERT_TRUE(s->wait_for("HX-310[800MHz]")) << s->screen();
+  EXPECT_EQ(s->screen().find("Test Mode"), std::string::npos) << s->screen();
+
+  const char* in_order[] = {
+      "TUNING at 1200 baud: ACK, test mode",
+      "model query: M310B1N",
+      "tuning data: 10 bytes",
+      "test channel 1",
+      "test signal 1",
+      "test channel 3",
+      "transmitter on",
+      "transmitter off",
+      "tuning data: 10 bytes",
+      "item 12h (RF Power) selected: 140",
+      "item 12h (RF Power) up to 141",
+      "item 12h (RF Power) up to 142",
+      "item 12h (RF Power) stored: 142 (was 140)",
+      "end command: ACK, the radio leaves test mode",
+  };
+  std::string text = file_text(log);
+  size_t at = 0;
+  for (const char* line : in_order) {
+    size_t found = text.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "\"" << line << "\" in order in\n" << text;
+    at = found + 1;
+  }
+  EXPECT_EQ(text.find("transmitter on", text.find("transmitter off")), std::string::npos)
+      << "keyed once, and off before the tuning menu";
+  EXPECT_NE(file_text(folder + "/RADIO.810.tuning").find("rf_power = 142\n"), std::string::npos)
+      << file_text(folder + "/RADIO.810.tuning");
+
+  // The work the main program resumed with: the image it had, untouched by test mode.
+  set_image_defaults();
+  set_test_frequency_defaults_800();
+  std::string temp = file_text(s->drive_a() + "/qdx.tmp");
+  ASSERT_EQ(temp.size(), static_cast<size_t>(temp_file_bytes));
+  EXPECT_EQ(temp.substr(static_cast<size_t>(temp_image_offset), image_size),
+            std::string(reinterpret_cast<const char*>(radio_image), image_size));
+  EXPECT_TRUE(s->exit_main_program()) << s->screen();
+}
+
+}  // namespace
