@@ -173,7 +173,8 @@ class RepeaterEditor : public testpc::ScreenFixture {
   static int field_col(int k, int field) {
     static const int fcc_cols[2][3] = {{6, 12, 18}, {28, 34, 40}};
     static const int uhf_cols[2][3] = {{6, 16, 26}, {36, 46, 56}};
-    return x() + (fcc() ? fcc_cols : uhf_cols)[k / 10][field];
+    const int* half = fcc() ? fcc_cols[k < 10 ? 0 : 1] : uhf_cols[k < 10 ? 0 : 1];
+    return x() + half[field];
   }
   static std::string field(int k, int f) {
     int width = (!fcc() && f < 2) ? 8 : 3;
