@@ -4,11 +4,9 @@
 #include <cstring>
 
 #include "editors/conventional_system_data_window.h"
-#include "editors/data_group_check.h"
-#include "editors/fixed_revert_call_window.h"
+#include "editors/field_text.h"
 #include "editors/frequency.h"
-#include "editors/group_copy_window.h"
-#include "editors/jump_group_window.h"
+#include "editors/group_table.h"
 #include "editors/tones.h"
 #include "editors/trunking_editor.h"
 #include "image/image.h"
@@ -24,14 +22,8 @@ uint8_t conventional_table_row = 4;
 
 namespace {
 
-constexpr int home_slot = 4;     // the home screen, held by the system information screen
-constexpr int under_slot = 11;   // the home screen behind the editor, shown again when it closes
-constexpr int table_slot = 12;
 constexpr int table_height = 16;
-constexpr int page_rows = 10;
-constexpr int last_index = max_group_count - 1;
-constexpr int last_page_top = max_group_count - page_rows;   // the page 241-250
-constexpr int last_screen_col = 79;                          // the shadow takes the column after the frame
+constexpr int last_screen_col = 79;   // the shadow takes the column after the frame
 
 // What a column edits.
 enum ColumnKind { col_channel, col_shift, col_receive, col_transmit, col_tone, col_name, col_option };
@@ -90,8 +82,7 @@ constexpr char transmit_error_line[] =
 
 // The editor's working state.
 int sys = 0;
-int group_index = 0;
-int screen_row = 0;
+GroupCursor cursor;
 int table_column = 0;
 
 // The layout follows the model: FCC channel numbers on the 800/900 MHz radios, frequencies on the 400 MHz.
@@ -102,8 +93,7 @@ const Column& cursor_column() { return column(table_column); }
 int table_width() { return fcc_layout() ? 77 : 75; }
 int blank_row_length() { return fcc_layout() ? 68 : 66; }
 
-int page_top() { return group_index - screen_row; }
-int cursor_screen_row() { return conventional_table_row + 5 + screen_row; }
+int cursor_screen_row() { return conventional_table_row + 5 + cursor.row; }
 int cell_col(const Column& c) { return conventional_table_col + c.cell; }
 
 // One place serves both widths: a place that suits the narrower table is brought back for the wider one.
@@ -129,38 +119,16 @@ void set_flag(int at, uint16_t bit, bool on) {
 // The Decode word as the radio reads it: bit 15 belongs to another field and counts as 1.
 uint16_t decode_tone_word(int at) { return static_cast<uint16_t>(get_word(at + decode_tone_at) | frequency_other_bit); }
 
-bool is_data_group(int k) { return get_byte(data_system_at) == sys + 1 && get_byte(data_group_at) == k + 1; }
-
-bool fixed_call() { return aux_switch() == 1; }
-
 bool all_blanks(const char* text) {
   for (const char* p = text; *p; ++p)
     if (*p != ' ') return false;
   return true;
 }
 
-bool blank_in_first_three(const char* text) {
-  for (int i = 0; i < 3 && text[i]; ++i)
-    if (text[i] == ' ') return true;
-  return false;
-}
-
-// The eight name bytes of a record for the screen: erased and empty bytes, and bytes the text writer takes
-// as layout, as blanks.
-void name_for_screen(int at, char* out) {
-  for (int i = 0; i < name_size; ++i) {
-    uint8_t c = get_byte(at + i);
-    out[i] = static_cast<char>(c == 0x00 || c == 0xFF || c == '\t' || c == '\n' ? ' ' : c);
-  }
-  out[name_size] = 0;
-}
-
 // The text of the row of group k, from the window's column 2, padded to the inside of the frame.
 void row_text(int k, char* out, size_t size) {
   int at = group_record_at(sys, k);
-  bool marker = fixed_call() && at >= 0 && get_byte(fixed_call_system_at) == sys + 1 &&
-                get_byte(fixed_call_group_at) == k + 1;
-  int len = std::snprintf(out, size, "%s%3d ", marker ? "* " : "  ", k + 1);
+  int len = row_start_text(sys, k, out, size);
   auto add = [&](const char* format, const char* value) {
     len += std::snprintf(out + len, size - static_cast<size_t>(len), format, value);
   };
@@ -168,8 +136,7 @@ void row_text(int k, char* out, size_t size) {
     std::snprintf(out + len, size - static_cast<size_t>(len), "%*s", blank_row_length(), "");
     return;
   }
-  // The data group always shows Data "Yes".
-  if (is_data_group(k)) set_flag(at, conv_group_data_bit, false);
+  keep_data_switch_yes(sys, k, at + conv_group_flags_at);
   char text[16];
   if (fcc_layout()) {
     uint16_t rx = word_at(at, conv_rx_at);
@@ -199,7 +166,7 @@ void row_text(int k, char* out, size_t size) {
     show_tone(sys, k, 0, text);
     add("%s ", text);
   }
-  name_for_screen(at + conv_group_name_at, text);
+  image_name_for_screen(at + conv_group_name_at, text);
   add("%s", text);
   uint16_t flags = group_flags(at);
   for (int c = 0; c < column_count(); ++c)
@@ -209,7 +176,7 @@ void row_text(int k, char* out, size_t size) {
 }
 
 void draw_key_help(int slot) {
-  bool exists = group_record_at(sys, group_index) >= 0;
+  bool exists = group_record_at(sys, cursor.group) >= 0;
   const char* jump = exists ? "F3:Grp Copy  F7:Grp Jump" : "F7:Grp Jump";
   char shift_line[48];
   switch (cursor_column().kind) {
@@ -244,7 +211,7 @@ void draw_table_into(int slot) {
   int x = conventional_table_col, y = conventional_table_row;
   int width = table_width();
   uint8_t a = windows_colour;
-  copy_slot(slot, under_slot);
+  copy_slot(slot, editor_under_slot);
   if (editor_menu_bar_line) editor_menu_bar_line(slot);
   draw_shadowed_box(slot, x, y, width, table_height, a);
   char text[128];
@@ -261,14 +228,14 @@ void draw_table_into(int slot) {
   std::snprintf(text, sizeof text, "%-2d", sys + 1);
   put_text(slot, x + 15, y + 1, text);
   put_hline_attr(slot, x, y + 2, a, width, "\xC7\xC4\xB6");
-  for (int r = 0; r < page_rows; ++r) {
-    row_text(page_top() + r, text, sizeof text);
+  for (int r = 0; r < group_page_rows; ++r) {
+    row_text(cursor.page_top() + r, text, sizeof text);
     put_text(slot, x + 2, y + 5 + r, text);
   }
   if (fcc_layout()) {
-    int at = group_record_at(sys, group_index);
+    int at = group_record_at(sys, cursor.group);
     uint16_t word = has_channel(at) ? word_at(at, conv_rx_at) : frequency_none;
-    show_frequency_status(slot, x + 11, y + 15, status_fcc_group, group_index + 1, word);
+    show_frequency_status(slot, x + 11, y + 15, status_fcc_group, cursor.group + 1, word);
   }
   fill_attr(slot, x + 4, cursor_screen_row(), feature_highlight_colour, 3);
   ColumnKind kind = cursor_column().kind;
@@ -276,49 +243,26 @@ void draw_table_into(int slot) {
     fill_attr(slot, cell_col(cursor_column()), cursor_screen_row(), feature_highlight_colour, 3);
 }
 
-// The page always lies within groups 1-250, whatever moved the cursor.
-void keep_page_in_range() {
-  if (group_index < 0) group_index = 0;
-  if (group_index > last_index) group_index = last_index;
-  if (screen_row < 0) screen_row = 0;
-  if (screen_row > page_rows - 1) screen_row = page_rows - 1;
-  if (page_top() < 0) screen_row = group_index;
-  if (page_top() > last_page_top) screen_row = group_index - last_page_top;
+// The page always lies within groups 1-250 and the cursor within the layout's columns.
+void keep_cursor_in_range() {
+  cursor.keep_page_in_range();
   if (table_column < 0 || table_column >= column_count()) table_column = 0;
 }
 
 void draw_table() {
-  open_slot(table_slot);
-  draw_table_into(table_slot);
-  draw_key_help(table_slot);
-  show_slot(table_slot);
-}
-
-// An error line on row 24 in the screen border colour until a key.
-void show_error_line(const char* line) {
-  beep(1);
-  open_slot(table_slot);
-  // The lines are a little longer than the screen is wide.
-  put_text_width(table_slot, 0, 24, 80, line);
-  fill_attr(table_slot, 0, 24, screen_border_colour, 80);
-  show_slot(table_slot);
-  wait_key();
-  pending_command = cmd_none;
+  open_slot(editor_table_slot);
+  draw_table_into(editor_table_slot);
+  draw_key_help(editor_table_slot);
+  show_slot(editor_table_slot);
 }
 
 // A cell that needs a channel first: the FCC line on the 800/900 MHz layout, the Rx line on the 400 MHz.
-void show_channel_error() { show_error_line(fcc_layout() ? fcc_error_line : receive_error_line); }
-
-void show_invalid_data() {
-  error_invalid_data();
-  wait_key();
-  pending_command = cmd_none;
-}
+void show_channel_error() { show_editor_error_line(fcc_layout() ? fcc_error_line : receive_error_line); }
 
 // Talk around (bit 1, "Yes" when 0) on the 400 MHz layout: on when the group receives and transmits on the
 // same frequency with the same tone.
 void derive_talk_around() {
-  int at = group_record_at(sys, group_index);
+  int at = group_record_at(sys, cursor.group);
   if (at < 0) return;
   bool same = word_at(at, conv_rx_at) == word_at(at, conv_tx_at) &&
               get_word(at + encode_tone_at) == decode_tone_word(at);
@@ -328,13 +272,13 @@ void derive_talk_around() {
 // A new group of the cursor row: its record's offset, or -1 when the storage refused it (the free area's
 // box was shown, or 250 groups are there).
 int add_cursor_group() {
-  if (add_group(sys, group_index) != 0) return -1;
-  return group_record_at(sys, group_index);
+  if (add_group(sys, cursor.group) != 0) return -1;
+  return group_record_at(sys, cursor.group);
 }
 
 // 800/900 MHz column 0: the FCC channel. Clearing it removes the group.
 void edit_channel() {
-  int at = group_record_at(sys, group_index);
+  int at = group_record_at(sys, cursor.group);
   char text[4] = {0, 0, 0, 0};
   if (at >= 0) {
     int channel = word_to_fcc_channel(model_type, word_at(at, conv_rx_at));
@@ -347,7 +291,7 @@ void edit_channel() {
   int value = read_number_text(text, 3);
   if (value == number_blank) {
     if (at < 0) return;
-    delete_group(sys, group_index);
+    delete_group(sys, cursor.group);
     show_editor_free_area();
     return;
   }
@@ -365,18 +309,18 @@ void edit_channel() {
 
 // 400 MHz column 0: the receive frequency. Clearing it removes the group.
 void edit_receive() {
-  int at = group_record_at(sys, group_index);
+  int at = group_record_at(sys, cursor.group);
   char text[9];
-  show_frequency(sys, group_index, freq_receive, place_conv_group, text);
+  show_frequency(sys, cursor.group, freq_receive, place_conv_group, text);
   uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, 8, 1, text);
   if (typed == 255 || pending_command != cmd_enter) return;
   if (all_blanks(text)) {
     if (at < 0) return;
-    delete_group(sys, group_index);
+    delete_group(sys, cursor.group);
     show_editor_free_area();
     return;
   }
-  if (blank_in_first_three(text)) {
+  if (text_has_blank(text, 3)) {
     show_invalid_data();
     return;
   }
@@ -385,65 +329,65 @@ void edit_receive() {
     set_flag(at, transmit_stored_bit, false);
   }
   clamp_to_band(text);
-  store_frequency(sys, group_index, freq_receive, place_conv_group, text);
+  store_frequency(sys, cursor.group, freq_receive, place_conv_group, text);
   show_editor_free_area();
 }
 
 // 400 MHz column 1: the transmit frequency, typed or (F6, Shift-F6) set from the receive frequency.
 void edit_transmit() {
-  int at = group_record_at(sys, group_index);
+  int at = group_record_at(sys, cursor.group);
   if (at >= 0 && !has_channel(at)) set_flag(at, transmit_stored_bit, false);
   char text[9];
-  show_frequency(sys, group_index, freq_transmit, place_conv_group, text);
+  show_frequency(sys, cursor.group, freq_transmit, place_conv_group, text);
   uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, 8, 1, text);
-  if (pending_command == cmd_f6 || pending_command == cmd_shift_f6) {
+  if (is_shift_transmit_key()) {
     if (!has_channel(at)) {
       beep(1);
       return;
     }
-    if (shift_transmit(sys, group_index, place_conv_group) == 0) set_flag(at, transmit_stored_bit, true);
+    if (shift_transmit(sys, cursor.group, place_conv_group) == 0) set_flag(at, transmit_stored_bit, true);
     return;
   }
   if (typed == 255 || pending_command != cmd_enter) return;
   if (all_blanks(text)) {
     // Without a transmit frequency there is nothing to send the encode tone on.
     if (at < 0) return;
-    store_frequency(sys, group_index, freq_transmit, place_conv_group, "");
+    store_frequency(sys, cursor.group, freq_transmit, place_conv_group, "");
     set_flag(at, transmit_stored_bit, false);
     set_word(at + encode_tone_at, no_encode_tone);
     return;
   }
   if (!has_channel(at)) {
-    show_error_line(receive_error_line);
+    show_editor_error_line(receive_error_line);
     return;
   }
-  if (blank_in_first_three(text)) {
+  if (text_has_blank(text, 3)) {
     show_invalid_data();
     return;
   }
   clamp_to_band(text);
-  if (store_frequency(sys, group_index, freq_transmit, place_conv_group, text) == 0)
+  if (store_frequency(sys, cursor.group, freq_transmit, place_conv_group, text) == 0)
     set_flag(at, transmit_stored_bit, true);
 }
 
 void store_typed_tone(int first_tone, char* text) {
-  if (store_tone(sys, group_index, first_tone, text) != 0) show_invalid_data();
+  if (store_tone(sys, cursor.group, first_tone, text) != 0) show_invalid_data();
 }
 
 // The tone columns: typed, or picked from the QT/DQT list with F2. The 400 MHz Enc tone needs a transmit
 // frequency; F6 or Shift-F6 there copies the Dec tone.
 void edit_tone() {
   const Column& c = cursor_column();
-  int at = group_record_at(sys, group_index);
+  int at = group_record_at(sys, cursor.group);
   bool needs_transmit = !fcc_layout() && c.first_tone == 0;
   char text[tone_text_size];
-  show_tone(sys, group_index, c.first_tone, text);
+  show_tone(sys, cursor.group, c.first_tone, text);
   uint8_t typed = edit_field(cell_col(c), cursor_screen_row(), windows_colour, 5, 6, text);
   if (pending_command == cmd_f2) {
     if (!has_channel(at)) {
       show_channel_error();
     } else if (needs_transmit && !has_transmit(at)) {
-      show_error_line(transmit_error_line);
+      show_editor_error_line(transmit_error_line);
     } else {
       pick_tone(text);
       text[tone_text_size - 1] = 0;
@@ -451,7 +395,7 @@ void edit_tone() {
     }
     return;
   }
-  if (needs_transmit && (pending_command == cmd_f6 || pending_command == cmd_shift_f6)) {
+  if (needs_transmit && is_shift_transmit_key()) {
     if (!has_channel(at) || !has_transmit(at)) {
       beep(1);
       return;
@@ -475,7 +419,7 @@ void edit_tone() {
     return;
   }
   if (needs_transmit && !has_transmit(at)) {
-    show_error_line(transmit_error_line);
+    show_editor_error_line(transmit_error_line);
     return;
   }
   store_typed_tone(c.first_tone, text);
@@ -483,13 +427,9 @@ void edit_tone() {
 
 // The group name, stored on Enter while the row has a channel.
 void edit_name() {
-  int at = group_record_at(sys, group_index);
-  char text[name_size + 1];
-  std::memset(text, 0, sizeof text);
-  if (at >= 0 && get_byte(at + conv_group_name_at) != 0xFF) {
-    name_for_screen(at + conv_group_name_at, text);
-    for (int i = name_size - 1; i >= 0 && get_byte(at + conv_group_name_at + i) == 0x00; --i) text[i] = 0;
-  }
+  int at = group_record_at(sys, cursor.group);
+  char text[name_size + 1] = {};
+  if (at >= 0) name_field_text(at + conv_group_name_at, text);
   uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, name_size, 3, text);
   if (typed == 255 || pending_command != cmd_enter) return;
   if (!has_channel(at)) {
@@ -507,15 +447,10 @@ void change_shift(int at, bool toggle, bool on) {
   set_frequency_bits(at + conv_tx_at, word);
 }
 
-// Data "No" on the data group is refused with the warning box; the key that closed the box is spent.
-void check_data_option(int16_t then) {
-  if (check_data_group(sys, group_index)) pending_command = exit_requested ? int16_t{cmd_esc} : then;
-}
-
 // The -12.5 and option columns: Y and N set the value and then act as Enter.
 void option_key() {
   get_command();
-  int at = group_record_at(sys, group_index);
+  int at = group_record_at(sys, cursor.group);
   if (!has_channel(at) || (key_char != 'Y' && key_char != 'N')) return;
   bool yes = key_char == 'Y';
   const Column& c = cursor_column();
@@ -525,11 +460,11 @@ void option_key() {
     return;
   }
   set_flag(at, c.bit, !yes);
-  if (c.bit == conv_group_data_bit && !yes) check_data_option(cmd_enter);
+  if (c.bit == conv_group_data_bit && !yes) check_data_option(sys, cursor.group, cmd_enter);
 }
 
 void toggle_option() {
-  int at = group_record_at(sys, group_index);
+  int at = group_record_at(sys, cursor.group);
   if (!has_channel(at)) {
     beep(1);
     return;
@@ -540,7 +475,7 @@ void toggle_option() {
     return;
   }
   set_group_flags(at, static_cast<uint16_t>(group_flags(at) ^ c.bit));
-  if (c.bit == conv_group_data_bit) check_data_option(cmd_none);
+  if (c.bit == conv_group_data_bit) check_data_option(sys, cursor.group, cmd_none);
 }
 
 void edit_cell() {
@@ -553,36 +488,12 @@ void edit_cell() {
     default: option_key(); break;
   }
   // After every Enter, and after F6 and Shift-F6 have changed the transmit frequency or the Enc tone.
-  if (!fcc_layout() && (pending_command == cmd_enter || pending_command == cmd_f6 || pending_command == cmd_shift_f6))
+  if (!fcc_layout() && (pending_command == cmd_enter || is_shift_transmit_key()))
     derive_talk_around();
 }
 
-void move_up() {
-  if (group_index == 0) return;
-  --group_index;
-  if (screen_row > 0) --screen_row;
-}
-
-void move_down() {
-  if (group_index == last_index) return;
-  ++group_index;
-  if (screen_row < page_rows - 1) ++screen_row;
-}
-
-// The step is taken first; the row then keeps its place unless the page would leave groups 1-250.
-void page_forward() {
-  if (group_index < last_page_top) group_index += page_rows;
-  if (group_index >= last_page_top) screen_row = group_index - last_page_top;
-}
-
-void page_back() {
-  if (group_index > page_rows - 1) group_index -= page_rows;
-  if (group_index <= page_rows - 1) screen_row = group_index;
-}
-
 void start_on_group_1() {
-  group_index = 0;
-  screen_row = 0;
+  cursor.start();
   table_column = 0;
 }
 
@@ -590,7 +501,7 @@ void start_on_group_1() {
 // skips the -12.5 column.
 void next_column() {
   if (cursor_column().kind == col_channel) {
-    int at = group_record_at(sys, group_index);
+    int at = group_record_at(sys, cursor.group);
     if (has_channel(at) && shift_class(word_at(at, conv_rx_at)) == 2) {
       table_column += 2;
       return;
@@ -600,61 +511,30 @@ void next_column() {
     ++table_column;
   } else {
     table_column = 0;
-    move_down();
+    cursor.down();
   }
 }
-
-// Results of a command: go on editing, or close with the result of conventional_editor.
-constexpr int keep_editing = -1;
-
-// Esc and Alt: with the Aux switch "Fixed Call" the editor stays open until a fixed-call group is set,
-// except once Exit has been confirmed.
-int leave() {
-  if (!exit_requested && fixed_call() && get_byte(fixed_call_system_at) == blank_byte &&
-      get_byte(fixed_call_group_at) == blank_byte) {
-    show_message_box("Set Fixed Group. Press Any Key.", "");
-    pending_command = cmd_none;
-    return keep_editing;
-  }
-  return 0;
-}
-
-// After a window of the editor: Esc there goes back to the home screen ("Esc:Main"), Alt stays here.
-int after_window() { return pending_command == cmd_esc ? leave() : keep_editing; }
 
 // F7 (+1) and F8 (-1): the next or previous used system, wrapping from 32 to 1.
 int step_system(int direction) {
-  for (int i = 1; i < system_slots; ++i) {
-    int m = ((sys + direction * i) % system_slots + system_slots) % system_slots;
-    int format = system_format(m);
-    if (format == 2) {
-      sys = m;
-      start_on_group_1();
-      return keep_editing;
-    }
-    if (format == 1) return m + 1;
+  int m = next_used_system(sys, direction);
+  if (m < 0) {
+    show_message_box("Other System Not Used", "");
+    return keep_editing;
   }
-  show_message_box("Other System Not Used", "");
+  if (system_format(m) == 1) return m + 1;
+  sys = m;
+  start_on_group_1();
   return keep_editing;
 }
 
 int act_on_command() {
+  int shared = shared_editor_command(sys, cursor, draw_table_into);
+  if (shared != not_shared) return shared;
   switch (pending_command) {
     case cmd_enter: next_column(); break;
     case cmd_left: table_column = (table_column + column_count() - 1) % column_count(); break;
     case cmd_right: table_column = (table_column + 1) % column_count(); break;
-    case cmd_up: move_up(); break;
-    case cmd_down: move_down(); break;
-    case cmd_page_up: page_forward(); break;
-    case cmd_page_down: page_back(); break;
-    case cmd_home:
-      group_index = 0;
-      screen_row = 0;
-      break;
-    case cmd_end:
-      group_index = last_index;
-      screen_row = page_rows - 1;
-      break;
     case cmd_select:
     case cmd_shift_f2:
       if (cursor_column().kind == col_shift || cursor_column().kind == col_option) toggle_option();
@@ -663,25 +543,7 @@ int act_on_command() {
     case cmd_f8: return step_system(-1);
     case cmd_f9:
       conventional_system_data_window(sys);
-      return after_window();
-    case cmd_f10:
-      if (!fixed_call()) break;
-      fixed_revert_call_window(sys, group_index);
-      return after_window();
-    case cmd_shift_f3:
-      group_copy_window(sys, group_index, draw_table_into);
-      return after_window();
-    case cmd_shift_f7: {
-      int k = jump_group_window(group_index);
-      if (k != group_index) {
-        group_index = k;
-        if (k <= page_rows - 1) screen_row = k;
-        if (k >= last_page_top) screen_row = k - last_page_top;
-      }
-      return after_window();
-    }
-    case cmd_esc:
-    case cmd_alt: return leave();
+      return after_editor_window();
     default: break;
   }
   return keep_editing;
@@ -693,18 +555,17 @@ int conventional_editor(int n) {
   if (system_format(n) != 2) return 0;
   sys = n;
   start_on_group_1();
-  open_slot(under_slot);
-  if (slot_is_open(home_slot)) copy_slot(under_slot, home_slot);
+  open_editor_under_slot();
   for (;;) {
     help_screen = 1232;
-    keep_page_in_range();
+    keep_cursor_in_range();
     help_topic = static_cast<uint16_t>(cursor_column().help);
     draw_table();
     edit_cell();
-    move_window(table_slot, &conventional_table_col, &conventional_table_row, table_width(), table_height);
+    move_window(editor_table_slot, &conventional_table_col, &conventional_table_row, table_width(), table_height);
     int result = act_on_command();
     if (result != keep_editing) {
-      show_slot(under_slot);
+      show_slot(editor_under_slot);
       return result;
     }
   }

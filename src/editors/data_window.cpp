@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "editors/feature_options.h"
 #include "image/image.h"
@@ -130,20 +129,8 @@ void edit_id(const IdField& f) {
 // Right and F2 add one, Left and Shift-F2 take one away; none counts as 0 and the count wraps through it.
 void step_id(const IdField& f) {
   uint8_t stored = get_byte(f.offset);
-  int v = stored == none ? 0 : stored;
-  switch (pending_command) {
-    case cmd_right:
-    case cmd_f2: v = v >= f.high ? 0 : v + 1; break;
-    case cmd_left:
-    case cmd_shift_f2: v = v == 0 || v > f.high ? f.high : v - 1; break;
-    default: return;
-  }
-  set_byte(f.offset, static_cast<uint8_t>(v == 0 ? none : v));
-}
-
-bool is_toggle_key() {
-  int16_t k = pending_command;
-  return k == cmd_select || k == cmd_left || k == cmd_right || k == cmd_shift_f2;
+  int v = stepped_value(stored == none ? 0 : stored, f.high);
+  if (v >= 0) set_byte(f.offset, static_cast<uint8_t>(v == 0 ? none : v));
 }
 
 void offer_move() {

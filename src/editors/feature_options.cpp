@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "editors/data_window.h"
+#include "editors/field_text.h"
 #include "image/image.h"
 #include "state/state.h"
 #include "ui/keys.h"
@@ -126,12 +127,6 @@ void format_number(const NumberField& f, int v, char* out, int size) {
   }
 }
 
-bool has_blank(const char* text, int count) {
-  for (int i = 0; i < count && text[i] != 0; ++i)
-    if (text[i] == ' ') return true;
-  return false;
-}
-
 // A typed number as the byte to store; one beep when it had to be brought into the range.
 int typed_value(const NumberField& f, const char* text) {
   if (f.scale == Scale::half_second) {
@@ -160,25 +155,16 @@ void edit_number(const NumberField& f, int col, int row) {
   if (edit_field(col, row, windows_colour, f.width, f.type, text) == 255) return;
   // Ctrl-F10 put the old text back.
   if (pending_command == cmd_ctrl_f10) return;
-  if (has_blank(text, f.width)) {
+  if (text_has_blank(text, f.width)) {
     beep(1);
     return;
   }
   set_byte(f.offset, static_cast<uint8_t>(typed_value(f, text)));
 }
 
-// Right and F2 add one step, Left and Shift-F2 take one away, wrapping at the ends of the range; a value
-// beyond the range goes to the nearer end of the wrap.
 void step_number(const NumberField& f) {
-  int v = get_byte(f.offset);
-  switch (pending_command) {
-    case cmd_right:
-    case cmd_f2: v = v >= f.high ? 0 : v + 1; break;
-    case cmd_left:
-    case cmd_shift_f2: v = v == 0 || v > f.high ? f.high : v - 1; break;
-    default: return;
-  }
-  set_byte(f.offset, static_cast<uint8_t>(v));
+  int v = stepped_value(get_byte(f.offset), f.high);
+  if (v >= 0) set_byte(f.offset, static_cast<uint8_t>(v));
 }
 
 // ---- selection fields ----
@@ -371,8 +357,6 @@ void toggle_switch(const SwitchLine& s) {
     set_signalling_flags(static_cast<uint16_t>(signalling_flags() ^ s.bit));
 }
 
-bool is_toggle_key() { return is_forward_key() || is_back_key(); }
-
 bool reset_timer_shown() { return (signalling_flags() & signalling_auto_reset_bit) == 0; }
 
 void draw_signalling_window(int line) {
@@ -445,6 +429,18 @@ void draw_titled_window(int slot, int under, int col, int row, int width, int he
   center_text(title, centred, width - 2);
   put_text_attr(slot, col + 1, row + 1, a, centred);
   put_hline_attr(slot, col, row + 2, a, width, "\xC7\xC4\xB6");
+}
+
+bool is_toggle_key() { return is_forward_key() || is_back_key(); }
+
+int stepped_value(int v, int high) {
+  switch (pending_command) {
+    case cmd_right:
+    case cmd_f2: return v >= high ? 0 : v + 1;
+    case cmd_left:
+    case cmd_shift_f2: return v == 0 || v > high ? high : v - 1;
+    default: return -1;
+  }
 }
 
 void edit_feature_options() {

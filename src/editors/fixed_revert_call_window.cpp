@@ -1,5 +1,6 @@
 #include "editors/fixed_revert_call_window.h"
 
+#include "editors/group_table.h"
 #include "editors/trunking_editor.h"
 #include "image/image.h"
 #include "ui/keys.h"
@@ -20,9 +21,7 @@ void draw_window(bool on) {
   uint8_t a = windows_colour;
   open_slot(window_slot);
   copy_slot(window_slot, under_slot);
-  draw_shadowed_box(window_slot, x, y, width, height, a);
-  put_text_attr(window_slot, x + 1, y + 1, a, "    Fixed Revert Call   ");
-  put_hline_attr(window_slot, x, y + 2, a, width, "\xC7\xC4\xB6");
+  draw_window_frame(window_slot, x, y, width, height, "    Fixed Revert Call   ");
   put_text_attr(window_slot, x + 1, y + 4, a, "    [On]        [Off]   ");
   if (on)
     fill_attr(window_slot, x + 5, y + 4, feature_highlight_colour, 4);

@@ -277,6 +277,8 @@ int shift_transmit(int first, int second, int kind) {
   return store_frequency(first, second, freq_transmit, kind, text);
 }
 
+bool is_shift_transmit_key() { return pending_command == cmd_f6 || pending_command == cmd_shift_f6; }
+
 void show_frequency_status(int slot, int col, int row, int label_type, int number, uint16_t word) {
   char text[64];
   if (number == 0) {

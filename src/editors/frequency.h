@@ -82,6 +82,8 @@ void clamp_to_band(char* text);
 // Receive frequency plus the shift, brought into the band. The result of store_frequency; freq_rejected
 // without a Receive frequency.
 int shift_transmit(int first, int second, int kind);
+// Whether pending_command is F6 or Shift-F6, the keys of shift_transmit.
+bool is_shift_transmit_key();
 // The status text of a channel: a label by `label_type` with the 1-based record `number`, then "No Data" or
 // the frequency of `word` by model_type; a frame line when `number` is 0. Written with put_text.
 void show_frequency_status(int slot, int col, int row, int label_type, int number, uint16_t word);

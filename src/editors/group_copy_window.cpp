@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "editors/field_text.h"
+#include "editors/group_table.h"
 #include "editors/trunking_editor.h"
 #include "image/image.h"
 #include "image/storage.h"
@@ -26,9 +28,7 @@ void draw_window(int source, void (*draw_table)(int slot)) {
     draw_table(window_slot);
   else
     copy_slot(window_slot, under_slot);
-  draw_shadowed_box(window_slot, x, y, width, height, a);
-  put_text_attr(window_slot, x + 1, y + 1, a, "         Group Copy       ");
-  put_hline_attr(window_slot, x, y + 2, a, width, "\xC7\xC4\xB6");
+  draw_window_frame(window_slot, x, y, width, height, "         Group Copy       ");
   put_text_attr(window_slot, x + 1, y + 3, a, "  Grp     ---> Grp [   ]  ");
   char number[16];
   std::snprintf(number, sizeof number, "%-3d", source + 1);

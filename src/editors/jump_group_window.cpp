@@ -1,8 +1,7 @@
 #include "editors/jump_group_window.h"
 
-#include <cstdio>
-
-#include "editors/trunking_editor.h"
+#include "editors/field_text.h"
+#include "editors/group_table.h"
 #include "image/image.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
@@ -22,9 +21,7 @@ void draw_window() {
   uint8_t a = windows_colour;
   open_slot(window_slot);
   copy_slot(window_slot, under_slot);
-  draw_shadowed_box(window_slot, x, y, width, height, a);
-  put_text_attr(window_slot, x + 1, y + 1, a, "     Jump Group Number     ");
-  put_hline_attr(window_slot, x, y + 2, a, width, "\xC7\xC4\xB6");
+  draw_window_frame(window_slot, x, y, width, height, "     Jump Group Number     ");
   put_text_attr(window_slot, x + 1, y + 3, a, "        No. : [   ]        ");
   set_help_line(window_slot, "Alt:Abort  Enter:Jump", "");
   show_slot(window_slot);

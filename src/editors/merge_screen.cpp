@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editors/field_text.h"
 #include "files/image_check.h"
 #include "image/image.h"
 #include "image/source_image.h"
@@ -52,16 +53,6 @@ uint8_t* assignment_at(int row) {
   return merge_direction == 0 ? &source_for_data[data_top + row] : &data_for_source[source_top + row];
 }
 
-// Name bytes as the screens show them: erased and empty bytes blank; tab and newline would be taken as
-// layout by the text writer.
-void put_name(char* out, const uint8_t* name) {
-  for (int i = 0; i < name_size; ++i) {
-    uint8_t c = name[i];
-    out[i] = static_cast<char>(c == 0x00 || c == 0xFF || c == '\t' || c == '\n' ? ' ' : c);
-  }
-  out[name_size] = 0;
-}
-
 // "%2d : ", the format in 13 characters and, for a used system, its 8 name bytes. A Not Used source
 // system gets 8 blanks, a Not Used data system nothing more.
 void list_line(int side, int index, char* out, int size) {
@@ -71,7 +62,7 @@ void list_line(int side, int index, char* out, int size) {
   int unnamed = format == 0 || (side == data_side ? get_system_name(index, raw) : get_source_system_name(index, raw));
   if (unnamed) std::memset(raw, ' ', sizeof raw);
   char name[name_size + 1];
-  put_name(name, raw);
+  name_for_screen(raw, name);
   if (side == data_side && format == 0) name[0] = 0;
   std::snprintf(out, static_cast<size_t>(size), "%2d : %s%s", index + 1, format_texts[format], name);
 }

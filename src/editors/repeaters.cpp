@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "editors/field_text.h"
 #include "editors/frequency.h"
 #include "editors/test_frequencies.h"
 #include "image/image.h"
@@ -101,14 +102,9 @@ void draw_repeater(int x, int y, int k) {
   uint16_t word = receive_word(k);
   if (fcc_model()) {
     if (!has_receive(k)) return;
-    std::snprintf(text, sizeof text, "%3d", word_to_fcc_channel(model_type, word));
-    put_text(window_slot, x + cols[0], row, text);
-    put_text(window_slot, x + cols[1], row, fcc_shift_text(word));
+    put_channel_and_shift(window_slot, x + cols[0], x + cols[1], row, word);
   } else {
-    show_frequency(edited_system, k, freq_receive, place_repeater, text);
-    put_text(window_slot, x + cols[0], row, text);
-    show_frequency(edited_system, k, freq_transmit, place_repeater, text);
-    put_text(window_slot, x + cols[1], row, text);
+    put_frequency_pair(window_slot, x + cols[0], x + cols[1], row, edited_system, k, place_repeater);
   }
   put_text(window_slot, x + cols[tel_field], row, tel_text(word));
 }
@@ -215,8 +211,8 @@ void remove_repeater(int k) {
 // The FCC channel, first field of an 800/900 MHz repeater.
 void edit_channel(int x, int y) {
   int k = cursor_repeater();
-  char text[12] = "   ";
-  if (has_receive(k)) std::snprintf(text, sizeof text, "%3d", word_to_fcc_channel(model_type, receive_word(k)));
+  char text[12];
+  channel_field_text(receive_word(k), text, sizeof text);
   int length = edit_field(x + form().field_col[half_of(k)][0], y + window_row_of(k), windows_colour, 3, 0, text);
   // Ctrl-F10 has put the old text back: nothing to do.
   if (length == 255 || pending_command == cmd_ctrl_f10) return;
@@ -231,11 +227,7 @@ void edit_channel(int x, int y) {
   }
   if (!make_repeater(k)) return;
   int entry = entry_of(k);
-  uint16_t word = fcc_channel_to_word(model_type, clamp_fcc_channel(model_type, typed_number(text)));
-  if (word != (get_word(entry + repeater_rx_at) & frequency_value_bits)) {
-    set_frequency_bits(entry + repeater_rx_at, word);
-    set_frequency_bits(entry + repeater_tx_at, word);
-  }
+  store_typed_channel(entry + repeater_rx_at, entry + repeater_tx_at, text);
   // Channels have no raster.
   set_byte(entry + repeater_number_at, static_cast<uint8_t>(get_byte(entry + repeater_number_at) &
                                                             ~(repeater_rx_raster_bit | repeater_tx_raster_bit)));
@@ -249,8 +241,8 @@ void edit_frequency(int x, int y) {
   show_frequency(edited_system, k, which, place_repeater, text);
   int length = edit_field(x + form().field_col[half_of(k)][which], y + window_row_of(k), windows_colour, 8, 1, text);
   if (length == 255) {
-    bool shift_key = pending_command == cmd_f6 || pending_command == cmd_shift_f6;
-    if (which == freq_transmit && shift_key && has_receive(k)) shift_transmit(edited_system, k, place_repeater);
+    if (which == freq_transmit && is_shift_transmit_key() && has_receive(k))
+      shift_transmit(edited_system, k, place_repeater);
     return;
   }
   if (pending_command == cmd_ctrl_f10) return;
@@ -287,8 +279,7 @@ void edit_switch() {
   if (field_of_cursor() == tel_field) {
     set_word(rx_at, static_cast<uint16_t>(get_word(rx_at) ^ repeater_tel_bit));
   } else {
-    set_word(rx_at, toggle_fcc_shift(get_word(rx_at)));
-    set_frequency_bits(entry + repeater_tx_at, get_word(rx_at));
+    toggle_channel_shift(rx_at, entry + repeater_tx_at);
   }
 }
 

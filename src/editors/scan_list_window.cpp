@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "editors/group_table.h"
 #include "image/image.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
@@ -25,9 +26,7 @@ void draw_window(int list, int cursor) {
   uint8_t a = windows_colour;
   open_slot(window_slot);
   copy_slot(window_slot, under_slot);
-  draw_shadowed_box(window_slot, x, y, width, height, a);
-  put_text_attr(window_slot, x + 1, y + 1, a, "        System Scan List        ");
-  put_hline_attr(window_slot, x, y + 2, a, width, "\xC7\xC4\xB6");
+  draw_window_frame(window_slot, x, y, width, height, "        System Scan List        ");
   put_text_attr(window_slot, x + 1, y + 3, a, " No Scn  No Scn  No Scn  No Scn ");
   for (int r = 0; r < rows; ++r) {
     char line[40];

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "editors/field_text.h"
+#include "editors/group_table.h"
 #include "editors/scan_list_window.h"
-#include "editors/trunking_editor.h"
 #include "image/image.h"
 #include "state/state.h"
-#include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
@@ -46,8 +46,6 @@ int row_of(int i) {
   return i <= item_auto_tel ? rows[i] : rows[i] + shift();
 }
 
-bool lockout_fixed() { return (option_flags() & option_scan_fixed_bit) != 0; }
-bool scan_switch_na() { return (option_flags() & option_scan_na_bit) != 0; }
 bool two_columns(int i) { return i >= item_fix_id; }
 bool is_toggle(int i) {
   return i == item_lockout || i == item_auto_tel || i == item_ta_busy || (i >= item_call && i <= item_opt_sig);
@@ -73,27 +71,12 @@ void put_id(int x, int row, int id) {
   put_text(window_slot, x, row, text);
 }
 
-// The eight name bytes as a field text: erased and empty bytes, and bytes the text writer would take as
-// layout, become blanks.
-void name_text(char* out) {
-  uint8_t raw[name_size];
-  if (get_system_name(sys, raw) != 0) std::memset(raw, ' ', sizeof raw);
-  for (int i = 0; i < name_size; ++i) {
-    uint8_t c = raw[i];
-    out[i] = static_cast<char>(c == 0x00 || c == 0xFF || c == '\t' || c == '\n' ? ' ' : c);
-  }
-  out[name_size] = 0;
-}
-
 void draw_window() {
   int x = system_data_col, y = system_data_row;
   int a1 = shift();
-  uint8_t a = windows_colour;
   open_slot(window_slot);
   copy_slot(window_slot, under_slot);
-  draw_shadowed_box(window_slot, x, y, width, height(), a);
-  put_text_attr(window_slot, x + 1, y + 1, a, "          System Data        ");
-  put_hline_attr(window_slot, x, y + 2, a, width, "\xC7\xC4\xB6");
+  draw_window_frame(window_slot, x, y, width, height(), "          System Data        ");
   put_text(window_slot, x + 1, y + 3, " System Name     :");
   put_text(window_slot, x + 1, y + 4, lockout_fixed() ? " System Lockout  :" : " Scan List       :");
   put_text(window_slot, x + 1, y + 5, " Scan Weight     :");
@@ -110,7 +93,7 @@ void draw_window() {
   put_text(window_slot, x + 1, y + 15 + a1, "  Decode         :     -     ");
 
   char text[16];
-  name_text(text);
+  system_name_text(sys, text);
   put_text(window_slot, x + value_col, y + row_of(item_name), text);
   put_text(window_slot, x + value_col, y + row_of(item_lockout), yes_no(system_lockout(sys) == 0));
   std::snprintf(text, sizeof text, "%1d", weight());
@@ -131,10 +114,8 @@ void draw_window() {
     int vx = x + (two_columns(item) && column == 1 ? second_col : value_col);
     fill_attr(window_slot, vx, y + row_of(item), feature_highlight_colour, 3);
   }
-  if (item == item_lockout && lockout_fixed())
-    set_help_line(window_slot, "Arrows:Move  Space,F2:Select  Alt:Abort  Esc:Main", "F2:Select");
-  else if (item == item_lockout)
-    set_help_line(window_slot, "Arrows:Move  Space,F2:Select  F10:Scan List  Alt:Abort  Esc:Main", "F2:Select");
+  if (item == item_lockout)
+    set_lockout_help_line(window_slot);
   else if (is_toggle(item))
     set_help_line(window_slot, "Arrows:Move  Space,F2:Select  Alt:Abort  Esc:Main", "F2:Select");
   else
@@ -153,25 +134,6 @@ int clamp_id(int v) {
   if (v >= 1 && v <= max_id) return v;
   beep(1);
   return v < 1 ? 1 : max_id;
-}
-
-void invalid_data() {
-  error_invalid_data();
-  wait_key();
-  pending_command = cmd_none;
-}
-
-void edit_name() {
-  char text[name_size + 1];
-  std::memset(text, 0, sizeof text);
-  if (get_byte(record + trk_system_name_at) != 0xFF) {
-    name_text(text);
-    // The field's text ends where the name's own bytes end.
-    for (int i = name_size - 1; i >= 0 && get_byte(record + trk_system_name_at + i) == 0x00; --i) text[i] = 0;
-  }
-  uint8_t typed = edit_field(system_data_col + value_col, system_data_row + row_of(item_name), windows_colour,
-                             name_size, 3, text);
-  if (typed != 255 && pending_command == cmd_enter) set_system_name(sys, text);
 }
 
 void edit_weight() {
@@ -195,7 +157,7 @@ bool edit_fix_id() {
   int v = read_number_text(text, 3);
   int at = record + (column == 0 ? fix_id_1st_at : fix_id_2nd_at);
   if (v == number_invalid) {
-    invalid_data();
+    show_invalid_data();
     return false;
   }
   set_byte(at, static_cast<uint8_t>(v == number_blank ? blank_byte : clamp_id(v)));
@@ -210,7 +172,7 @@ void edit_block() {
   if (edit_value(3, text) == 255 || pending_command != cmd_enter) return;
   int v = read_number_text(text, 3);
   if (v == number_invalid) {
-    invalid_data();
+    show_invalid_data();
     return;
   }
   if (v == number_blank) {
@@ -238,14 +200,7 @@ void edit_block() {
 
 void toggle() {
   switch (item) {
-    case item_lockout:
-      if (lockout_fixed()) {
-        int at = system_table_at + 2 * sys;
-        set_word(at, static_cast<uint16_t>(get_word(at) ^ table_lockout_bit));
-      } else {
-        set_flags(static_cast<uint16_t>(flags() ^ system_scan_list_bit));
-      }
-      break;
+    case item_lockout: toggle_system_lockout(sys, record + trk_system_flags_at); break;
     case item_auto_tel: set_flags(static_cast<uint16_t>(flags() ^ trk_auto_tel_search_bit)); break;
     case item_ta_busy: set_flags(static_cast<uint16_t>(flags() ^ trk_ta_busy_lockout_bit)); break;
     case item_call:
@@ -367,7 +322,10 @@ void system_data_window(int n) {
     bool checked = true;
     int key_column = column;
     switch (item) {
-      case item_name: edit_name(); break;
+      case item_name:
+        edit_system_name(sys, record + trk_system_name_at, system_data_col + value_col,
+                         system_data_row + row_of(item_name));
+        break;
       case item_weight: edit_weight(); break;
       case item_fix_id: checked = edit_fix_id(); break;
       case item_tel_block:
@@ -401,15 +359,56 @@ void system_data_window(int n) {
         if (is_toggle(item)) toggle();
         break;
       case cmd_f10:
-        if (item == item_lockout && !lockout_fixed() && system_lockout(sys) == 0) {
-          scan_list_window(sys, record + trk_scan_list_at);
-          if (pending_command == cmd_esc) {
-            show_slot(under_slot);
-            return;
-          }
+        if (item == item_lockout && scan_list_left_with_esc(sys, record + trk_scan_list_at)) {
+          show_slot(under_slot);
+          return;
         }
         break;
       default: break;
     }
   }
+}
+
+bool lockout_fixed() { return (option_flags() & option_scan_fixed_bit) != 0; }
+
+bool scan_switch_na() { return (option_flags() & option_scan_na_bit) != 0; }
+
+void system_name_text(int n, char* out) {
+  uint8_t raw[name_size];
+  if (get_system_name(n, raw) != 0) std::memset(raw, ' ', sizeof raw);
+  name_for_screen(raw, out);
+}
+
+void edit_system_name(int n, int name_at, int col, int row) {
+  char text[name_size + 1];
+  std::memset(text, 0, sizeof text);
+  if (get_byte(name_at) != 0xFF) {
+    system_name_text(n, text);
+    // The field's text ends where the name's own bytes end.
+    for (int i = name_size - 1; i >= 0 && get_byte(name_at + i) == 0x00; --i) text[i] = 0;
+  }
+  uint8_t typed = edit_field(col, row, windows_colour, name_size, 3, text);
+  if (typed != 255 && pending_command == cmd_enter) set_system_name(n, text);
+}
+
+void set_lockout_help_line(int slot) {
+  if (lockout_fixed())
+    set_help_line(slot, "Arrows:Move  Space,F2:Select  Alt:Abort  Esc:Main", "F2:Select");
+  else
+    set_help_line(slot, "Arrows:Move  Space,F2:Select  F10:Scan List  Alt:Abort  Esc:Main", "F2:Select");
+}
+
+void toggle_system_lockout(int n, int flags_at) {
+  if (lockout_fixed()) {
+    int at = system_table_at + 2 * n;
+    set_word(at, static_cast<uint16_t>(get_word(at) ^ table_lockout_bit));
+  } else {
+    set_word(flags_at, static_cast<uint16_t>(get_word(flags_at) ^ system_scan_list_bit));
+  }
+}
+
+bool scan_list_left_with_esc(int n, int list_at) {
+  if (lockout_fixed() || system_lockout(n) != 0) return false;
+  scan_list_window(n, list_at);
+  return pending_command == cmd_esc;
 }

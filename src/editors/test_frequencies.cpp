@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "editors/field_text.h"
 #include "editors/frequency.h"
 #include "files/data_file.h"
 #include "image/image.h"
@@ -67,18 +69,11 @@ void draw_entry(int x, int y, int entry) {
   char text[16];
   std::snprintf(text, sizeof text, "%2d", entry + 1);
   put_text(window_slot, x + f.number_col[half], row, text);
-  if (fcc_model()) {
-    if (receive_empty(entry)) return;
-    uint16_t word = receive_word(entry);
-    std::snprintf(text, sizeof text, "%3d", word_to_fcc_channel(model_type, word));
-    put_text(window_slot, x + f.field_col[2 * half], row, text);
-    put_text(window_slot, x + f.field_col[2 * half + 1], row, fcc_shift_text(word));
-    return;
-  }
-  show_frequency(entry, 0, freq_receive, place_test_frequency, text);
-  put_text(window_slot, x + f.field_col[2 * half], row, text);
-  show_frequency(entry, 0, freq_transmit, place_test_frequency, text);
-  put_text(window_slot, x + f.field_col[2 * half + 1], row, text);
+  int first_col = x + f.field_col[2 * half], second_col = x + f.field_col[2 * half + 1];
+  if (!fcc_model())
+    put_frequency_pair(window_slot, first_col, second_col, row, entry, 0, place_test_frequency);
+  else if (!receive_empty(entry))
+    put_channel_and_shift(window_slot, first_col, second_col, row, receive_word(entry));
 }
 
 void draw_window() {
@@ -128,38 +123,37 @@ void clear_entry(int entry) {
   }
 }
 
-// The FCC channel field of the current entry.
-void edit_channel(int x, int y) {
-  int entry = test_frequency_entry;
-  char text[12] = "   ";
-  if (!receive_empty(entry))
-    std::snprintf(text, sizeof text, "%3d", word_to_fcc_channel(model_type, receive_word(entry)));
-  int length =
-      edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, 3, 0, text);
-  if (length == 255 || pending_command != cmd_enter) return;
+// A text typed into a field of `entry` that is to be stored: blanks only clear the entry, a blank among the
+// characters is refused. False when that is all.
+bool entry_text_to_store(int entry, const char* text, int length) {
   if (text_all_blank(text, length)) {
     clear_entry(entry);
-    return;
+    return false;
   }
   if (text_has_blank(text, length)) {
     report_invalid_field();
-    return;
+    return false;
   }
-  int channel = clamp_fcc_channel(model_type, std::atoi(text));
-  uint16_t word = fcc_channel_to_word(model_type, channel);
-  if (word != (receive_word(entry) & frequency_value_bits)) {
-    set_frequency_bits(receive_at(entry), word);
-    set_frequency_bits(transmit_at(entry), word);
-  }
+  return true;
+}
+
+// The FCC channel field of the current entry.
+void edit_channel(int x, int y) {
+  int entry = test_frequency_entry;
+  char text[12];
+  channel_field_text(receive_word(entry), text, sizeof text);
+  int length =
+      edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, 3, 0, text);
+  if (length == 255 || pending_command != cmd_enter) return;
+  if (!entry_text_to_store(entry, text, length)) return;
+  store_typed_channel(receive_at(entry), transmit_at(entry), text);
 }
 
 // The "-12.5" switch of the current entry: the transmit word follows the receive word in every case.
 void edit_shift() {
   get_command();
   if (pending_command != cmd_select && pending_command != cmd_shift_f2) return;
-  int entry = test_frequency_entry;
-  set_word(receive_at(entry), toggle_fcc_shift(receive_word(entry)));
-  set_frequency_bits(transmit_at(entry), receive_word(entry));
+  toggle_channel_shift(receive_at(test_frequency_entry), transmit_at(test_frequency_entry));
 }
 
 // The Receive or Transmit field of the current entry (400 MHz).
@@ -171,19 +165,12 @@ void edit_frequency(int x, int y) {
   int length =
       edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, 8, 1, text);
   if (length == 255) {
-    bool shift_key = pending_command == cmd_f6 || pending_command == cmd_shift_f6;
-    if (which == freq_transmit && shift_key && !receive_empty(entry)) shift_transmit(entry, 0, place_test_frequency);
+    if (which == freq_transmit && is_shift_transmit_key() && !receive_empty(entry))
+      shift_transmit(entry, 0, place_test_frequency);
     return;
   }
   if (pending_command != cmd_enter) return;
-  if (text_all_blank(text, length)) {
-    clear_entry(entry);
-    return;
-  }
-  if (text_has_blank(text, length)) {
-    report_invalid_field();
-    return;
-  }
+  if (!entry_text_to_store(entry, text, length)) return;
   if (which == freq_transmit && receive_empty(entry)) {
     report_receive_first(window_slot);
     return;
@@ -254,16 +241,40 @@ void put_centred_in_window(int slot, int x, int y, int width, const char* text) 
   put_text(slot, x + 1, y, line);
 }
 
-bool text_all_blank(const char* text, int length) {
-  for (int i = 0; i < length; ++i)
-    if (text[i] != ' ' && text[i] != 0) return false;
-  return true;
+void put_channel_and_shift(int slot, int channel_col, int shift_col, int row, uint16_t word) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%3d", word_to_fcc_channel(model_type, word));
+  put_text(slot, channel_col, row, text);
+  put_text(slot, shift_col, row, fcc_shift_text(word));
 }
 
-bool text_has_blank(const char* text, int length) {
-  for (int i = 0; i < length && text[i]; ++i)
-    if (text[i] == ' ') return true;
-  return false;
+void put_frequency_pair(int slot, int receive_col, int transmit_col, int row, int first, int second, int kind) {
+  char text[9];
+  show_frequency(first, second, freq_receive, kind, text);
+  put_text(slot, receive_col, row, text);
+  show_frequency(first, second, freq_transmit, kind, text);
+  put_text(slot, transmit_col, row, text);
+}
+
+void channel_field_text(uint16_t word, char* text, int size) {
+  std::memset(text, 0, static_cast<size_t>(size));
+  if ((word & frequency_value_bits) == frequency_none)
+    std::snprintf(text, static_cast<size_t>(size), "   ");
+  else
+    std::snprintf(text, static_cast<size_t>(size), "%3d", word_to_fcc_channel(model_type, word));
+}
+
+void store_typed_channel(int rx_at, int tx_at, const char* text) {
+  uint16_t word = fcc_channel_to_word(model_type, clamp_fcc_channel(model_type, std::atoi(text)));
+  if (word != (get_word(rx_at) & frequency_value_bits)) {
+    set_frequency_bits(rx_at, word);
+    set_frequency_bits(tx_at, word);
+  }
+}
+
+void toggle_channel_shift(int rx_at, int tx_at) {
+  set_word(rx_at, toggle_fcc_shift(get_word(rx_at)));
+  set_frequency_bits(tx_at, get_word(rx_at));
 }
 
 void report_invalid_field() {

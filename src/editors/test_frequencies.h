@@ -26,10 +26,18 @@ const char* radio_band_title();
 const char* fcc_shift_text(uint16_t word);
 // `text` centred between the side frames of a window `width` wide at (x, y) of `slot`.
 void put_centred_in_window(int slot, int x, int y, int width, const char* text);
-// Whether the first `length` characters of a typed text are all blanks (true for an empty text), or hold a
-// blank somewhere.
-bool text_all_blank(const char* text, int length);
-bool text_has_blank(const char* text, int length);
+// An FCC channel word (bit 15 aside) on a row of `slot`: "%3d" of its channel at `channel_col` and its
+// "-12.5" text at `shift_col`.
+void put_channel_and_shift(int slot, int channel_col, int shift_col, int row, uint16_t word);
+// The Receive and Transmit frequencies of a place (show_frequency) at `receive_col` and `transmit_col`.
+void put_frequency_pair(int slot, int receive_col, int transmit_col, int row, int first, int second, int kind);
+// The text a channel field starts with: "%3d" of the channel of `word`, three blanks for no channel.
+void channel_field_text(uint16_t word, char* text, int size);
+// A typed channel number, brought into the model's range, as the Receive word at `rx_at` and the Transmit
+// word at `tx_at`; neither changes when the channel is the one stored.
+void store_typed_channel(int rx_at, int tx_at, const char* text);
+// The "-12.5" switch of the channel word at `rx_at`; the Transmit word at `tx_at` follows it.
+void toggle_channel_shift(int rx_at, int tx_at);
 // "Invalid Data. Press any key." and the key; pending_command becomes 100, so the key moves nothing.
 void report_invalid_field();
 // One beep and "ERROR!!  First Input Rx Frequency Data.  Press any key" on the key-help line of the screen

@@ -1,12 +1,9 @@
 #include "editors/trunking_editor.h"
 
 #include <cstdio>
-#include <cstring>
 
-#include "editors/data_group_check.h"
-#include "editors/fixed_revert_call_window.h"
-#include "editors/group_copy_window.h"
-#include "editors/jump_group_window.h"
+#include "editors/field_text.h"
+#include "editors/group_table.h"
 #include "editors/repeaters.h"
 #include "editors/system_data_window.h"
 #include "image/image.h"
@@ -23,16 +20,10 @@ void (*editor_menu_bar_line)(int slot) = nullptr;
 
 namespace {
 
-constexpr int home_slot = 4;     // the home screen, held by the system information screen
-constexpr int under_slot = 11;   // the home screen behind the editor, shown again when it closes
-constexpr int table_slot = 12;
 constexpr int table_width = 75;
 constexpr int table_height = 16;
-constexpr int page_rows = 10;
 constexpr int column_count = 10;
 constexpr int first_option_column = 3;
-constexpr int last_index = max_group_count - 1;
-constexpr int last_page_top = max_group_count - page_rows;   // the page 241-250
 constexpr int max_id = 250;
 
 // The option columns 3-9: their bit of trk_group_flags and their cell, from the window's left edge.
@@ -54,36 +45,18 @@ constexpr char name_error_line[] =
 
 // The editor's working state.
 int sys = 0;
-int group_index = 0;
-int screen_row = 0;
+GroupCursor cursor;
 int table_column = 0;
 
-int page_top() { return group_index - screen_row; }
-int cursor_screen_row() { return group_table_row + 5 + screen_row; }
+int cursor_screen_row() { return group_table_row + 5 + cursor.row; }
 
 // A row's details (name and options) exist while its group does and has a decode ID.
 bool has_details(int at) { return at >= 0 && get_byte(at + trk_group_decode_id_at) != blank_byte; }
 
-bool is_data_group(int k) { return get_byte(data_system_at) == sys + 1 && get_byte(data_group_at) == k + 1; }
-
-bool fixed_call() { return aux_switch() == 1; }
-
-// The eight name bytes of a record for the screen: erased and empty bytes, and bytes the text writer takes
-// as layout, as blanks.
-void name_for_screen(int at, char* out) {
-  for (int i = 0; i < name_size; ++i) {
-    uint8_t c = get_byte(at + i);
-    out[i] = static_cast<char>(c == 0x00 || c == 0xFF || c == '\t' || c == '\n' ? ' ' : c);
-  }
-  out[name_size] = 0;
-}
-
 // The text of the row of group k, from the window's column 2.
 void row_text(int k, char* out, size_t size) {
   int at = group_record_at(sys, k);
-  bool marker = fixed_call() && at >= 0 && get_byte(fixed_call_system_at) == sys + 1 &&
-                get_byte(fixed_call_group_at) == k + 1;
-  int len = std::snprintf(out, size, "%s%3d ", marker ? "* " : "  ", k + 1);
+  int len = row_start_text(sys, k, out, size);
   auto add = [&](const char* format, const char* value) {
     len += std::snprintf(out + len, size - static_cast<size_t>(len), format, value);
   };
@@ -100,17 +73,16 @@ void row_text(int k, char* out, size_t size) {
     return;
   }
   int flags_at = at + trk_group_flags_at;
-  // The data group always shows Data "Yes".
-  if (is_data_group(k)) set_word(flags_at, static_cast<uint16_t>(get_word(flags_at) & ~trk_group_data_bit));
+  keep_data_switch_yes(sys, k, flags_at);
   char name[name_size + 1];
-  name_for_screen(at + trk_group_name_at, name);
+  image_name_for_screen(at + trk_group_name_at, name);
   add("%s", name);
   uint16_t flags = get_word(flags_at);
   for (const OptionColumn& c : option_columns) add(c.format, (flags & c.bit) == 0 ? "Yes" : "No ");
 }
 
 void draw_key_help(int slot) {
-  bool exists = group_record_at(sys, group_index) >= 0;
+  bool exists = group_record_at(sys, cursor.group) >= 0;
   if (table_column < first_option_column)
     set_help_line(slot, "Arrows:Move  Enter:Input  F6:Repeater  F9:Sys Data  Alt:Abort  Esc:Main",
                   exists ? "F3 Grp Copy  F7:Grp Jump" : "F7:Grp Jump");
@@ -123,7 +95,7 @@ void draw_key_help(int slot) {
 void draw_table_into(int slot) {
   int x = group_table_col, y = group_table_row;
   uint8_t a = windows_colour;
-  copy_slot(slot, under_slot);
+  copy_slot(slot, editor_under_slot);
   if (editor_menu_bar_line) editor_menu_bar_line(slot);
   draw_shadowed_box(slot, x, y, table_width, table_height, a);
   put_text_attr(slot, x + 1, y + 1, a, " System No. :        Format : Trunking");
@@ -133,8 +105,8 @@ void draw_table_into(int slot) {
   put_hline_attr(slot, x, y + 2, a, table_width, "\xC7\xC4\xB6");
   put_text_attr(slot, x + 1, y + 3, a, "           ID                         Opt Group");
   put_text_attr(slot, x + 1, y + 4, a, " F Grp  Enc  Dec  Grp-Name  Call Horn Sig Lockout Trnspnd TlkArnd Data   ");
-  for (int r = 0; r < page_rows; ++r) {
-    row_text(page_top() + r, text, sizeof text);
+  for (int r = 0; r < group_page_rows; ++r) {
+    row_text(cursor.page_top() + r, text, sizeof text);
     put_text(slot, x + 2, y + 5 + r, text);
   }
   fill_attr(slot, x + 4, cursor_screen_row(), feature_highlight_colour, 3);
@@ -143,43 +115,16 @@ void draw_table_into(int slot) {
               feature_highlight_colour, 3);
 }
 
-// The page always lies within groups 1-250, whatever moved the cursor.
-void keep_page_in_range() {
-  if (group_index < 0) group_index = 0;
-  if (group_index > last_index) group_index = last_index;
-  if (screen_row < 0) screen_row = 0;
-  if (screen_row > page_rows - 1) screen_row = page_rows - 1;
-  if (page_top() < 0) screen_row = group_index;
-  if (page_top() > last_page_top) screen_row = group_index - last_page_top;
-}
-
 void draw_table() {
-  open_slot(table_slot);
-  draw_table_into(table_slot);
-  draw_key_help(table_slot);
-  show_slot(table_slot);
-}
-
-void show_name_error() {
-  beep(1);
-  open_slot(table_slot);
-  // The line is one blank longer than the screen is wide.
-  put_text_width(table_slot, 0, 24, 80, name_error_line);
-  fill_attr(table_slot, 0, 24, screen_border_colour, 80);
-  show_slot(table_slot);
-  wait_key();
-  pending_command = cmd_none;
-}
-
-void show_invalid_data() {
-  error_invalid_data();
-  wait_key();
-  pending_command = cmd_none;
+  open_slot(editor_table_slot);
+  draw_table_into(editor_table_slot);
+  draw_key_help(editor_table_slot);
+  show_slot(editor_table_slot);
 }
 
 // Columns 0 and 1: the encode or decode ID of the cursor group. A typed field acts when Enter ends it.
 void edit_id(bool decode) {
-  int k = group_index;
+  int k = cursor.group;
   int at = group_record_at(sys, k);
   int id_at = decode ? trk_group_decode_id_at : trk_group_encode_id_at;
   int other_at = decode ? trk_group_encode_id_at : trk_group_decode_id_at;
@@ -219,42 +164,33 @@ void edit_id(bool decode) {
 
 // Column 2: the group name, stored on Enter while the group has a decode ID.
 void edit_name() {
-  int at = group_record_at(sys, group_index);
-  char text[name_size + 1];
-  std::memset(text, 0, sizeof text);
-  if (has_details(at) && get_byte(at + trk_group_name_at) != 0xFF) {
-    name_for_screen(at + trk_group_name_at, text);
-    for (int i = name_size - 1; i >= 0 && get_byte(at + trk_group_name_at + i) == 0x00; --i) text[i] = 0;
-  }
+  int at = group_record_at(sys, cursor.group);
+  char text[name_size + 1] = {};
+  if (has_details(at)) name_field_text(at + trk_group_name_at, text);
   uint8_t typed = edit_field(group_table_col + 19, cursor_screen_row(), windows_colour, name_size, 3, text);
   if (typed == 255 || pending_command != cmd_enter) return;
   if (!has_details(at)) {
-    show_name_error();
+    show_editor_error_line(name_error_line);
     return;
   }
   for (int i = 0; i < name_size; ++i) set_byte(at + trk_group_name_at + i, static_cast<uint8_t>(text[i]));
 }
 
-// Data "No" on the data group is refused with the warning box; the key that closed the box is spent.
-void check_data_option(int16_t then) {
-  if (check_data_group(sys, group_index)) pending_command = exit_requested ? int16_t{cmd_esc} : then;
-}
-
 // Columns 3-9: Y and N set the option and then act as Enter.
 void option_key() {
   get_command();
-  int at = group_record_at(sys, group_index);
+  int at = group_record_at(sys, cursor.group);
   if (!has_details(at) || (key_char != 'Y' && key_char != 'N')) return;
   const OptionColumn& c = option_columns[table_column - first_option_column];
   int flags_at = at + trk_group_flags_at;
   uint16_t flags = get_word(flags_at);
   set_word(flags_at, static_cast<uint16_t>(key_char == 'Y' ? flags & ~c.bit : flags | c.bit));
   pending_command = cmd_enter;
-  if (table_column == data_column && key_char == 'N') check_data_option(cmd_enter);
+  if (table_column == data_column && key_char == 'N') check_data_option(sys, cursor.group, cmd_enter);
 }
 
 void toggle_option() {
-  int at = group_record_at(sys, group_index);
+  int at = group_record_at(sys, cursor.group);
   if (!has_details(at)) {
     beep(1);
     return;
@@ -262,126 +198,53 @@ void toggle_option() {
   const OptionColumn& c = option_columns[table_column - first_option_column];
   int flags_at = at + trk_group_flags_at;
   set_word(flags_at, static_cast<uint16_t>(get_word(flags_at) ^ c.bit));
-  if (table_column == data_column) check_data_option(cmd_none);
-}
-
-void move_up() {
-  if (group_index == 0) return;
-  --group_index;
-  if (screen_row > 0) --screen_row;
-}
-
-void move_down() {
-  if (group_index == last_index) return;
-  ++group_index;
-  if (screen_row < page_rows - 1) ++screen_row;
-}
-
-// The step is taken first; the row then keeps its place unless the page would leave groups 1-250.
-void page_forward() {
-  if (group_index < last_page_top) group_index += page_rows;
-  if (group_index >= last_page_top) screen_row = group_index - last_page_top;
-}
-
-void page_back() {
-  if (group_index > page_rows - 1) group_index -= page_rows;
-  if (group_index <= page_rows - 1) screen_row = group_index;
+  if (table_column == data_column) check_data_option(sys, cursor.group, cmd_none);
 }
 
 void start_on_group_1() {
-  group_index = 0;
-  screen_row = 0;
+  cursor.start();
   table_column = 0;
 }
 
-// Results of a command: go on editing, or close with the result of trunking_editor.
-constexpr int keep_editing = -1;
-
-// Esc and Alt: with the Aux switch "Fixed Call" the editor stays open until a fixed-call group is set,
-// except once Exit has been confirmed.
-int leave() {
-  if (!exit_requested && fixed_call() && get_byte(fixed_call_system_at) == blank_byte &&
-      get_byte(fixed_call_group_at) == blank_byte) {
-    show_message_box("Set Fixed Group. Press Any Key.", "");
-    pending_command = cmd_none;
-    return keep_editing;
-  }
-  return 0;
-}
-
-// After a window of the editor: Esc there goes back to the home screen ("Esc:Main"), Alt stays here.
-int after_window() { return pending_command == cmd_esc ? leave() : keep_editing; }
-
 // F7 (+1) and F8 (-1): the next or previous used system, wrapping from 32 to 1.
 int step_system(int direction) {
-  for (int i = 1; i < system_slots; ++i) {
-    int m = ((sys + direction * i) % system_slots + system_slots) % system_slots;
-    int format = system_format(m);
-    if (format == 1) {
-      sys = m;
-      start_on_group_1();
-      return keep_editing;
-    }
-    if (format == 2) return m + 1;
+  int m = next_used_system(sys, direction);
+  if (m < 0) {
+    show_message_box("Other Systems Not Used", "");
+    return keep_editing;
   }
-  show_message_box("Other Systems Not Used", "");
+  if (system_format(m) == 2) return m + 1;
+  sys = m;
+  start_on_group_1();
   return keep_editing;
 }
 
 int act_on_command() {
+  int shared = shared_editor_command(sys, cursor, draw_table_into);
+  if (shared != not_shared) return shared;
   switch (pending_command) {
     case cmd_enter:
       if (table_column < column_count - 1) {
         ++table_column;
       } else {
         table_column = 0;
-        move_down();
+        cursor.down();
       }
       break;
     case cmd_left: table_column = (table_column + column_count - 1) % column_count; break;
     case cmd_right: table_column = (table_column + 1) % column_count; break;
-    case cmd_up: move_up(); break;
-    case cmd_down: move_down(); break;
-    case cmd_page_up: page_forward(); break;
-    case cmd_page_down: page_back(); break;
-    case cmd_home:
-      group_index = 0;
-      screen_row = 0;
-      break;
-    case cmd_end:
-      group_index = last_index;
-      screen_row = page_rows - 1;
-      break;
     case cmd_select:
     case cmd_shift_f2:
       if (table_column >= first_option_column) toggle_option();
       break;
     case cmd_f6:
       edit_repeaters(sys);
-      return after_window();
+      return after_editor_window();
     case cmd_f7: return step_system(1);
     case cmd_f8: return step_system(-1);
     case cmd_f9:
       system_data_window(sys);
-      return after_window();
-    case cmd_f10:
-      if (!fixed_call()) break;
-      fixed_revert_call_window(sys, group_index);
-      return after_window();
-    case cmd_shift_f3:
-      group_copy_window(sys, group_index, draw_table_into);
-      return after_window();
-    case cmd_shift_f7: {
-      int k = jump_group_window(group_index);
-      if (k != group_index) {
-        group_index = k;
-        if (k <= page_rows - 1) screen_row = k;
-        if (k >= last_page_top) screen_row = k - last_page_top;
-      }
-      return after_window();
-    }
-    case cmd_esc:
-    case cmd_alt: return leave();
+      return after_editor_window();
     default: break;
   }
   return keep_editing;
@@ -393,12 +256,11 @@ int trunking_editor(int n) {
   if (system_format(n) != 1) return 0;
   sys = n;
   start_on_group_1();
-  open_slot(under_slot);
-  if (slot_is_open(home_slot)) copy_slot(under_slot, home_slot);
+  open_editor_under_slot();
   for (;;) {
     help_screen = 1231;
     help_topic = static_cast<uint16_t>(61 + table_column);
-    keep_page_in_range();
+    cursor.keep_page_in_range();
     draw_table();
     switch (table_column) {
       case 0: edit_id(false); break;
@@ -406,10 +268,10 @@ int trunking_editor(int n) {
       case 2: edit_name(); break;
       default: option_key(); break;
     }
-    move_window(table_slot, &group_table_col, &group_table_row, table_width, table_height);
+    move_window(editor_table_slot, &group_table_col, &group_table_row, table_width, table_height);
     int result = act_on_command();
     if (result != keep_editing) {
-      show_slot(under_slot);
+      show_slot(editor_under_slot);
       return result;
     }
   }
@@ -419,15 +281,15 @@ void show_editor_free_area() {
   free_area_count = static_cast<uint16_t>(free_area_bytes());
   char line[32];
   std::snprintf(line, sizeof line, "Free Area  : %4d bytes", static_cast<int>(free_area_count));
-  const int kept[2] = {under_slot, home_slot};
+  const int kept[2] = {editor_under_slot, editor_home_slot};
   for (int slot : kept)
     if (slot_is_open(slot)) put_text_attr(slot, 3, 3, display_back_colour, line);
-  if (slot_is_open(table_slot)) {
-    put_text_attr(table_slot, 3, 3, display_back_colour, line);
+  if (slot_is_open(editor_table_slot)) {
+    put_text_attr(editor_table_slot, 3, 3, display_back_colour, line);
   } else {
-    open_slot(table_slot);
-    put_text_attr(table_slot, 3, 3, display_back_colour, line);
-    show_slot(table_slot);
+    open_slot(editor_table_slot);
+    put_text_attr(editor_table_slot, 3, 3, display_back_colour, line);
+    show_slot(editor_table_slot);
   }
 }
 
@@ -438,32 +300,7 @@ int group_record_size(int n) {
 
 int group_record_at(int n, int k) {
   int size = group_record_size(n);
-  if (size == 0 || k < 0 || k > last_index || !group_exists(n, k)) return -1;
+  if (size == 0 || k < 0 || k > last_group_index || !group_exists(n, k)) return -1;
   int at = group_address(n, k) - image_address_base;
   return at >= header_size && at + size <= image_size ? at : -1;
-}
-
-void id_field_text(int id, char* text) {
-  if (id < 0 || id > 999) id = 0;
-  char number[16];
-  std::snprintf(number, sizeof number, "%3d", id);
-  std::memcpy(text, id == blank_byte ? "   " : number, 4);
-}
-
-int read_number_text(const char* text, int width) {
-  bool digits = false, blanks = false;
-  int value = 0;
-  for (int i = 0; i < width && text[i]; ++i) {
-    char c = text[i];
-    if (c == ' ') {
-      blanks = true;
-    } else if (c >= '0' && c <= '9') {
-      value = value * 10 + (c - '0');
-      digits = true;
-    } else {
-      return number_invalid;
-    }
-  }
-  if (!digits) return number_blank;
-  return blanks ? number_invalid : value;
 }

@@ -1,7 +1,7 @@
 // The trunking system editor: the group table of one trunked system with its encode and decode IDs, names
 // and options, and the windows it opens (system data, scan list, jump, group copy, fixed revert call).
-// Also the few pieces both system editors share: the menu bar hook, the free-area line, the group record
-// lookup and the reading of typed numbers.
+// Also the few pieces both system editors and their windows use: the menu bar hook, the free-area line and
+// the group record lookup (the rest they share is in editors/group_table.h).
 #pragma once
 
 #include <cstdint>
@@ -29,14 +29,3 @@ void show_editor_free_area();
 int group_record_at(int n, int k);
 // Bytes of one group record of system n: 13 trunking, 19 conventional, 0 not used.
 int group_record_size(int n);
-
-// What a typed number field holds.
-enum : int {
-  number_blank = -1,     // empty, or blanks only
-  number_invalid = -2,   // a blank among the digits
-};
-// The three-character text of an ID or group number field: "%3d", or three blanks for 255 (none).
-void id_field_text(int id, char* text);   // text holds 4 bytes
-// The number of a field's text (digits and blanks, at most `width` characters): the value, number_blank
-// or number_invalid.
-int read_number_text(const char* text, int width);
