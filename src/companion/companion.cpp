@@ -14,6 +14,7 @@
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "pc/printer.h"
+#include "shell/companion_start.h"
 #include "shell/home_screen.h"
 #include "shell/main_program.h"
 #include "shell/menu_bar.h"
@@ -30,16 +31,11 @@ uint8_t source_temp_rewritten = 1;
 namespace {
 
 const char main_program_file[] = "qdx71r.exe";
-const char temp_data_file[] = "qdx.tmp";
-const char temp_source_file[] = "qdxs.tmp";
 
-constexpr int drive_c = 2;
 constexpr int base_slot = 0;
 constexpr int home_slot = 10;
 constexpr int kept_screen_slot = 12;
 constexpr int not_found_slot = 13;
-constexpr int loading_slot = 70;
-constexpr int blank_slot = 90;
 constexpr int job_slot = 93;
 
 constexpr int systems_per_column = 16;
@@ -51,7 +47,15 @@ const char lockout_heading[] = "No.  Format        Name     LockOut";
 
 // ---- start-up ----
 
-void say_temp_file_not_read() { show_message_box("Temporary file not read.", "Press any key."); }
+// Loads a temporary file with `load` when it is there: the load's result, a disk error (2) reported; -1
+// when the file is not there.
+int load_temporary_file(const char* name, int (*load)(const char* name, int mode)) {
+  disk_error = 0;
+  if (!pc::dos_exists(name)) return -1;
+  int result = load(name, 1);
+  if (result == 2) show_message_box("Temporary file not read.", "Press any key.");
+  return result;
+}
 
 // The temporary files as the main program reads them when it resumes: "qdxs.tmp" first (its load names
 // the source file after itself and fits the data file name to the model, which "qdx.tmp" then restores),
@@ -61,11 +65,9 @@ void read_temporary_files() {
   std::memcpy(data_name, data_file_name, sizeof data_name);
   std::memcpy(source_name, source_file_name, sizeof source_name);
 
-  disk_error = 0;
   source_temp_rewritten = 1;
-  if (pc::dos_exists(temp_source_file)) {
-    int result = load_source_file(temp_source_file, 1);
-    if (result == 2) say_temp_file_not_read();
+  int result = load_temporary_file(temp_source_file, load_source_file);
+  if (result >= 0) {
     // A system that got no memory is missing from the set: the file holds more than was read.
     long read = identifier_size + source_file_size();
     source_temp_rewritten = result == 0 && pc::dos_file_size(temp_source_file) == read ? 1 : 0;
@@ -73,13 +75,8 @@ void read_temporary_files() {
   std::memcpy(data_file_name, data_name, sizeof data_name);
   std::memcpy(source_file_name, source_name, sizeof source_name);
 
-  disk_error = 0;
-  data_temp_rewritten = 1;
-  if (pc::dos_exists(temp_data_file)) {
-    int result = load_data_file(temp_data_file, 1);
-    if (result == 2) say_temp_file_not_read();
-    data_temp_rewritten = result == 0 ? 1 : 0;
-  }
+  result = load_temporary_file(temp_data_file, load_data_file);
+  data_temp_rewritten = result <= 0 ? 1 : 0;
   disk_error = 0;
 }
 
@@ -101,8 +98,6 @@ void draw_companion_information(int slot) {
 }
 
 // ---- hand back ----
-
-bool on_drive_c() { return pc::current_drive() == drive_c; }
 
 void show_not_found_box() {
   constexpr int col = 25, row = 9, width = 28, height = 6;
@@ -144,25 +139,6 @@ bool write_back_temporary_files() {
   if (result == 0 && source_temp_rewritten) result = save_source_file(temp_source_file, 1);
   if (result == 2) show_message_box("Temporary file not written.", "Press any key.");
   return result == 0;
-}
-
-void blank_slot_screen(int slot) {
-  fill_slot_chars(slot, 0);
-  fill_slot_attrs(slot, 7);
-}
-
-// Steps 4 and 5: a blank screen, and off drive C: the "Now Loading Program." box.
-void show_blank_screen() {
-  open_slot(blank_slot);
-  blank_slot_screen(blank_slot);
-  show_slot(blank_slot);
-  if (on_drive_c()) return;
-  constexpr int col = 20, row = 10, width = 40, height = 5;
-  open_slot(loading_slot);
-  blank_slot_screen(loading_slot);
-  draw_box(loading_slot, col, row, width, height, windows_colour);
-  put_text_attr(loading_slot, col + 1, row + 2, windows_colour, "          Now Loading Program.        ");
-  show_slot(loading_slot);
 }
 
 // The host folder of the current directory, where the temporary files are.
@@ -260,7 +236,8 @@ int hand_back() {
   // Every job ends itself; one left open must not be lost with the replacement, which skips exit handlers.
   pc::printer_end_job(nullptr);
   release_for_exit();
-  if (found && written) show_blank_screen();
+  // The companion's line stands one column further right than the main program's.
+  if (found && written) show_hand_over_screen("          Now Loading Program.        ");
   restore_cursor_shape();
   unhook_timer_tick();
   set_cursor(0, 0);

@@ -369,13 +369,20 @@ void print_test_frequency_page() {
 
 // ---- system pages ----
 
-void system_title(int s) {
+// The head of every page of system s: the report header, the double rule and "System nn" after `indent`
+// blanks; the line goes on.
+void system_heading(int s, int indent) {
   char number[16];
   std::snprintf(number, sizeof number, "%2d", s + 1);
   print_report_header(page_number);
   rule(0, 79, '=');
-  piece(6, "System ");
-  last_piece(0, number);
+  piece(indent, "System ");
+  piece(0, number);
+}
+
+void system_title(int s) {
+  system_heading(s, 6);
+  print_newline();
   rule(6, 67, '=');
   last_piece(6, "System Data");
   rule(6, 67, '-');
@@ -518,12 +525,7 @@ void print_conventional_page(int s) {
 // ---- group tables ----
 
 void trunking_table_header(int s, bool continued) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%2d", s + 1);
-  print_report_header(page_number);
-  rule(0, 79, '=');
-  piece(6, "System ");
-  piece(0, number);
+  system_heading(s, 6);
   last_piece(2, "Trunking");
   rule(6, 70, '=');
   last_piece(6, "Group Data");
@@ -534,12 +536,7 @@ void trunking_table_header(int s, bool continued) {
 }
 
 void conventional_table_header(int s, bool continued) {
-  char number[16];
-  std::snprintf(number, sizeof number, "%2d", s + 1);
-  print_report_header(page_number);
-  rule(0, 79, '=');
-  piece(5, "System ");
-  piece(0, number);
+  system_heading(s, 5);
   last_piece(2, "Conventional");
   rule(5, continued ? 70 : 73, '=');
   last_piece(5, "Group Data");

@@ -9,6 +9,7 @@
 #include "image/image.h"
 #include "link/radio_exchange.h"
 #include "link/serial_line.h"
+#include "shell/menu_bar.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
@@ -85,25 +86,12 @@ uint16_t high_first(const uint8_t* bytes) { return static_cast<uint16_t>((bytes[
 
 // ---- the screens ----
 
-// The main program's Program menu with "Test mode" chosen, over the backdrop: where the user came from.
+// The main program's Program menu with "Test mode" chosen, over the backdrop: where the user came from. A
+// picture of the menu, not the menu: no hot letters.
 void draw_program_menu(int slot) {
-  static const char* const lines[] = {
-      "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
-      "\xB3 Read from radio \xB3",
-      "\xB3 Write to radio  \xB3",
-      "\xB3 Test mode       \xB3",
-      "\xB3 Eeprom display  \xB3",
-      "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
-  };
-  constexpr int col = 19, bar_col = 21, bar_width = 15, test_mode_row = 4;
-  uint8_t a = windows_menu_colour;
-  int entries = eeprom_display_enabled ? 4 : 3;
-  put_text_attr(slot, col, 0, a, "\xB3 Program \xB3");
-  for (int i = 0; i <= entries; ++i) put_text_attr(slot, col, 1 + i, a, lines[i]);
-  put_text_attr(slot, col, 2 + entries, a, lines[5]);
-  fill_attr(slot, bar_col, test_mode_row, feature_highlight_colour, bar_width);
-  draw_shadow(slot, col, 1, static_cast<int>(std::strlen(lines[0])), entries + 2);
-  set_help_line(slot, "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main", "");
+  constexpr int test_mode_entry = 2;
+  draw_pull_down_menu(slot, menu_program, test_mode_entry, false);
+  set_help_line(slot, menu_key_help, "");
 }
 
 // ---- start-up ----
@@ -225,8 +213,7 @@ void send_shown_number(int focus) {
     shown_channel = test_channel;
     return;
   }
-  while (select_test_signal(shown_signal) == 1)
-    if (!ask_check_connection()) return;
+  if (exchange_until_done([] { return select_test_signal(shown_signal); }) != 0) return;
   test_signal = shown_signal;
   tuning_table[tune_test_signal] = test_signal;
 }
@@ -280,8 +267,7 @@ void run_window() {
       case cmd_shift_f2:
         shown_channel = test_channel;
         shown_signal = test_signal;
-        while (set_transmit(transmitting ? 0 : 1) == 1)
-          if (!ask_check_connection()) break;
+        toggle_transmitter();
         break;
       case cmd_f10:
         open_tuning_menu();
@@ -465,12 +451,7 @@ int ask_check_connection() {
   return 1;
 }
 
-int exchange_until_done(int (*exchange)()) {
-  int result;
-  while ((result = exchange()) == 1)
-    if (!ask_check_connection()) return 1;
-  return result;
-}
+bool toggle_transmitter() { return exchange_until_done([] { return set_transmit(transmitting ? 0 : 1); }) == 0; }
 
 int transmitter_off() {
   while (transmitter_may_be_on() && set_transmit(0) == 1)
@@ -482,8 +463,7 @@ void format_uhf_word(uint16_t word, char* text) {
   std::snprintf(text, 10, "%8.4f", (word * 12.5 + 300000.0) / 1000.0);
 }
 
-void format_channel_frequency(char* text) {
-  uint16_t word = uhf_radio() && transmitting ? channel_tx_word : channel_rx_word;
+void format_frequency_word(uint16_t word, char* text) {
   if ((word & frequency_value_bits) == frequency_none) {
     std::strcpy(text, "  No Data   ");
     return;
@@ -494,6 +474,10 @@ void format_channel_frequency(char* text) {
   else
     std::snprintf(mhz, sizeof mhz, "%8.4f", channel_word_mhz(model_type, word));
   std::snprintf(text, 24, "%s MHz", mhz);
+}
+
+void format_channel_frequency(char* text) {
+  format_frequency_word(uhf_radio() && transmitting ? channel_tx_word : channel_rx_word, text);
 }
 
 void draw_test_window() {

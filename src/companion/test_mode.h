@@ -88,14 +88,28 @@ int end_test_mode();
 // "Error !!" / "Check Connection. Retry or Cancel ?" after a failed exchange: 1 Retry (what is left of a
 // broken answer is thrown away first); 0 Cancel, which sets test_aborted.
 int ask_check_connection();
-// Runs an exchange until it succeeds or the user cancels: its last result (1 when cancelled).
-int exchange_until_done(int (*exchange)());
+// Runs an exchange (a function or lambda that returns 1 for a failure) until it succeeds or the user
+// cancels: its last result (1 when cancelled).
+template <typename Exchange>
+int exchange_until_done(Exchange exchange) {
+  int result;
+  while ((result = exchange()) == 1)
+    if (!ask_check_connection()) return 1;
+  return result;
+}
+// Switches the transmitter on when it is off and off when it is on, asking Retry or Cancel on a failure;
+// false when cancelled.
+bool toggle_transmitter();
 // The transmitter off when it is or may be on, asking Retry or Cancel on a failure; 0 off, 1 cancelled
 // (test_aborted set).
 int transmitter_off();
 // "%8.4f" MHz of a 400 MHz channel word in 12.5 kHz steps; `text` holds at least 10 bytes.
 void format_uhf_word(uint16_t word, char* text);
-// The frequency field of the window ("%8.4f MHz", or "  No Data   " while no channel answered).
+// "%8.4f MHz" of a channel word of the radio, or "  No Data   " for a word without a frequency; `text`
+// holds at least 24 bytes.
+void format_frequency_word(uint16_t word, char* text);
+// The frequency field of the window: the current channel's transmit word while a 400 MHz radio transmits,
+// else its receive word.
 void format_channel_frequency(char* text);
 // Draws the test-mode window in slot 41 over slot 40 and shows it.
 void draw_test_window();

@@ -87,37 +87,22 @@ int band_row() {
 // ---- exchanges asked again after a failure; false when the user cancelled ----
 
 bool item_command(int item, uint8_t operation) {
-  while (send_item_command(item, operation, tuning_point) == 1)
-    if (!ask_check_connection()) return false;
-  return true;
+  return exchange_until_done([=] { return send_item_command(item, operation, tuning_point); }) == 0;
 }
 
 bool volume_step(int down) {
-  while (step_volume(down) == 1)
-    if (!ask_check_connection()) return false;
-  return true;
-}
-
-bool toggle_transmitter() {
-  while (set_transmit(transmitting ? 0 : 1) == 1)
-    if (!ask_check_connection()) return false;
-  return true;
+  return exchange_until_done([=] { return step_volume(down); }) == 0;
 }
 
 bool test_points_read(int item) {
-  while (read_test_points(item_info[item].table) == 1)
-    if (!ask_check_connection()) return false;
-  return true;
+  return exchange_until_done([=] { return read_test_points(item_info[item].table); }) == 0;
 }
 
-// Alt in the window: the radio's values again, where it stands.
+// Alt in the window: the radio's values again, where it stands. A channel without data is no failure.
 bool read_radio_again() {
   if (transmitter_off() != 0 || exchange_until_done(read_tuning_data) != 0) return false;
-  while (select_test_channel(test_channel) == 1)
-    if (!ask_check_connection()) return false;
-  while (select_test_signal(test_signal) == 1)
-    if (!ask_check_connection()) return false;
-  return true;
+  if (exchange_until_done([] { return select_test_channel(test_channel); }) == 1) return false;
+  return exchange_until_done([] { return select_test_signal(test_signal); }) == 0;
 }
 
 // ---- the menu ----
@@ -198,10 +183,9 @@ void draw_adjust_window(int item, int value) {
   open_slot(adjust_slot);
   copy_slot(adjust_slot, adjust_under_slot);
   draw_shadowed_box(adjust_slot, adjust_col, adjust_row, adjust_width, adjust_height, a);
-  char text[64], centred[35];
+  char text[64];
   item_title(item, text, sizeof text);
-  center_text(text, centred, 34);
-  put_text_attr(adjust_slot, 24, 10, a, centred);
+  put_text_centred(adjust_slot, 24, 10, 34, a, text);
   put_hline_attr(adjust_slot, adjust_col, 11, a, adjust_width, "\xC7\xC4\xB6");
   put_text(adjust_slot, 21, 12, "1");
   put_text(adjust_slot, 51, 12, "256");
@@ -289,18 +273,10 @@ void show_item_frequency() {
   if (!uhf_radio()) return;
   const ItemInfo& info = item_info[adjusted_item];
   char text[24];
-  if (tuning_point == 0) {
-    uint16_t word = info.receiver ? channel_rx_word : channel_tx_word;
-    if ((word & frequency_value_bits) == frequency_none) {
-      std::snprintf(text, sizeof text, "  No Data   ");
-    } else {
-      char mhz[16];
-      format_uhf_word(word, mhz);
-      std::snprintf(text, sizeof text, "%s MHz", mhz);
-    }
-  } else {
+  if (tuning_point == 0)
+    format_frequency_word(info.receiver ? channel_rx_word : channel_tx_word, text);
+  else
     std::snprintf(text, sizeof text, "%s MHz", test_point_frequency(tuning_point, info.receiver));
-  }
   put_text_direct(24, 8, text);
 }
 

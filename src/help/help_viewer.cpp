@@ -397,8 +397,6 @@ void free_help_buffer() {
   std::memset(help_topics, 0, sizeof help_topics);
 }
 
-bool help_buffer_allocated() { return help_buffer != nullptr; }
-
 int load_help_file() {
   if (!help_buffer) return 1;
   help_loaded = 0;

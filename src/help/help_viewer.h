@@ -32,7 +32,6 @@ extern HelpTopic help_topics[help_topic_limit];
 // then. Without it help silently does not open.
 void allocate_help_buffer();
 void free_help_buffer();
-bool help_buffer_allocated();
 
 // Loads the help file from help_path. 0 when loaded; 1 after a failure, which has been reported to the
 // user (no buffer: no report).

@@ -134,6 +134,19 @@ int write_block(int n) {
   return expect_ack(step_block, n);
 }
 
+// Every block in turn with `transfer` (read_block or write_block), a tick apart, then the end command:
+// without the radio's answer to it the transfer is not known to have been taken. 0 done, 1 failed.
+int transfer_blocks(int direction, int (*transfer)(int n)) {
+  for (int n = 0; n < radio_block_count; ++n) {
+    if (stopping()) return 1;
+    pc::flush_keyboard();
+    if (transfer(n) != 0) return 1;
+    wait_tick();
+    if (hooks()->block_done) hooks()->block_done(direction, n);
+  }
+  return send_end_command();
+}
+
 const char* step_name(const ExchangeFault& f, char* out, int size) {
   uint16_t address = static_cast<uint16_t>(radio_address_base + f.block * radio_block_length);
   switch (f.step) {
@@ -295,14 +308,7 @@ int send_end_command() {
 }
 
 int read_blocks() {
-  for (int n = 0; n < radio_block_count; ++n) {
-    if (stopping()) return 1;
-    pc::flush_keyboard();
-    if (read_block(n) != 0) return 1;
-    wait_tick();
-    if (hooks()->block_done) hooks()->block_done(0, n);
-  }
-  if (send_end_command() != 0) return 1;
+  if (transfer_blocks(0, read_block) != 0) return 1;
   copy_transfer_to_image();
   if (model_type > 1 && sp_marked()) model_type = 5;
   else if (model_type == 5 && !sp_marked()) model_type = 2;
@@ -311,15 +317,7 @@ int read_blocks() {
 }
 
 int write_blocks() {
-  for (int n = 0; n < radio_block_count; ++n) {
-    if (stopping()) return 1;
-    pc::flush_keyboard();
-    if (write_block(n) != 0) return 1;
-    wait_tick();
-    if (hooks()->block_done) hooks()->block_done(1, n);
-  }
-  // Without the radio's answer to the end command the write is not known to have been taken.
-  if (send_end_command() != 0) return 1;
+  if (transfer_blocks(1, write_block) != 0) return 1;
   if (hooks()->transfer_done) hooks()->transfer_done(1);
   return 0;
 }

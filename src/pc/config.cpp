@@ -143,8 +143,9 @@ bool apply_setting(Section section, const std::string& key, const std::string& v
     case Section::keyboard: {
       if (k != "alt") return false;
       int n = function_key_number(value);
+      // Appended, not "F" + ...: g++ 12 at -O3 warns falsely (-Wrestrict) on a literal put before a string.
       if (n != 0 && value[1] != '0')   // "F01" is no key name
-        config->alt_key = "F" + std::to_string(n);
+        config->alt_key = std::string("F").append(std::to_string(n));
       else
         *problem = "the Alt key is one of F1 to F12";
       return true;
@@ -239,7 +240,7 @@ MachineConfig default_machine_config() {
   MachineConfig config;
   std::string data = xdg_folder("XDG_DATA_HOME", ".local/share");
   if (!data.empty()) config.drives[0] = data + "/qdx71r/A";
-  config.drives[2] = "/";
+  config.drives[2] = std::string("/");   // a literal assigned here trips the same false -Wrestrict
   return config;
 }
 

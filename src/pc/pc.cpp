@@ -136,9 +136,6 @@ void write_stdout_text(const char* text) {
 
 void push_event(const KeyEvent& event) { events.push_back(event); }
 void push_key(uint8_t scan, uint8_t ch) { events.push_back({KeyEvent::key, 0, scan, ch}); }
-void push_modifier(uint8_t bits, bool down) {
-  events.push_back({down ? KeyEvent::modifier_down : KeyEvent::modifier_up, bits, 0, 0});
-}
 void clear_events() { events.clear(); }
 size_t queued_events() { return events.size(); }
 
@@ -197,12 +194,6 @@ void service_timer() {
   if (!handler) return;
   if (due > 65536) due = 65536 + (due % 65536);  // a 16-bit counter cannot tell more apart
   for (uint64_t i = 0; i < due; ++i) handler();
-}
-
-uint32_t bios_ticks() {
-  LocalTime t = be().local_time();
-  double seconds = t.hour * 3600.0 + t.minute * 60.0 + t.second + t.hundredths / 100.0;
-  return static_cast<uint32_t>(seconds * ticks_per_second);
 }
 
 LocalTime local_time() { return be().local_time(); }

@@ -64,7 +64,6 @@ struct KeyEvent {
 
 void push_event(const KeyEvent& event);
 void push_key(uint8_t scan, uint8_t ch);
-void push_modifier(uint8_t bits, bool down);
 void clear_events();
 size_t queued_events();
 
@@ -82,8 +81,6 @@ using TickHandler = void (*)();
 void set_tick_handler(TickHandler handler);
 TickHandler tick_handler();
 void service_timer();
-
-uint32_t bios_ticks();     // BIOS time-of-day count (INT 1Ah AH=00h): ticks since midnight, local time
 
 struct LocalTime {
   int year, month, day;          // 1980.., 1..12, 1..31

@@ -427,11 +427,15 @@ int write_pdf(const std::vector<Page>& pages, Paper paper, int fd, std::string* 
   return 0;
 }
 
-// `name` with "-n" before its extension.
+// `name` with "-n" before its extension. Built by appending: g++ 12 at -O3 warns falsely (-Wrestrict) on
+// "-" + a string.
 std::string numbered(const std::string& name, int n) {
-  std::string suffix = "-" + std::to_string(n);
-  if (!ends_with_pdf(name)) return name + suffix;
-  return name.substr(0, name.size() - 4) + suffix + name.substr(name.size() - 4);
+  size_t stem = ends_with_pdf(name) ? name.size() - 4 : name.size();
+  std::string numbered_name = name.substr(0, stem);
+  numbered_name += '-';
+  numbered_name += std::to_string(n);
+  numbered_name += name.substr(stem);
+  return numbered_name;
 }
 
 // Puts the finished temporary file in place: over `final_name`, or when `keep_earlier`, under the first

@@ -268,15 +268,6 @@ uint16_t bios_serial_receive(int port) {
   return static_cast<uint16_t>(((line_thr_empty | line_tsr_empty) << 8) | byte);
 }
 
-uint8_t bios_serial_status(int port) {
-  if (!valid(port)) return line_timeout;
-  Port& p = ports[port];
-  SerialDevice* d = device(port);
-  if (!d) return line_timeout;
-  if (p.pending < 0) p.pending = d->receive();
-  return static_cast<uint8_t>(line_thr_empty | line_tsr_empty | (p.pending >= 0 ? line_data_ready : 0));
-}
-
 void bios_serial_extended(int /*port*/, uint8_t /*al*/) {}
 
 uint8_t io_read(uint16_t io) {
@@ -290,9 +281,6 @@ void io_write(uint16_t io, uint8_t value) {
   if (port < 0 || !device(port)) return;
   set_mcr(port, value);
 }
-
-uint8_t serial_modem_control(int port) { return valid(port) ? ports[port].mcr : 0; }
-uint32_t serial_baud(int port) { return valid(port) ? ports[port].baud : 0; }
 
 void serial_reset() {
   for (Port& p : ports) {

@@ -64,8 +64,6 @@ uint8_t bios_serial_init(int port, uint8_t settings);
 uint8_t bios_serial_send(int port, uint8_t byte);
 // AH=02h: receives one byte; returns (status << 8) | byte, status line_timeout when none arrived.
 uint16_t bios_serial_receive(int port);
-// AH=03h: the line status without waiting.
-uint8_t bios_serial_status(int port);
 // AH=81h: the cable driver's call before every initialisation; the PC's own BIOS does nothing with it.
 void bios_serial_extended(int port, uint8_t al);
 
@@ -73,11 +71,6 @@ void bios_serial_extended(int port, uint8_t al);
 // Only the modem control registers are there: 0x3FC (COM1) and 0x2FC (COM2). Other ports read 0xFF.
 uint8_t io_read(uint16_t port);
 void io_write(uint16_t port, uint8_t value);
-
-// The modem control register of a port as last written (by io_write or the BIOS calls).
-uint8_t serial_modem_control(int port);
-// The baud rate in force on a port (0 before the first initialisation).
-uint32_t serial_baud(int port);
 
 // Closes the ports and forgets attached devices and register contents (tests, program end).
 void serial_reset();

@@ -648,38 +648,4 @@ int TerminalBackend::run_shell() {
   return failed;
 }
 
-// ---- the program's one terminal ----
-
-namespace {
-TerminalBackend* the_terminal = nullptr;
-int the_terminal_fd = -1;
-}  // namespace
-
-bool start_terminal(std::string* why) {
-  if (the_terminal && the_terminal->is_open()) return true;
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (why) *why = std::string("no terminal: /dev/tty: ") + std::strerror(errno);
-    return false;
-  }
-  if (!the_terminal) {
-    the_terminal = new TerminalBackend;
-    std::atexit(stop_terminal);
-  }
-  if (!the_terminal->open(fd, TerminalOptions{}, why)) {
-    ::close(fd);
-    return false;
-  }
-  the_terminal_fd = fd;
-  set_backend(the_terminal);
-  return true;
-}
-
-void stop_terminal() {
-  if (!the_terminal) return;
-  the_terminal->close();
-  if (the_terminal_fd >= 0) ::close(the_terminal_fd);
-  the_terminal_fd = -1;
-}
-
 }  // namespace pc

@@ -47,7 +47,6 @@ class TerminalBackend : public Backend {
   bool is_open() const { return fd_ >= 0; }
 
   KeyProtocol protocol() const { return decoder_.protocol; }
-  const RenderOptions& render_options() const { return render_; }
   bool too_small() const { return too_small_; }
 
   // pc::Backend
@@ -91,11 +90,5 @@ class TerminalBackend : public Backend {
   uint8_t alt_pulse_ = 0;            // Linux console: modifier presses of the Alt stand-in, seen at the next read
   int last_direct_ = -1;             // Linux console: the modifier state last reported
 };
-
-// Creates the one terminal back end of the program, takes the controlling terminal and makes it the
-// stand-in PC's back end. Returns false with the reason in `why` when there is no usable terminal.
-bool start_terminal(std::string* why);
-// Gives the terminal back (also run at exit).
-void stop_terminal();
 
 }  // namespace pc

@@ -12,7 +12,7 @@
 
 namespace pc {
 
-// Takes the controlling terminal as start_terminal (pc/terminal.h) does, taking over a terminal handed on
+// Takes the controlling terminal (/dev/tty) as the stand-in PC's back end, taking over a terminal handed on
 // by the program before, and makes every program replacement (exec_program) hand it on. Returns false with
 // the reason in `why` when there is no usable terminal.
 bool start_program_terminal(std::string* why);

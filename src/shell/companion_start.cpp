@@ -18,8 +18,6 @@
 namespace {
 
 const char companion_program[] = "qdxprn.exe";
-const char temp_data_file[] = "qdx.tmp";
-const char temp_source_file[] = "qdxs.tmp";
 
 constexpr int drive_c = 2;
 constexpr int kept_screen_slot = 12;
@@ -30,13 +28,6 @@ constexpr int freed_slots = 120;   // free_all_slots frees 0-119
 
 bool on_drive_c() { return pc::current_drive() == drive_c; }
 
-// Centres `text` in the inner width of a box and writes it on `row`.
-void put_centred(int slot, int box_col, int box_width, int row, uint8_t attr, const char* text) {
-  char line[81] = {};
-  center_text(text, line, box_width - 2);
-  put_text_attr(slot, box_col + 1, row, attr, line);
-}
-
 void show_not_found_box() {
   constexpr int col = 25, row = 9, width = 28;
   bool other_disk = !on_drive_c();
@@ -45,9 +36,9 @@ void show_not_found_box() {
   open_slot(not_found_slot);
   draw_box(not_found_slot, col, row, width, height, a);
   int line = row + 2;
-  put_centred(not_found_slot, col, width, line++, a, "File not found.");
-  if (other_disk) put_centred(not_found_slot, col, width, line++, a, "Insert Another Disk.");
-  put_centred(not_found_slot, col, width, line, a, "Press any key.");
+  put_text_centred(not_found_slot, col + 1, line++, width - 2, a, "File not found.");
+  if (other_disk) put_text_centred(not_found_slot, col + 1, line++, width - 2, a, "Insert Another Disk.");
+  put_text_centred(not_found_slot, col + 1, line, width - 2, a, "Press any key.");
   draw_shadow(not_found_slot, col, row, width, height);
   set_help_line(not_found_slot, "Esc,Alt:Cancel", "");
   show_slot(not_found_slot);
@@ -57,19 +48,6 @@ void show_not_found_box() {
 void blank_slot_screen(int slot) {
   fill_slot_chars(slot, 0);
   fill_slot_attrs(slot, 7);
-}
-
-void show_blank_screen() {
-  open_slot(blank_slot);
-  blank_slot_screen(blank_slot);
-  show_slot(blank_slot);
-  if (on_drive_c()) return;
-  constexpr int col = 20, row = 10, width = 40, height = 5;
-  open_slot(loading_slot);
-  blank_slot_screen(loading_slot);
-  draw_box(loading_slot, col, row, width, height, windows_colour);
-  put_centred(loading_slot, col, width, row + 2, windows_colour, "Now Loading Program.");
-  show_slot(loading_slot);
 }
 
 void remove_temporary_files() {
@@ -95,6 +73,19 @@ void resume_after_failed_exec(const bool* was_open) {
 }
 
 }  // namespace
+
+void show_hand_over_screen(const char* loading_line) {
+  open_slot(blank_slot);
+  blank_slot_screen(blank_slot);
+  show_slot(blank_slot);
+  if (on_drive_c()) return;
+  constexpr int col = 20, row = 10, width = 40, height = 5;
+  open_slot(loading_slot);
+  blank_slot_screen(loading_slot);
+  draw_box(loading_slot, col, row, width, height, windows_colour);
+  put_text_attr(loading_slot, col + 1, row + 2, windows_colour, loading_line);
+  show_slot(loading_slot);
+}
 
 int find_companion_program() {
   while (!pc::program_exists(companion_program)) {
@@ -125,7 +116,8 @@ void hand_over_to_companion(int job) {
   bool was_open[freed_slots];
   for (int n = 0; n < freed_slots; ++n) was_open[n] = slot_is_open(n);
   release_for_exit();
-  show_blank_screen();
+  // Centred in the box's 38 columns.
+  show_hand_over_screen("         Now Loading Program.");
   restore_cursor_shape();
   unhook_timer_tick();
   set_cursor(0, 0);

@@ -3,6 +3,10 @@
 // way.
 #pragma once
 
+// The temporary files of the hand-over, in the current directory.
+inline constexpr char temp_data_file[] = "qdx.tmp";
+inline constexpr char temp_source_file[] = "qdxs.tmp";
+
 // job 1 prints the edit data, 2 runs test mode. Returns only when the hand-over did not take place: the
 // user cancelled the "File not found." box (pending_command Esc or Alt), or the companion could not be
 // started (a message was shown, the home screen is back and pending_command is Esc).
@@ -19,3 +23,7 @@ void hand_over_to_companion(int job);
 // Makes the print dialog's edit data (F5, File > Print) a job of the companion program: "Edit data print
 // out." with Ok and a ready printer hands over with job 1.
 void install_edit_data_print_job();
+
+// The screen while either program replaces itself with the other: blank (slot 90: NUL characters, attribute
+// 7), and off drive C the "Now Loading Program." box in slot 70 with `loading_line` on its middle row.
+void show_hand_over_screen(const char* loading_line);

@@ -2,6 +2,7 @@
 
 #include "image/source_image.h"
 #include "pc/dos.h"
+#include "shell/companion_start.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
@@ -25,8 +26,8 @@ void draw_exit_box(bool ok) {
 // The hand-over files to the companion; a missing one is no error.
 void delete_temporary_files() {
   disk_error = 0;
-  pc::dos_delete("qdx.tmp");
-  pc::dos_delete("qdxs.tmp");
+  pc::dos_delete(temp_data_file);
+  pc::dos_delete(temp_source_file);
   if (disk_error) {
     report_disk_error();
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "editors/merge_screen.h"
@@ -14,6 +15,7 @@
 #include "pc/config.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
+#include "pc/terminal_handover.h"
 #include "shell/companion_start.h"
 #include "shell/exit_dialog.h"
 #include "shell/home_screen.h"
@@ -163,7 +165,7 @@ int main_program(int argc, char** argv) {
   load_settings();
 
   disk_error = 0;
-  bool resume = pc::dos_exists("qdx.tmp");
+  bool resume = pc::dos_exists(temp_data_file);
   disk_error = 0;
   if (!resume) {
     show_title_screen();
@@ -203,4 +205,24 @@ int main_program(int argc, char** argv) {
   unhook_timer_tick();
   set_cursor(0, 0);
   return 0;
+}
+
+int run_on_terminal(ProgramName name, int (*program)(int argc, char** argv), int argc, char** argv) {
+  if (const char* answer = command_line_answer(name, argc > 1 ? argv[1] : nullptr)) {
+    std::fputs(answer, stdout);
+    return 0;
+  }
+  std::string problems;
+  pc::load_machine_config(&problems);
+  // Started by the other program, a program finds its configuration reported already.
+  if (!problems.empty() && !pc::terminal_handed_on()) std::fputs(problems.c_str(), stderr);
+  pc::prepare_first_start();
+  std::string why;
+  if (!pc::start_program_terminal(&why)) {
+    std::fprintf(stderr, "%s: %s\n", name == ProgramName::main_program ? "qdx71r" : "qdxprn", why.c_str());
+    return 1;
+  }
+  int result = program(argc, argv);
+  pc::stop_program_terminal();
+  return result;
 }

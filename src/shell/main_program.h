@@ -7,11 +7,19 @@
 
 #include <cstdint>
 
+#include "help/command_line.h"
+
 constexpr int settings_record_size = 80;
 extern const char settings_file_name[];   // "QDX71R.BK", in the current directory
 
 void init_program();
 int main_program(int argc, char** argv);
+
+// What qdx71r and qdxprn do around their `program`: --help and --version answered on standard output
+// before the terminal is taken, the machine configuration loaded (its problems told unless the program
+// before told them), the terminal taken and given back. Returns the program's result, or 1 when there is
+// no usable terminal.
+int run_on_terminal(ProgramName name, int (*program)(int argc, char** argv), int argc, char** argv);
 
 void load_settings();
 void save_settings();

@@ -28,6 +28,7 @@ uint8_t current_menu = 0;
 uint8_t menu_selection[menu_count] = {};
 uint8_t band_window_col = 15;
 uint8_t band_window_row = 5;
+const char menu_key_help[] = "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main";
 
 namespace {
 
@@ -41,12 +42,9 @@ constexpr int band_width = 22;
 constexpr int band_height = 6;
 constexpr int band_count = 4;
 
-const char menu_key_help[] = "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main";
 const char bar_text[] = "  File  Model  Edit  Program  Setup                                   F1=Help   ";
 const char bar_text_fix_call[] =
     "  File  Model  Edit  Program  Setup                     F10=Fix Call  F1=Help   ";
-
-enum { menu_file, menu_model, menu_edit, menu_program, menu_setup, menu_help };
 
 struct MenuEntry {
   uint8_t row;            // screen row of the entry
@@ -170,16 +168,10 @@ void set_entry_help(const MenuEntry& e) {
   help_topic = e.help_topic;
 }
 
-void draw_pull_down(const PullDown& m, int selection) {
-  uint8_t a = windows_menu_colour;
+void show_pull_down(int menu, int selection) {
   open_slot(menu_slot);
   copy_slot(menu_slot, base_slot);
-  put_text_attr(menu_slot, m.title_col, 0, a, m.title);
-  for (int i = 0; i < m.line_count; ++i) put_text_attr(menu_slot, m.lines_col, 1 + i, a, m.lines[i]);
-  for (int i = 0; i < m.entry_count; ++i)
-    put_char_attr(menu_slot, m.entries[i].hot_col, m.entries[i].row, a, static_cast<uint8_t>(m.entries[i].hot));
-  fill_attr(menu_slot, m.bar_col, m.entries[selection].row, feature_highlight_colour, m.bar_width);
-  draw_shadow(menu_slot, m.lines_col, 1, static_cast<int>(std::strlen(m.lines[0])), m.line_count);
+  draw_pull_down_menu(menu_slot, menu, selection, true);
   set_help_line(menu_slot, menu_key_help, "");
   show_slot(menu_slot);
 }
@@ -206,7 +198,7 @@ void open_help_entry() {
     pending_command = cmd_redraw;
 }
 
-// Entries whose windows are not part of the program yet close the menus.
+// An entry the menu does not have closes the menus.
 void entry_not_available() { pending_command = cmd_esc; }
 
 void run_file_entry(int entry) {
@@ -344,6 +336,18 @@ bool accept_band(int band) {
 
 }  // namespace
 
+void draw_pull_down_menu(int slot, int menu, int entry, bool hot_letters) {
+  const PullDown& m = pull_down_of(menu);
+  uint8_t a = windows_menu_colour;
+  put_text_attr(slot, m.title_col, 0, a, m.title);
+  for (int i = 0; i < m.line_count; ++i) put_text_attr(slot, m.lines_col, 1 + i, a, m.lines[i]);
+  if (hot_letters)
+    for (int i = 0; i < m.entry_count; ++i)
+      put_char_attr(slot, m.entries[i].hot_col, m.entries[i].row, a, static_cast<uint8_t>(m.entries[i].hot));
+  fill_attr(slot, m.bar_col, m.entries[entry].row, feature_highlight_colour, m.bar_width);
+  draw_shadow(slot, m.lines_col, 1, static_cast<int>(std::strlen(m.lines[0])), m.line_count);
+}
+
 void draw_menu_bar_line(int slot) {
   bool fix_call = aux_switch() == 1 && (help_screen == 1231 || help_screen == 1232);
   put_text_attr(slot, 0, 0, screen_border_colour, fix_call ? bar_text_fix_call : bar_text);
@@ -406,7 +410,7 @@ void run_pull_down(int menu) {
   if (selection >= m.entry_count) selection = 0;
   for (;;) {
     set_entry_help(m.entries[selection]);
-    draw_pull_down(m, selection);
+    show_pull_down(menu, selection);
     get_command();
     for (int i = 0; i < m.entry_count; ++i) {
       if (key_char != 0 && key_char == static_cast<uint8_t>(m.entries[i].hot)) {

@@ -5,6 +5,10 @@
 #include <cstdint>
 
 constexpr int menu_count = 6;
+enum MenuIndex : int { menu_file, menu_model, menu_edit, menu_program, menu_setup, menu_help };
+
+// The key-help line of the pull-downs.
+extern const char menu_key_help[];
 
 // The menu the bar opens on: 0 File, 1 Model, 2 Edit, 3 Program, 4 Setup, 5 F1=Help. Kept for the run.
 extern uint8_t current_menu;
@@ -16,6 +20,11 @@ extern uint8_t band_window_row;
 
 // Writes the menu bar text on row 0 of `slot`; the system editors show their "F10=Fix Call" variant.
 void draw_menu_bar_line(int slot);
+// Pull-down `menu` over what `slot` holds: its title, its lines (with `hot_letters`, each entry's hot letter
+// in the hot-key colour), the bar on `entry` and the shadow; the Program menu has "Eeprom display" when the
+// access code was given. The key-help line is the caller's. Screens that show a menu under their windows
+// draw it with this.
+void draw_pull_down_menu(int slot, int menu, int entry, bool hot_letters);
 // The bar with its pull-downs over slot 0 (opened by the caller); returns on Esc or Alt, or when a menu
 // action ends with pending_command 0.
 void run_menu_bar();

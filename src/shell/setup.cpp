@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pc/pc.h"
+#include "shell/menu_bar.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
@@ -24,6 +25,20 @@ const char choice_help[] = "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main";
 const char editor_help[] = "Arrows:Move  Space,F2:Change  F10:Default  Alt:Abort  Esc:Main";
 const char editor_shift_help[] = "F2:Change";
 const char path_help[] = "Enter:Input  Alt:Abort  Esc:Main";
+
+// Esc and Alt leave a Setup window: Esc for the home screen (the kept screen goes), Alt back to the menu
+// (the kept screen is shown again). True when `code` was one of them.
+bool leave_on_esc_or_alt(int16_t code, int kept_slot) {
+  if (code == cmd_esc) {
+    discard_slot(kept_slot);
+    return true;
+  }
+  if (code == cmd_alt) {
+    show_slot(kept_slot);
+    return true;
+  }
+  return false;
+}
 
 // ---- The two-choice boxes: 36 x 7 at row 4, the title on row 6, the choices on row 8 ----
 
@@ -47,10 +62,8 @@ constexpr ChoiceBox mode_box{20, "Display Color Mode", "[ Color ]   [ Black & Wh
 
 void draw_choice_box(int slot, const ChoiceBox& b, int selection) {
   uint8_t a = windows_colour;
-  char line[choice_width];
   draw_shadowed_box(slot, b.col, choice_row, choice_width, choice_height, a);
-  center_text(b.title, line, choice_width - 2);
-  put_text_attr(slot, b.col + 1, choice_row + 2, a, line);
+  put_text_centred(slot, b.col + 1, choice_row + 2, choice_width - 2, a, b.title);
   put_text_attr(slot, b.choices_col, choice_row + 4, a, b.choices);
   for (int i = 0; i < 2; ++i)
     put_char_attr(slot, b.hot_col[i], choice_row + 4, a, static_cast<uint8_t>(b.choices[b.hot_col[i] - b.choices_col]));
@@ -90,27 +103,11 @@ constexpr int first_role_row = 7;
 constexpr int role_col = 27;
 constexpr int role_bar_cells = 25;
 constexpr int colour_name_col = 55;
+constexpr int display_colour_entry = 1;   // of the Setup menu
 
-// The Setup pull-down with "Display color" selected, drawn as the menu bar draws it, so that the menu
-// under the dialogs shows a colour change at once.
-void draw_setup_menu(int slot) {
-  static const char* const lines[] = {
-      "\xC3\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC1\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xBF",
-      "\xB3 Communication port \xB3",
-      "\xB3 Display color      \xB3",
-      "\xB3 Help path          \xB3",
-      "\xC0\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xC4\xD9",
-  };
-  constexpr int col = 28;
-  uint8_t a = windows_menu_colour;
-  put_text_attr(slot, col, 0, a, "\xB3 Setup \xB3");
-  for (int i = 0; i < 5; ++i) put_text_attr(slot, col, 1 + i, a, lines[i]);
-  put_char_attr(slot, 30, 2, a, 'C');
-  put_char_attr(slot, 30, 3, a, 'D');
-  put_char_attr(slot, 30, 4, a, 'H');
-  fill_attr(slot, 30, 3, feature_highlight_colour, 18);
-  draw_shadow(slot, col, 1, 22, 5);
-}
+// The Setup pull-down with "Display color" selected, so that the menu under the dialogs shows a colour
+// change at once.
+void draw_setup_menu(int slot) { draw_pull_down_menu(slot, menu_setup, display_colour_entry, true); }
 
 // The screen under the menus in the colours now in force: every attribute the display back color, the
 // menu bar (row 0) and the key-help line (row 24) the screen border info. color.
@@ -144,8 +141,7 @@ void draw_colour_editor(int row) {
   open_slot(editor_slot);
   copy_slot(editor_slot, mode_box_slot);
   draw_shadowed_box(editor_slot, editor_col, editor_row, editor_width, editor_height, a);
-  center_text("Setup Display Color", line, editor_width - 2);
-  put_text_attr(editor_slot, editor_col + 1, editor_row + 1, a, line);
+  put_text_centred(editor_slot, editor_col + 1, editor_row + 1, editor_width - 2, a, "Setup Display Color");
   put_hline_attr(editor_slot, editor_col, editor_row + 2, a, editor_width, "\xC7\xC4\xB6");
   for (int i = 0; i < role_count; ++i) {
     int r = first_role_row + i;
@@ -212,17 +208,13 @@ void show_monochrome_refusal() {
   beep(2);
   open_slot(mode_box_slot);
   uint8_t a = general_message_colour;
-  char line[40];
   draw_shadowed_box(mode_box_slot, 20, 8, 40, 10, a);
   const struct {
     int row;
     const char* text;
   } lines[] = {{10, "ERROR !"}, {12, "Can not Setup Color."}, {13, "This Display is Monochrome CRT."},
                {15, "Press any key."}};
-  for (const auto& l : lines) {
-    center_text(l.text, line, 38);
-    put_text_attr(mode_box_slot, 21, l.row, a, line);
-  }
+  for (const auto& l : lines) put_text_centred(mode_box_slot, 21, l.row, 38, a, l.text);
   show_slot(mode_box_slot);
   wait_key();
   show_slot(colour_kept_slot);
@@ -275,14 +267,7 @@ void setup_display_colour() {
     show_choice_box(mode_box_slot, colour_kept_slot, mode_box, selection);
     get_command();
     int16_t code = pending_command;
-    if (code == cmd_esc) {
-      discard_slot(colour_kept_slot);
-      return;
-    }
-    if (code == cmd_alt) {
-      show_slot(colour_kept_slot);
-      return;
-    }
+    if (leave_on_esc_or_alt(code, colour_kept_slot)) return;
     if (code == cmd_left || code == cmd_right) {
       selection ^= 1;
       continue;
@@ -331,14 +316,7 @@ void edit_colours() {
       continue;
     }
     after_alt_key = is_alt_function_key(code);
-    if (code == cmd_esc) {
-      discard_slot(mode_box_slot);
-      return;
-    }
-    if (code == cmd_alt) {
-      show_slot(mode_box_slot);
-      return;
-    }
+    if (leave_on_esc_or_alt(code, mode_box_slot)) return;
     int picked = role_of_letter(key_char);
     if (picked >= 0) {
       row = picked;
@@ -363,14 +341,7 @@ void setup_help_path() {
     draw_path_box(path);
     edit_field(33, 9, windows_colour, 28, 5, path);
     int16_t code = pending_command;
-    if (code == cmd_esc) {
-      discard_slot(path_kept_slot);
-      return;
-    }
-    if (code == cmd_alt) {
-      show_slot(path_kept_slot);
-      return;
-    }
+    if (leave_on_esc_or_alt(code, path_kept_slot)) return;
     if (code != cmd_enter) continue;
     int found = check_path(path, help_file_name);
     if (found == 0) {

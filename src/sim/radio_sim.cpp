@@ -522,16 +522,19 @@ int load_tuning_file(const char* path, RadioConfig& config, char* error) {
   return result;
 }
 
-int save_tuning_file(const char* path, const Radio& radio, char* error) {
+namespace {
+
+// Writes `path` whole or not at all: `write` fills "<path>.new", which then replaces `path`. 0, or 1 with
+// the reason in `error`.
+template <typename Write>
+int replace_file(const char* path, const char* mode, char* error, Write write) {
   std::string temp = std::string(path) + ".new";
-  FILE* f = fopen(temp.c_str(), "w");
+  FILE* f = fopen(temp.c_str(), mode);
   if (!f) {
     snprintf(error, 160, "cannot write %s: %s", temp.c_str(), strerror(errno));
     return 1;
   }
-  bool ok = fprintf(f, "# radiosim alignment values: the bytes the radio holds, 0-255 (shown as 1-256)\n") > 0;
-  for (int i = 0; i < tuning_entries && ok; ++i) ok = fprintf(f, "%s = %d\n", tuning_names[i], radio.stored[i]) > 0;
-  ok = ok && fprintf(f, "volume = %d\n", radio.config.volume) > 0;
+  bool ok = write(f);
   ok = (fflush(f) == 0) && ok;
   ok = (fsync(fileno(f)) == 0) && ok;
   ok = (fclose(f) == 0) && ok;
@@ -541,6 +544,17 @@ int save_tuning_file(const char* path, const Radio& radio, char* error) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int save_tuning_file(const char* path, const Radio& radio, char* error) {
+  return replace_file(path, "w", error, [&radio](FILE* f) {
+    bool ok = fprintf(f, "# radiosim alignment values: the bytes the radio holds, 0-255 (shown as 1-256)\n") > 0;
+    for (int i = 0; i < tuning_entries && ok; ++i)
+      ok = fprintf(f, "%s = %d\n", tuning_names[i], radio.stored[i]) > 0;
+    return ok && fprintf(f, "volume = %d\n", radio.config.volume) > 0;
+  });
 }
 
 // ---- memory files -------------------------------------------------------------------------------------
@@ -571,24 +585,11 @@ int load_memory_file(const char* path, Radio& radio, char identifier[9], char* e
 }
 
 int save_memory_file(const char* path, const Radio& radio, const char* identifier, char* error) {
-  std::string temp = std::string(path) + ".new";
-  FILE* f = fopen(temp.c_str(), "wb");
-  if (!f) {
-    snprintf(error, 160, "cannot write %s: %s", temp.c_str(), strerror(errno));
-    return 1;
-  }
   size_t id_length = identifier ? std::strlen(identifier) : 0;
-  bool ok = (id_length == 0 || fwrite(identifier, 1, id_length, f) == id_length) &&
-            fwrite(radio.memory, 1, memory_size, f) == memory_size;
-  ok = (fflush(f) == 0) && ok;
-  ok = (fsync(fileno(f)) == 0) && ok;
-  ok = (fclose(f) == 0) && ok;
-  if (!ok || rename(temp.c_str(), path) != 0) {
-    snprintf(error, 160, "cannot write %s: %s", path, strerror(errno));
-    unlink(temp.c_str());
-    return 1;
-  }
-  return 0;
+  return replace_file(path, "wb", error, [&](FILE* f) {
+    return (id_length == 0 || fwrite(identifier, 1, id_length, f) == id_length) &&
+           fwrite(radio.memory, 1, memory_size, f) == memory_size;
+  });
 }
 
 bool model_of_identifier(const char* identifier, char code[6], char* band) {

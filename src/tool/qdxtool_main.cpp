@@ -207,12 +207,22 @@ const char* form_text(const LoadedFile& file, bool new_form) {
   }
 }
 
+std::string trimmed_model_name(int model) {
+  std::string name = model_name(model);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+// The model and band of the working state.
+void select_model(int model) {
+  model_type = static_cast<uint8_t>(model);
+  band_index = static_cast<uint8_t>(model >= 2 ? model - 2 : 0);
+}
+
 // A file that names no model is loaded as the model already selected.
 void print_model(int model, bool new_form) {
   if (model >= 0) {
-    std::string name = model_name(model);
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    std::printf("Model     : %s %s\n", model_words[model], name.c_str());
+    std::printf("Model     : %s %s\n", model_words[model], trimmed_model_name(model).c_str());
   } else if (new_form) {
     std::printf("Model     : not named by its identifier\n");
   } else {
@@ -364,8 +374,7 @@ int command_new(const char* word, const char* host) {
   LoadedFile file;
   if (!mount_folder_of(host, &file)) return fail(exit_problems, std::string(host) + ": no such folder");
   // New: the image defaults of the model; Save: the identifier and the image.
-  model_type = static_cast<uint8_t>(model);
-  band_index = static_cast<uint8_t>(model >= 2 ? model - 2 : 0);
+  select_model(model);
   set_image_defaults();
   set_model_test_frequencies();
   std::string problem = save_image_file(file);
@@ -504,12 +513,6 @@ std::string radio_text(const uint8_t* reply) {
   if (!m) return text;
   return text + (m->read_model == 0 ? " (HX-320, 900 MHz)" : m->read_model == 1 ? " (HX-310, 800 MHz)"
                                                                                   : " (HX-210, 400 MHz)");
-}
-
-std::string trimmed_model_name(int model) {
-  std::string name = model_name(model);
-  while (!name.empty() && name.back() == ' ') name.pop_back();
-  return name;
 }
 
 std::string fault_text() {
@@ -767,8 +770,7 @@ int load_write_file(const RadioOptions& o) {
 // with why for anything but 0; `written` tells whether the Write itself went through.
 int write_radio(bool verify, bool* written, std::string* why) {
   *written = false;
-  model_type = static_cast<uint8_t>(radio_run.file_model);
-  band_index = static_cast<uint8_t>(model_type >= 2 ? model_type - 2 : 0);
+  select_model(radio_run.file_model);
   std::memcpy(radio_image, radio_run.image, image_size);
   if (int status = run_exchange(mode_write, 1, why)) return status;
   *written = true;
@@ -928,6 +930,15 @@ int command_clone(const RadioOptions& o) {
   return (failed > 0 || radios.empty()) ? exit_problems : 0;
 }
 
+// An argument that is no option the command knows: its FILE, given once. Empty when taken, else what is
+// wrong with it.
+std::string take_file_argument(const char* argument, const char** file) {
+  if (argument[0] == '-' && argument[1]) return std::string("unknown option ") + argument;
+  if (*file) return "one FILE only";
+  *file = argument;
+  return "";
+}
+
 // The options of a radio command; 0, or the exit status with the message shown.
 int parse_radio_options(const char* command, int argc, char** argv, RadioOptions* o) {
   auto wrong = [&](const std::string& message) {
@@ -958,12 +969,8 @@ int parse_radio_options(const char* command, int argc, char** argv, RadioOptions
       o->verify = true;
     } else if (a == "--quiet" || a == "-q") {
       o->quiet = true;
-    } else if (a.size() > 1 && a[0] == '-') {
-      return wrong("unknown option " + a);
-    } else if (o->file) {
-      return wrong("one FILE only");
-    } else {
-      o->file = argv[i];
+    } else if (std::string why = take_file_argument(argv[i], &o->file); !why.empty()) {
+      return wrong(why);
     }
   }
   if (!o->file) return wrong("FILE is missing");
@@ -1038,12 +1045,8 @@ int parse_report_options(int argc, char** argv, ReportOptions* o) {
                        "\"");
         report_pc.fixed = true;
       }
-    } else if (a.size() > 1 && a[0] == '-') {
-      return wrong("unknown option " + a);
-    } else if (o->file) {
-      return wrong("one FILE only");
-    } else {
-      o->file = argv[i];
+    } else if (std::string why = take_file_argument(argv[i], &o->file); !why.empty()) {
+      return wrong(why);
     }
   }
   if (!o->file) return wrong("FILE is missing");
@@ -1086,8 +1089,7 @@ int command_report(const ReportOptions& o) {
                                      "the report is of a data file");
   int model = p.data.model >= 0 ? p.data.model : model_of_extension(file.name);
   if (model < 0) return fail(exit_unreadable, std::string(o.file) + ": the file does not name its model");
-  model_type = static_cast<uint8_t>(model);
-  band_index = static_cast<uint8_t>(model >= 2 ? model - 2 : 0);
+  select_model(model);
   std::memcpy(radio_image, p.data.image, image_size);
   if (p.data.names) {
     std::memcpy(data_file_name, p.data.names, file_name_size);

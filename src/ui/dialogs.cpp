@@ -26,12 +26,8 @@ void draw_dialog(int slot, const DialogShape& d, uint8_t attr, const char* line1
   int inner = d.width - 2;
   char text[81];
   draw_shadowed_box(slot, d.col, top, d.width, height, attr);
-  center_text(line1 ? line1 : "", text, inner);
-  put_text_attr(slot, d.col + 1, top + 2, attr, text);
-  if (two) {
-    center_text(line2, text, inner);
-    put_text_attr(slot, d.col + 1, top + 4, attr, text);
-  }
+  put_text_centred(slot, d.col + 1, top + 2, inner, attr, line1 ? line1 : "");
+  if (two) put_text_centred(slot, d.col + 1, top + 4, inner, attr, line2);
   int button_row = top + height - 3;
   std::snprintf(text, sizeof text, "%*s%-*s", d.button_indent, "", inner - d.button_indent, d.buttons);
   put_text_attr(slot, d.col + 1, button_row, attr, text);
@@ -177,14 +173,6 @@ int check_path(char* path, const char* file_name) {
 namespace {
 constexpr int box_slot = 5;
 
-// A text centred in the 38 (or 40) cells inside a box.
-void put_centred(int col, int row, int width, uint8_t attr, const char* text) {
-  char line[81];
-  if (width > 80) width = 80;
-  center_text(text, line, width);
-  put_text_attr(box_slot, col, row, attr, line);
-}
-
 // Opens slot 5 with an empty key-help line and a shadowed box; returns false when the slot cannot be had.
 bool begin_box(int col, int row, int width, int height, uint8_t attr) {
   if (open_slot(box_slot) != 0) return false;
@@ -202,7 +190,8 @@ struct BoxLine {
 void show_fixed_box(int beeps, int width, int height, const BoxLine* lines, int count, const char* path = nullptr) {
   beep(beeps);
   if (!begin_box(20, 8, width, height, general_message_colour)) return;
-  for (int i = 0; i < count; ++i) put_centred(21, lines[i].row, width - 2, general_message_colour, lines[i].text);
+  for (int i = 0; i < count; ++i)
+    put_text_centred(box_slot, 21, lines[i].row, width - 2, general_message_colour, lines[i].text);
   if (path) {
     // The path in brackets, cut to what fits inside the frame.
     char shown[33];
@@ -218,16 +207,16 @@ void show_wait_box(const char* line1, const char* line2) {
   if (!begin_box(21, 8, 40, two ? 6 : 5, windows_colour)) return;
   // The blink bit added in byte arithmetic: a windows colour that already blinks comes out steady.
   uint8_t blinking = static_cast<uint8_t>(windows_colour - 128);
-  put_centred(22, 10, 38, blinking, line1);
-  if (two) put_centred(22, 11, 38, blinking, line2);
+  put_text_centred(box_slot, 22, 10, 38, blinking, line1);
+  if (two) put_text_centred(box_slot, 22, 11, 38, blinking, line2);
   show_slot(box_slot);
 }
 
 void show_message_box(const char* line1, const char* line2) {
   beep(1);
   if (begin_box(20, 8, 40, 6, windows_colour)) {
-    put_centred(21, 10, 38, windows_colour, line1);
-    put_centred(21, 11, 38, windows_colour, line2);
+    put_text_centred(box_slot, 21, 10, 38, windows_colour, line1);
+    put_text_centred(box_slot, 21, 11, 38, windows_colour, line2);
     show_slot(box_slot);
   }
   wait_key();

@@ -45,7 +45,7 @@ void split_reason(const char* text, char* first, char* second, int width) {
 void show_print_failure(const char* why) {
   constexpr int box_slot = 5, col = 20, row = 8, width = 40, height = 9, inner = width - 2;
   uint8_t a = general_message_colour;
-  char first[inner + 1], second[inner + 1], line[inner + 1];
+  char first[inner + 1], second[inner + 1];
   split_reason(why[0] ? why : "the printer did not take it", first, second, inner);
   beep(2);
   if (open_slot(box_slot) == 0) {
@@ -53,10 +53,7 @@ void show_print_failure(const char* why) {
     draw_shadowed_box(box_slot, col, row, width, height, a);
     const char* texts[5] = {"Error !", "Print Out Failed.", first, second, "Press any key."};
     const int rows[5] = {10, 11, 12, 13, 15};
-    for (int i = 0; i < 5; ++i) {
-      center_text(texts[i], line, inner);
-      put_text_attr(box_slot, col + 1, rows[i], a, line);
-    }
+    for (int i = 0; i < 5; ++i) put_text_centred(box_slot, col + 1, rows[i], inner, a, texts[i]);
     show_slot(box_slot);
   }
   wait_key();

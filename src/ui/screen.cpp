@@ -301,6 +301,12 @@ void center_text(const char* src, char* dst, int width) {
   std::memcpy(dst + at, src, static_cast<size_t>(len));
 }
 
+void put_text_centred(int n, int col, int row, int width, uint8_t attr, const char* text) {
+  char line[pc::screen_cols + 1] = {};
+  center_text(text, line, width < pc::screen_cols ? width : pc::screen_cols);
+  put_text_attr(n, col, row, attr, line);
+}
+
 void put_text_direct(int col, int row, const char* text) {
   int at = cell_offset(col, row);
   int len = line_length(text);

@@ -40,6 +40,9 @@ void scroll_up_line(int n, int left, int top, int right, int bottom, const char*
 void scroll_down_line(int n, int left, int top, int right, int bottom, const char* text);
 // `dst` holds width + 1 bytes: the centred text is NUL-terminated.
 void center_text(const char* src, char* dst, int width);
+// `text` centred in the `width` cells (at most 80) from `col`: the blanks before it and the text are
+// written, the cells after it stay. Nothing is written when the text is wider.
+void put_text_centred(int n, int col, int row, int width, uint8_t attr, const char* text);
 void put_text_direct(int col, int row, const char* text);
 void fill_char_direct(int col, int row, uint8_t ch, int count);
 void update_clock(int mode);
