@@ -3,16 +3,10 @@
 // be started.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "files/data_file.h"
@@ -21,31 +15,19 @@
 #include "image/storage.h"
 #include "shell/home_screen.h"
 #include "state/state.h"
+#include "support/handover_files.h"
+#include "support/host.h"
+#include "support/main_program_steps.h"
 #include "support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testpc::content_of;
+using testpc::eventually;
+using testpc::put_file;
 using testpc::TmuxSession;
-
-std::string content_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void put_file(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-// Looks every 50 ms until `done` holds or the deadline has passed.
-bool eventually(const std::function<bool()>& done, int timeout_ms = 10000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
+using testpc::without_clock;
 
 // The style of each cell of a captured line with its SGR sequences: foreground, background and the rest,
 // as the sequences before the cell left them.
@@ -101,22 +83,6 @@ bool bar_on(const TmuxSession& s, int system) {
   return style_at(s, col, row) != style_at(s, 1, row);
 }
 
-// Rows 0-22 and 24: the screen without the clock line.
-std::string without_clock(const std::string& screen) {
-  std::stringstream in(screen);
-  std::string out, line;
-  for (int r = 0; std::getline(in, line); ++r)
-    if (r != 23) out += line + "\n";
-  return out;
-}
-
-// The program behind the pane: "qdx71r" or "qdxprn" (one process, replaced in place).
-std::string running_program(const TmuxSession& s) {
-  std::string pid = s.pane_format("#{pane_pid}");
-  std::error_code ec;
-  return fs::read_symlink("/proc/" + pid + "/exe", ec).filename().string();
-}
-
 // The work the main program resumes with: a trunking system 1 "BASE ONE", a conventional system 12
 // "SIMPLEX", the scan switch on "Scan list" (so the main program's headings read "ScanList"), named files,
 // and a source set holding system 1 as source system 3; in "qdx.tmp" and "qdxs.tmp" in `folder`.
@@ -133,26 +99,8 @@ std::string prepare_work(const std::string& folder, int merge) {
   set_aux_switch(0);
   set_text(data_file_name, "RADIO1.810");
   set_text(source_file_name, "LIBRARY.81S");
-  merge_mode = static_cast<uint8_t>(merge);
-  companion_job = 0;
-  eeprom_display_enabled = 0;
-  hot_key_popup = 0;
-  tick_count = 0;
-  std::memset(state_blocks_kept, 0, sizeof state_blocks_kept);
-  uint8_t bytes[temp_file_bytes];
-  int length = build_data_file(bytes, 1);
-  std::string data(reinterpret_cast<char*>(bytes), static_cast<size_t>(length));
-  put_file(folder + "/qdx.tmp", data);
-
-  std::string source(reinterpret_cast<const char*>(model_identifier()), identifier_size);
-  std::string sizes(40, '\0'), counts(20, '\0');
-  int size = system_size(0);
-  sizes[4] = static_cast<char>(size & 0xFF);
-  sizes[5] = static_cast<char>(size >> 8);
-  counts[2] = static_cast<char>(radio_image[group_count_at]);
-  const char* block = reinterpret_cast<const char*>(radio_image + readable_record(0));
-  source += sizes + counts + std::string(block, static_cast<size_t>(size));
-  put_file(folder + "/qdxs.tmp", source);
+  std::string data = testpc::put_temp_data_file(folder, merge);
+  testpc::put_temp_source_file(folder, 2, 0);
   return data;
 }
 
@@ -166,9 +114,7 @@ class CompanionE2e : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    lpt1 = s.folder() + "/lpt1.txt";
-    // The printer is this test's file.
-    std::ofstream(s.folder() + "/machine.ini", std::ios::app) << "[printer]\nLPT1 = " << lpt1 << "\n";
+    lpt1 = s.print_to_file();
   }
 
   // Copies of both programs in a folder of the test's own, where one of them can go missing.
@@ -177,14 +123,6 @@ class CompanionE2e : public ::testing::Test {
     fs::create_directories(bin);
     for (const char* p : {"qdx71r", "qdxprn"}) fs::copy_file(testpc::built_program(p), bin + "/" + p);
     return bin;
-  }
-
-  // F5 and Ok on the home screen: the companion's "Print Out Complete." with its backdrop.
-  bool print_with_f5() {
-    s.send_keys("F5");
-    if (!s.wait_for("Edit data print out.")) return false;
-    s.send_keys("Enter");
-    return s.wait_for("Print Out Complete.");
   }
 
   TmuxSession s;
@@ -201,8 +139,8 @@ TEST_F(CompanionE2e, F5OnTheHomeScreenPrintsInTheCompanionAndTheMainProgramComes
   std::string before = without_clock(s.screen());
   s.record_output(s.folder() + "/terminal.log");
 
-  ASSERT_TRUE(print_with_f5()) << s.screen();
-  EXPECT_EQ(running_program(s), "qdxprn");
+  ASSERT_TRUE(testpc::print_with_f5(s)) << s.screen();
+  EXPECT_EQ(s.running_program(), "qdxprn");
   // The companion's backdrop: the same screen with LockOut headings, the lockout line, system 1 highlighted.
   EXPECT_EQ(s.text_at(5, 5, 24), "< LockOut = Selectable >") << s.screen();
   EXPECT_EQ(s.text_at(3, 6, 35), "No.  Format        Name     LockOut");
@@ -218,7 +156,7 @@ TEST_F(CompanionE2e, F5OnTheHomeScreenPrintsInTheCompanionAndTheMainProgramComes
   EXPECT_EQ(printed.back(), '\f');
 
   s.send_keys("Enter");
-  ASSERT_TRUE(eventually([&] { return running_program(s) == "qdx71r"; })) << s.screen();
+  ASSERT_TRUE(eventually([&] { return s.running_program() == "qdx71r"; })) << s.screen();
   ASSERT_TRUE(s.wait_for("ScanList")) << s.screen();
   // The main program starts again, and a start puts the cursor on system 1.
   ASSERT_TRUE(eventually([&] { return without_clock(s.screen()) == before; })) << s.screen();
@@ -241,7 +179,7 @@ TEST_F(CompanionE2e, F5OnTheMergeScreenShowsTheCompanionsMergeScreenAndComesBack
   ASSERT_TRUE(s.wait_for("<-Source Sys.")) << s.screen();
   std::string before = without_clock(s.screen());
 
-  ASSERT_TRUE(print_with_f5()) << s.screen();
+  ASSERT_TRUE(testpc::print_with_f5(s)) << s.screen();
   EXPECT_EQ(s.text_at(31, 7, 17), "\xE2\x94\x82" "Data Sys.  ->  \xE2\x94\x82") << s.screen();
   EXPECT_EQ(s.text_at(31, 22, 17), "\xE2\x94\x82" "Data Sys.  ->  \xE2\x94\x82");
   EXPECT_EQ(s.text_at(50, 7, 26), " 1 : Not Used             ");
@@ -250,7 +188,7 @@ TEST_F(CompanionE2e, F5OnTheMergeScreenShowsTheCompanionsMergeScreenAndComesBack
 
   s.send_keys("Enter");
   ASSERT_TRUE(s.wait_for("<-Source Sys.")) << s.screen();
-  EXPECT_EQ(running_program(s), "qdx71r");
+  EXPECT_EQ(s.running_program(), "qdx71r");
   ASSERT_TRUE(eventually([&] { return without_clock(s.screen()) == before; })) << s.screen();
   EXPECT_EQ(work_of(content_of(s.drive_a() + "/qdx.tmp")), work_of(sent));
   EXPECT_EQ(content_of(s.drive_a() + "/qdx.tmp")[42], 1) << "merge mode";
@@ -261,7 +199,7 @@ TEST_F(CompanionE2e, FileNotFoundWhileTheMainProgramIsMissingThenTheHandBackComp
   prepare_work(s.drive_a(), 0);
   ASSERT_TRUE(s.start(bin + "/qdx71r"));
   ASSERT_TRUE(s.wait_for("ScanList")) << s.screen();
-  ASSERT_TRUE(print_with_f5()) << s.screen();
+  ASSERT_TRUE(testpc::print_with_f5(s)) << s.screen();
 
   fs::rename(bin + "/qdx71r", bin + "/qdx71r.away");
   s.send_keys("Enter");
@@ -272,12 +210,12 @@ TEST_F(CompanionE2e, FileNotFoundWhileTheMainProgramIsMissingThenTheHandBackComp
   // follows the box key by key): the companion stays.
   s.send_keys("x", true);
   EXPECT_NE(s.screen().find("File not found."), std::string::npos) << s.screen();
-  EXPECT_EQ(running_program(s), "qdxprn");
+  EXPECT_EQ(s.running_program(), "qdxprn");
 
   fs::rename(bin + "/qdx71r.away", bin + "/qdx71r");
   // A letter, which the home screen ignores should the first key have found the program already.
   s.send_keys("x", true);
-  ASSERT_TRUE(eventually([&] { return running_program(s) == "qdx71r"; })) << s.screen();
+  ASSERT_TRUE(eventually([&] { return s.running_program() == "qdx71r"; })) << s.screen();
   ASSERT_TRUE(s.wait_for("ScanList")) << s.screen();
   EXPECT_EQ(s.screen().find("File not found."), std::string::npos) << s.screen();
   EXPECT_EQ(s.text_at(50, 2, 24), "Data File   : RADIO1.810");
@@ -291,7 +229,7 @@ TEST_F(CompanionE2e, AMainProgramThatCannotBeStartedEndsTheCompanionWithTheWayTo
       "stty -g > ../modes-before; ../bin/qdx71r; echo \"status $?\"; stty -g > ../modes-after; exec sh";
   ASSERT_TRUE(s.start("/bin/sh", {"-c", script}));
   ASSERT_TRUE(s.wait_for("ScanList")) << s.screen();
-  ASSERT_TRUE(print_with_f5()) << s.screen();
+  ASSERT_TRUE(testpc::print_with_f5(s)) << s.screen();
 
   // A file that is there and executable, but no program.
   fs::rename(bin + "/qdx71r", bin + "/qdx71r.real");

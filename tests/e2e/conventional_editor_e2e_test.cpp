@@ -4,44 +4,17 @@
 // qdxtool finding the file consistent.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/main_program_steps.h"
 #include "support/tmux_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using testpc::eventually;
 using testpc::TmuxSession;
 using Bytes = std::vector<unsigned char>;
-
-bool eventually(const std::function<bool()>& done, int timeout_ms = 10000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-int run(const std::string& command, std::string* out) {
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Table row r (0-9) of the 400 MHz channel table, from the window's column 2 to its right frame.
 std::string table_row(const TmuxSession& s, int r) { return s.text_at(3, 9 + r, 72); }
@@ -93,18 +66,9 @@ TEST(ConventionalEditor, BuildStepSaveReloadAndCheckA400MHzConventionalSystem) {
   ASSERT_TRUE(s.wait_for("Model Type : HX-210[400MHz F1]")) << s.screen();
 
   // System 1 conventional, system 2 trunking.
-  s.send_keys("F2");
-  ASSERT_TRUE(s.wait_for("System Format")) << s.screen();
+  ASSERT_NO_FATAL_FAILURE(testpc::system_format(s, {"Down", "Down"}, "Free Area  : 5874 bytes"));
   s.send_keys("Down");
-  s.send_keys("Down");
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Free Area  : 5874 bytes")) << s.screen();
-  s.send_keys("Down");
-  s.send_keys("F2");
-  ASSERT_TRUE(s.wait_for("System Format")) << s.screen();
-  s.send_keys("Down");
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Free Area  : 5849 bytes")) << s.screen();
+  ASSERT_NO_FATAL_FAILURE(testpc::system_format(s, {"Down"}, "Free Area  : 5849 bytes"));
   s.send_keys("Up");
   s.send_keys("Enter");
   ASSERT_TRUE(s.wait_for("Format : Conventional    Frequency : 450 - 488MHz")) << s.screen();
@@ -134,22 +98,15 @@ TEST(ConventionalEditor, BuildStepSaveReloadAndCheckA400MHzConventionalSystem) {
   // Back to the home screen and save with F4.
   s.send_keys("Escape");
   ASSERT_TRUE(s.wait_for(" 1 : Conventional")) << s.screen();
-  s.send_keys("F4");
-  ASSERT_TRUE(s.wait_for("Which type of file do you want to save as ?")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Save file name : QDX71R.410")) << s.screen();
-  s.send_keys("o", true);
   std::string file = s.drive_a() + "/QDX71R/DATA/QDX71R.410";
-  ASSERT_TRUE(eventually([&] { return fs::exists(file) && s.screen().find("Save file name") == std::string::npos; }))
-      << s.screen();
+  ASSERT_NO_FATAL_FAILURE(testpc::save_with_f4(s, file));
 
   // The file: the F1 model identifier, then the image with the three records after the system record.
   {
-    std::ifstream in(file, std::ios::binary);
-    Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = testpc::content_of(file);
     ASSERT_EQ(bytes.size(), 6152u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "QDX71-41");
-    const unsigned char* image = bytes.data() + 8;
+    const unsigned char* image = reinterpret_cast<const unsigned char*>(bytes.data()) + 8;
     EXPECT_EQ(image[0x041], 3);
     for (int r = 0; r < 3; ++r)
       EXPECT_EQ(Bytes(image + 0x10E + 19 * r, image + 0x10E + 19 * (r + 1)), typed_records[r]) << "record " << r;
@@ -157,11 +114,7 @@ TEST(ConventionalEditor, BuildStepSaveReloadAndCheckA400MHzConventionalSystem) {
   }
 
   // The system thrown away (System Format: Not Used, Ok), then the file loaded back.
-  s.send_keys("F2");
-  ASSERT_TRUE(s.wait_for("System Format")) << s.screen();
-  s.send_keys("Down");
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("System 1 data will be cleared.")) << s.screen();
+  ASSERT_NO_FATAL_FAILURE(testpc::system_format(s, {"Down"}, "System 1 data will be cleared."));
   s.send_keys("o", true);
   ASSERT_TRUE(s.wait_for("Free Area  : 5863 bytes")) << s.screen();
   s.send_keys("F12");
@@ -170,11 +123,7 @@ TEST(ConventionalEditor, BuildStepSaveReloadAndCheckA400MHzConventionalSystem) {
   ASSERT_TRUE(s.wait_for("Exit (=F3)")) << s.screen();
   s.send_keys("l", true);
   ASSERT_TRUE(s.wait_for("Drive & Path :")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Directory")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Load file name : QDX71R.410")) << s.screen();
-  s.send_keys("o", true);
+  ASSERT_NO_FATAL_FAILURE(testpc::load_first_file(s, "QDX71R.410"));
   ASSERT_TRUE(s.wait_for("Free Area  : 5792 bytes")) << s.screen();
   ASSERT_TRUE(s.wait_for(" 1 : Conventional")) << s.screen();
 
@@ -184,9 +133,7 @@ TEST(ConventionalEditor, BuildStepSaveReloadAndCheckA400MHzConventionalSystem) {
   s.send_keys("Escape");
   ASSERT_TRUE(s.wait_for("< System Information >")) << s.screen();
 
-  std::string out;
-  EXPECT_EQ(run("'" + testpc::built_program("qdxtool") + "' check '" + file + "'", &out), 0) << out;
-  EXPECT_NE(out.find("consistent"), std::string::npos) << out;
+  testpc::expect_consistent(file);
 
   EXPECT_TRUE(s.exit_main_program()) << s.screen();
 }

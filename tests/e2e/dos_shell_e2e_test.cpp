@@ -2,45 +2,28 @@
 // program's folder; "exit" brings the program's screen back as it was; the terminal is given back at exit.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 
+#include "support/host.h"
 #include "support/tmux_session.h"
 
 namespace {
 
 using testpc::TmuxSession;
+using testpc::without_clock;
 namespace fs = std::filesystem;
 
-// The screen without the clock line (row 23 holds the time, which moves on).
-std::string without_clock(const std::string& screen) {
-  std::istringstream in(screen);
-  std::string line, out;
-  for (int row = 0; std::getline(in, line); ++row)
-    if (row != 23) out += line + "\n";
-  return out;
-}
-
 bool file_appears(const std::string& path, int timeout_ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (fs::exists(path) && fs::file_size(path) > 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
+  return testpc::eventually([&] { return fs::exists(path) && fs::file_size(path) > 0; }, timeout_ms);
 }
 
 // The main program at its home screen, started with SHELL set to `shell` (tmux sets SHELL in its panes to
 // its own default shell, so the variable is given on the program's command line).
 bool start_with_shell(TmuxSession& s, const std::string& shell) {
-  if (!s.start("/usr/bin/env", {"SHELL=" + shell, testpc::built_program("qdx71r")})) return false;
-  if (!s.wait_for("Press any key to start.")) return false;
-  s.send_keys("Enter");
-  return s.wait_for("Source File");
+  return s.start("/usr/bin/env", {"SHELL=" + shell, testpc::built_program("qdx71r")}) &&
+         s.pass_title_screen("Source File");
 }
 
 TEST(DosShell, GoToDosRunsTheShellBelowTheNoteAndExitBringsTheScreenBack) {
@@ -58,7 +41,7 @@ TEST(DosShell, GoToDosRunsTheShellBelowTheNoteAndExitBringsTheScreenBack) {
   EXPECT_EQ(s.pane_format("#{alternate_on}"), "0");
   EXPECT_EQ(s.pane_format("#{cursor_flag}"), "1") << "the cursor is shown";
   // The shell's prompt comes at (0, 5).
-  for (int i = 0; i < 200 && s.row(5).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  testpc::eventually([&] { return !s.row(5).empty(); });
   EXPECT_EQ(s.pane_format("#{cursor_y}"), "5") << s.screen();
   EXPECT_TRUE(s.row(4).find("\xE2\x95\x9A") != std::string::npos) << s.screen();
 
@@ -74,8 +57,7 @@ TEST(DosShell, GoToDosRunsTheShellBelowTheNoteAndExitBringsTheScreenBack) {
   }
   ASSERT_TRUE(file_appears(s.drive_a() + "/modes.txt", 10000));
   {
-    std::ifstream in(s.drive_a() + "/modes.txt");
-    std::string modes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string modes = testpc::content_of(s.drive_a() + "/modes.txt");
     EXPECT_NE(modes.find(" icanon"), std::string::npos) << modes;
     EXPECT_NE(modes.find(" echo"), std::string::npos) << modes;
     EXPECT_EQ(modes.find("-icanon"), std::string::npos) << modes;

@@ -3,38 +3,19 @@
 // File > Delete.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "support/main_program_steps.h"
 #include "support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testpc::content_of;
+using testpc::eventually;
 using testpc::TmuxSession;
-
-// Polls `done` with a deadline: the program acts on the keys in its own time.
-bool eventually(const std::function<bool()>& done, int timeout_ms = 10000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-std::vector<char> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-bool shows(const TmuxSession& s, const std::string& text) { return s.screen().find(text) != std::string::npos; }
 
 TEST(FileDialogs, SaveAsLoadF4AndDeleteOnTheDataDrive) {
   if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
@@ -43,20 +24,10 @@ TEST(FileDialogs, SaveAsLoadF4AndDeleteOnTheDataDrive) {
   const std::string data = s.drive_a() + "/QDX71R/DATA";
 
   // File > save As: the data directory, a new name, a data file, Ok.
-  s.send_keys("F12");
-  ASSERT_TRUE(s.wait_for("Exit (=F3)")) << s.screen();
-  s.send_keys("a", true);
-  ASSERT_TRUE(s.wait_for("Drive & Path : A:\\QDX71R\\DATA")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Save File Name : QDX71R")) << s.screen();
-  s.send_keys("RADIO1", true);
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Which type of file do you want to save as ?")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Save file name : RADIO1.810")) << s.screen();
-  s.send_keys("o", true);
+  ASSERT_NO_FATAL_FAILURE(testpc::file_menu(s, "a", "Drive & Path : A:\\QDX71R\\DATA"));
+  ASSERT_NO_FATAL_FAILURE(testpc::save_as(s, "RADIO1", "RADIO1.810"));
   ASSERT_TRUE(s.wait_for("Data File   : RADIO1.810")) << s.screen();
-  std::vector<char> saved = read_file(data + "/RADIO1.810");
+  std::string saved = content_of(data + "/RADIO1.810");
   ASSERT_EQ(saved.size(), 6152u);
   EXPECT_EQ(std::string(saved.begin(), saved.begin() + 8), "QDX71-81");
 
@@ -68,37 +39,21 @@ TEST(FileDialogs, SaveAsLoadF4AndDeleteOnTheDataDrive) {
   }
 
   // File > Load: the browser lists the file, Ok loads it.
-  s.send_keys("F12");
-  ASSERT_TRUE(s.wait_for("Exit (=F3)")) << s.screen();
-  s.send_keys("l", true);
-  ASSERT_TRUE(s.wait_for("Drive & Path :")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Directory")) << s.screen();
-  EXPECT_EQ(s.text_at(59, 9, 12), "RADIO1.810  ") << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Load file name : RADIO1.810")) << s.screen();
-  s.send_keys("o", true);
+  ASSERT_NO_FATAL_FAILURE(testpc::file_menu(s, "l", "Drive & Path :"));
+  ASSERT_NO_FATAL_FAILURE(testpc::load_first_file(
+      s, "RADIO1.810", [&] { EXPECT_EQ(s.text_at(59, 9, 12), "RADIO1.810  ") << s.screen(); }));
   ASSERT_TRUE(s.wait_for("HX-320[900MHz]")) << s.screen();
-  EXPECT_TRUE(shows(s, "Data File   : RADIO1.810")) << s.screen();
+  EXPECT_TRUE(s.shows("Data File   : RADIO1.810")) << s.screen();
 
   // F4 on the home screen saves the current file under the model's extension.
-  s.send_keys("F4");
-  ASSERT_TRUE(s.wait_for("Which type of file do you want to save as ?")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Save file name : RADIO1.910")) << s.screen();
-  s.send_keys("o", true);
-  ASSERT_TRUE(eventually([&] { return fs::exists(data + "/RADIO1.910") && !shows(s, "Save file name"); }))
-      << s.screen();
-  std::vector<char> again = read_file(data + "/RADIO1.910");
+  ASSERT_NO_FATAL_FAILURE(testpc::save_with_f4(s, data + "/RADIO1.910"));
+  std::string again = content_of(data + "/RADIO1.910");
   ASSERT_EQ(again.size(), 6152u);
   EXPECT_EQ(std::string(again.begin(), again.begin() + 8), "QDX71-91");
   ASSERT_TRUE(s.wait_for("HX-320[900MHz]")) << s.screen();
 
   // File > Delete: the first of two names goes and the list goes on; the last one closes it.
-  s.send_keys("F12");
-  ASSERT_TRUE(s.wait_for("Exit (=F3)")) << s.screen();
-  s.send_keys("d", true);
-  ASSERT_TRUE(s.wait_for("Drive & Path :")) << s.screen();
+  ASSERT_NO_FATAL_FAILURE(testpc::file_menu(s, "d", "Drive & Path :"));
   s.send_keys("Enter");
   ASSERT_TRUE(s.wait_for("Directory")) << s.screen();
   EXPECT_EQ(s.text_at(59, 9, 12), "RADIO1.810  ") << s.screen();
@@ -112,7 +67,7 @@ TEST(FileDialogs, SaveAsLoadF4AndDeleteOnTheDataDrive) {
   s.send_keys("Enter");
   ASSERT_TRUE(s.wait_for("Delete file name : RADIO1.910")) << s.screen();
   s.send_keys("o", true);
-  ASSERT_TRUE(eventually([&] { return !fs::exists(data + "/RADIO1.910") && !shows(s, "Directory"); })) << s.screen();
+  ASSERT_TRUE(eventually([&] { return !fs::exists(data + "/RADIO1.910") && !s.shows("Directory"); })) << s.screen();
   ASSERT_TRUE(s.wait_for("HX-320[900MHz]")) << s.screen();
 
   EXPECT_TRUE(s.exit_main_program()) << s.screen();

@@ -3,29 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/host.h"
 #include "support/tmux_session.h"
 
 namespace {
 
+using testpc::content_of;
 using testpc::TmuxSession;
-
-std::string content_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class HelpE2e : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    lpt1 = s.folder() + "/lpt1.txt";
-    std::ofstream(s.folder() + "/machine.ini", std::ios::app) << "[printer]\nLPT1 = " << lpt1 << "\n";
+    lpt1 = s.print_to_file();
   }
   TmuxSession s;
   std::string lpt1;

@@ -3,41 +3,17 @@
 // qdxtool listing the systems of the saved data file.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <functional>
 #include <string>
-#include <thread>
 
+#include "support/main_program_steps.h"
 #include "support/tmux_session.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testpc::eventually;
 using testpc::TmuxSession;
-
-bool eventually(const std::function<bool()>& done, int timeout_ms = 10000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 // Types an assignment into the middle column's current row and enters it.
 void assign(TmuxSession& s, const std::string& number) {
@@ -52,18 +28,7 @@ TEST(MergeScreen, BuildsALibraryAndARadioFromIt) {
   const std::string data = s.drive_a() + "/QDX71R/DATA";
 
   // A radio with system 1 trunking and system 2 conventional.
-  s.send_keys("F2");
-  ASSERT_TRUE(s.wait_for("System Format")) << s.screen();
-  s.send_keys("Down");
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Free Area  : 5863 bytes")) << s.screen();
-  s.send_keys("Down");
-  s.send_keys("F2");
-  ASSERT_TRUE(s.wait_for("System Format")) << s.screen();
-  s.send_keys("Down");
-  s.send_keys("Down");
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Free Area  : 5849 bytes")) << s.screen();
+  ASSERT_NO_FATAL_FAILURE(testpc::trunking_and_conventional_systems(s));
 
   // Edit > System merge.
   s.send_keys("F12");
@@ -98,33 +63,19 @@ TEST(MergeScreen, BuildsALibraryAndARadioFromIt) {
   ASSERT_TRUE(s.wait_for("Exit (=F3)")) << s.screen();
   s.send_keys("a", true);
   ASSERT_TRUE(s.wait_for("Drive & Path : A:\\QDX71R\\DATA")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Save File Name : QDX71R")) << s.screen();
-  s.send_keys("LIB", true);
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Which type of file do you want to save as ?")) << s.screen();
-  s.send_keys("Down");
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Save file name : LIB.81S")) << s.screen();
-  s.send_keys("o", true);
+  ASSERT_NO_FATAL_FAILURE(testpc::save_as(s, "LIB", "LIB.81S", {"Down"}));
   ASSERT_TRUE(s.wait_for("Source File : LIB.81S")) << s.screen();
   ASSERT_TRUE(s.wait_for("< Merge Information >")) << s.screen();
   EXPECT_EQ(fs::file_size(data + "/LIB.81S"), 8u + 60u + 25u + 14u);
 
   // File > New: a fresh image and no source set.
-  s.send_keys("F12");
-  ASSERT_TRUE(s.wait_for("Exit (=F3)")) << s.screen();
-  s.send_keys("n", true);
-  ASSERT_TRUE(s.wait_for("All data will be cleared.")) << s.screen();
+  ASSERT_NO_FATAL_FAILURE(testpc::file_menu(s, "n", "All data will be cleared."));
   s.send_keys("o", true);
   ASSERT_TRUE(eventually([&] { return s.text_at(3, 7, 13) == " 1 : Not Used" && s.text_at(50, 7, 13) == " 1 : Not Used"; }))
       << s.screen();
 
   // File > Load of the library.
-  s.send_keys("F12");
-  ASSERT_TRUE(s.wait_for("Exit (=F3)")) << s.screen();
-  s.send_keys("l", true);
-  ASSERT_TRUE(s.wait_for("Drive & Path :")) << s.screen();
+  ASSERT_NO_FATAL_FAILURE(testpc::file_menu(s, "l", "Drive & Path :"));
   s.send_keys("Enter");
   ASSERT_TRUE(s.wait_for("LIB.81S")) << s.screen();
   s.send_keys("Enter");
@@ -151,17 +102,10 @@ TEST(MergeScreen, BuildsALibraryAndARadioFromIt) {
   EXPECT_TRUE(s.wait_for("Free Area  : 5849 bytes")) << s.screen();
 
   // F4 saves the data file (the Save dialogs remember the source choice: back to the data file).
-  s.send_keys("F4");
-  ASSERT_TRUE(s.wait_for("Which type of file do you want to save as ?")) << s.screen();
-  s.send_keys("Up");
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Save file name : QDX71R.810")) << s.screen();
-  s.send_keys("o", true);
   std::string file = data + "/QDX71R.810";
-  ASSERT_TRUE(eventually([&] { return fs::exists(file) && !s.screen().empty() && s.screen().find("Save file name") == std::string::npos; }))
-      << s.screen();
+  ASSERT_NO_FATAL_FAILURE(testpc::save_with_f4(s, file, {"Up"}));
 
-  std::string info = run("'" + testpc::built_program("qdxtool") + "' info '" + file + "'");
+  std::string info = testpc::run_qdxtool({"info", file}).out;
   EXPECT_NE(info.find("  5  Trunking"), std::string::npos) << info;
   EXPECT_NE(info.find("  9  Conventional"), std::string::npos) << info;
   EXPECT_EQ(info.find("  1  Trunking"), std::string::npos) << info;

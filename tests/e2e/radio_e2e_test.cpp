@@ -1,67 +1,26 @@
 // The real main program in tmux with radiosim on a pseudo-terminal as COM1: Read from the radio through the
 // screens, then Write the data back.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <thread>
+#include <string>
 
+#include "support/host.h"
+#include "support/main_program_steps.h"
+#include "support/radiosim_process.h"
 #include "support/tmux_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using testpc::RadiosimProcess;
 using testpc::TmuxSession;
-
-class Radiosim {
- public:
-  Radiosim(const std::string& link, const std::string& image, const std::string& log) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      FILE* out = std::freopen(log.c_str(), "w", stdout);
-      if (out) dup2(fileno(out), 2);
-      std::string program = testpc::built_program("radiosim");
-      execl(program.c_str(), program.c_str(), "--demo", "--image", image.c_str(), "--link", link.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Radiosim() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-bool wait_for_path(const std::string& path) {
-  for (int i = 0; i < 200; ++i) {
-    if (fs::exists(path)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return false;
-}
 
 TEST(Radio, ReadFromTheRadioThenWriteItBack) {
   if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-  char templ[] = "/tmp/qdxradio-XXXXXX";
-  ASSERT_NE(mkdtemp(templ), nullptr);
-  std::string folder = templ;
-  std::string link = folder + "/radio";
-  std::string image = folder + "/RADIO.810";
-  Radiosim radio(link, image, folder + "/radiosim.log");
-  ASSERT_TRUE(wait_for_path(link));
+  testpc::RadioOnLink radio;
+  std::string image = radio.folder() + "/RADIO.810";
+  ASSERT_TRUE(radio.start({"--demo", "--image", image}));
 
-  TmuxSession s("[serial]\nCOM1 = " + link + "\n");
+  TmuxSession s(radio.com1());
   ASSERT_TRUE(s.start_main_program_at_home()) << s.screen();
 
   // Program > Read from radio.
@@ -88,23 +47,16 @@ TEST(Radio, ReadFromTheRadioThenWriteItBack) {
   s.send_keys("Down");
   s.send_keys("Enter");
   ASSERT_TRUE(s.wait_for("Write data from the radio.")) << s.screen();
-  s.send_keys("o", true);
-  ASSERT_TRUE(s.wait_for("Do you need a password ?")) << s.screen();
-  s.send_keys("n", true);
-  ASSERT_TRUE(s.wait_for("Done Writing The PC Data.", 30000)) << s.screen();
-  s.send_keys("Enter");
+  ASSERT_NO_FATAL_FAILURE(testpc::write_without_password(s));
 
   // The radio saved what it was sent: the image with the demonstration systems.
-  ASSERT_TRUE(wait_for_path(image));
-  std::ifstream in(image, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_TRUE(RadiosimProcess::wait_for_path(image));
+  std::string bytes = testpc::content_of(image);
   EXPECT_EQ(bytes.size(), 6152u);
   EXPECT_EQ(bytes.substr(0, 8), "QDX71-81");
   EXPECT_NE(bytes.find("COUNTY"), std::string::npos);
 
   EXPECT_TRUE(s.exit_main_program()) << s.screen();
-  std::error_code ec;
-  fs::remove_all(folder, ec);
 }
 
 }  // namespace

@@ -3,77 +3,28 @@
 // the radio and read back unchanged.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "support/main_program_steps.h"
 #include "support/radiosim_process.h"
 #include "support/tmux_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using testpc::RadiosimProcess;
+using testpc::content_of;
+using testpc::eventually;
 using testpc::TmuxSession;
-
-// Polls `done` with a deadline: the program acts on the keys in its own time.
-bool eventually(const std::function<bool()>& done, int timeout_ms = 10000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-bool shows(const TmuxSession& s, const std::string& text) { return s.screen().find(text) != std::string::npos; }
-bool gone(const TmuxSession& s, const std::string& text) { return eventually([&] { return !shows(s, text); }); }
-
-std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-struct CommandResult {
-  int status;
-  std::string out;
-};
-
-CommandResult run(const std::string& command) {
-  CommandResult r{-1, ""};
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
 
 // The program with radiosim (no memory yet: the first Write makes it) as COM1.
 class TestFrequencyRadio : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    char templ[] = "/tmp/qdxtestfreq-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    folder = templ;
-    radio_memory = folder + "/RADIO.810";
-    std::string link = folder + "/radio";
-    radio = std::make_unique<RadiosimProcess>(std::vector<std::string>{"--link", link, "--image", radio_memory},
-                                              folder + "/radiosim.log");
-    ASSERT_TRUE(RadiosimProcess::wait_for_path(link));
-    s = std::make_unique<TmuxSession>("[serial]\nCOM1 = " + link + "\n");
+    radio_memory = radio.folder() + "/RADIO.810";
+    ASSERT_TRUE(radio.start({"--image", radio_memory}));
+    s = std::make_unique<TmuxSession>(radio.com1());
     ASSERT_TRUE(s->start_main_program_at_home("Free Area  : 5888 bytes")) << s->screen();
     data = s->drive_a() + "/QDX71R/DATA";
   }
@@ -83,9 +34,6 @@ class TestFrequencyRadio : public ::testing::Test {
       EXPECT_TRUE(s->exit_main_program()) << s->screen();
     }
     s.reset();
-    radio.reset();
-    std::error_code ec;
-    if (!folder.empty()) fs::remove_all(folder, ec);
   }
 
   // The menu bar from the home screen: F12 opens it on the menu used last; `moves` Left (-) or Right (+)
@@ -104,7 +52,7 @@ class TestFrequencyRadio : public ::testing::Test {
   }
   void close_window(const std::string& title) {
     s->send_keys("Escape");
-    ASSERT_TRUE(gone(*s, title)) << s->screen();
+    ASSERT_TRUE(s->wait_until_gone(title)) << s->screen();
   }
 
   // Entry 1 channel 5 with "-12.5" on, entry 2 channel 700, entry 16 channel 911.
@@ -127,22 +75,12 @@ class TestFrequencyRadio : public ::testing::Test {
     EXPECT_EQ(s->text_at(27, 13, 9), "218   No ") << "a default entry stays";
   }
 
-  // File > Save with F4 under the current name QDX71R.810.
-  void save_with_f4(const std::string& file) {
-    s->send_keys("F4");
-    ASSERT_TRUE(s->wait_for("Which type of file do you want to save as ?")) << s->screen();
-    s->send_keys("Enter");
-    ASSERT_TRUE(s->wait_for("Save file name : QDX71R.810")) << s->screen();
-    s->send_keys("o", true);
-    ASSERT_TRUE(eventually([&] { return fs::exists(file) && !shows(*s, "Save file name"); })) << s->screen();
-  }
-
   // Saved, New, loaded back, checked, written and read back; `check_more` looks at the other screens' data
   // each time the test frequencies are looked at (false: after New, true: with the data typed).
   void round_trip(const std::function<void(bool typed)>& check_more);
 
-  std::string folder, radio_memory, data;
-  std::unique_ptr<RadiosimProcess> radio;
+  std::string radio_memory, data;
+  testpc::RadioOnLink radio;
   std::unique_ptr<TmuxSession> s;
 };
 
@@ -155,14 +93,14 @@ void TestFrequencyRadio::round_trip(const std::function<void(bool typed)>& check
   ASSERT_NO_FATAL_FAILURE(t.type_test_frequencies());
   t.expect_test_frequencies();
   ASSERT_NO_FATAL_FAILURE(t.close_window("Test Frequency"));
-  ASSERT_NO_FATAL_FAILURE(t.save_with_f4(file));
-  std::string saved = file_bytes(file);
+  ASSERT_NO_FATAL_FAILURE(testpc::save_with_f4(s, file));
+  std::string saved = content_of(file);
   ASSERT_EQ(saved.size(), 6152u);
 
   // File > New: the defaults are back.
   ASSERT_NO_FATAL_FAILURE(t.menu(-2, "n", "All data will be cleared."));
   s.send_keys("o", true);
-  ASSERT_TRUE(gone(s, "All data will be cleared.")) << s.screen();
+  ASSERT_TRUE(s.wait_until_gone("All data will be cleared.")) << s.screen();
   ASSERT_NO_FATAL_FAILURE(t.open_test_frequencies(2));
   EXPECT_EQ(s.text_at(27, 11, 9), "  1   No ") << s.screen();
   EXPECT_EQ(s.text_at(47, 18, 9), "         ") << s.screen();
@@ -171,57 +109,42 @@ void TestFrequencyRadio::round_trip(const std::function<void(bool typed)>& check
 
   // File > Load: the file brings them back.
   ASSERT_NO_FATAL_FAILURE(t.menu(-2, "l", "Drive & Path :"));
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Directory")) << s.screen();
-  EXPECT_EQ(s.text_at(59, 9, 12), "QDX71R.810  ") << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Load file name : QDX71R.810")) << s.screen();
-  s.send_keys("o", true);
-  ASSERT_TRUE(gone(s, "Load file name")) << s.screen();
+  ASSERT_NO_FATAL_FAILURE(testpc::load_first_file(
+      s, "QDX71R.810", [&] { EXPECT_EQ(s.text_at(59, 9, 12), "QDX71R.810  ") << s.screen(); }));
+  ASSERT_TRUE(s.wait_until_gone("Load file name")) << s.screen();
   ASSERT_NO_FATAL_FAILURE(t.open_test_frequencies(2));
   t.expect_test_frequencies();
   ASSERT_NO_FATAL_FAILURE(t.close_window("Test Frequency"));
   check_more(true);
 
-  CommandResult check = run("'" + testpc::built_program("qdxtool") + "' check '" + file + "'");
+  testpc::CommandResult check = testpc::run_qdxtool({"check", file});
   EXPECT_EQ(check.status, 0) << check.out;
 
   // Program > Write to radio: the radio keeps exactly the image that was saved.
   ASSERT_NO_FATAL_FAILURE(t.menu(1, "w", "Write data from the radio."));
-  s.send_keys("o", true);
-  ASSERT_TRUE(s.wait_for("Do you need a password ?")) << s.screen();
-  s.send_keys("n", true);
-  ASSERT_TRUE(s.wait_for("Done Writing The PC Data.", 30000)) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(gone(s, "Done Writing The PC Data.")) << s.screen();
-  ASSERT_TRUE(eventually([&] { return file_bytes(radio_memory).size() == 6152u; })) << s.screen();
-  EXPECT_TRUE(file_bytes(radio_memory).substr(8) == saved.substr(8)) << "the radio's memory is the saved image";
+  ASSERT_NO_FATAL_FAILURE(testpc::write_without_password(s));
+  ASSERT_TRUE(s.wait_until_gone("Done Writing The PC Data.")) << s.screen();
+  ASSERT_TRUE(eventually([&] { return content_of(radio_memory).size() == 6152u; })) << s.screen();
+  EXPECT_TRUE(content_of(radio_memory).substr(8) == saved.substr(8)) << "the radio's memory is the saved image";
 
   // File > New, then Program > Read from radio: the same data again, saved under another name.
   ASSERT_NO_FATAL_FAILURE(t.menu(-3, "n", "All data will be cleared."));
   s.send_keys("o", true);
-  ASSERT_TRUE(gone(s, "All data will be cleared.")) << s.screen();
+  ASSERT_TRUE(s.wait_until_gone("All data will be cleared.")) << s.screen();
   ASSERT_NO_FATAL_FAILURE(t.menu(3, "r", "Read data from the radio."));
   s.send_keys("o", true);
   ASSERT_TRUE(s.wait_for("Done Reading The Radio Data.", 30000)) << s.screen();
   s.send_keys("Enter");
-  ASSERT_TRUE(gone(s, "Done Reading The Radio Data.")) << s.screen();
+  ASSERT_TRUE(s.wait_until_gone("Done Reading The Radio Data.")) << s.screen();
   ASSERT_NO_FATAL_FAILURE(t.open_test_frequencies(-1));
   t.expect_test_frequencies();
   ASSERT_NO_FATAL_FAILURE(t.close_window("Test Frequency"));
   check_more(true);
 
   ASSERT_NO_FATAL_FAILURE(t.menu(-2, "a", "Drive & Path : A:\\QDX71R\\DATA"));
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Save File Name : QDX71R")) << s.screen();
-  s.send_keys("BACK", true);
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Which type of file do you want to save as ?")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Save file name : BACK.810")) << s.screen();
-  s.send_keys("o", true);
-  ASSERT_TRUE(eventually([&] { return file_bytes(data + "/BACK.810").size() == 6152u; })) << s.screen();
-  EXPECT_TRUE(file_bytes(data + "/BACK.810") == saved) << "read back equal";
+  ASSERT_NO_FATAL_FAILURE(testpc::save_as(s, "BACK", "BACK.810"));
+  ASSERT_TRUE(eventually([&] { return content_of(data + "/BACK.810").size() == 6152u; })) << s.screen();
+  EXPECT_TRUE(content_of(data + "/BACK.810") == saved) << "read back equal";
 }
 
 TEST_F(TestFrequencyRadio, TestFrequenciesTypedSavedLoadedWrittenAndReadBack) {
@@ -232,11 +155,7 @@ TEST_F(TestFrequencyRadio, TestFrequenciesTypedSavedLoadedWrittenAndReadBack) {
 // channel 100, channel 700.
 TEST_F(TestFrequencyRadio, RepeatersAndTestFrequenciesTypedSavedLoadedWrittenAndReadBack) {
   TmuxSession& t = *s;
-  t.send_keys("F2");
-  ASSERT_TRUE(t.wait_for("System Format")) << t.screen();
-  t.send_keys("Down");
-  t.send_keys("Enter");
-  ASSERT_TRUE(t.wait_for("Free Area  : 5863 bytes")) << t.screen();
+  ASSERT_NO_FATAL_FAILURE(testpc::system_format(t, {"Down"}, "Free Area  : 5863 bytes"));
   t.send_keys("Enter");
   ASSERT_TRUE(t.wait_for("Format : Trunking")) << t.screen();
 
@@ -246,9 +165,9 @@ TEST_F(TestFrequencyRadio, RepeatersAndTestFrequenciesTypedSavedLoadedWrittenAnd
   };
   auto leave_editors = [&] {
     t.send_keys("Escape");
-    ASSERT_TRUE(gone(t, "Repeater Information")) << t.screen();
+    ASSERT_TRUE(t.wait_until_gone("Repeater Information")) << t.screen();
     t.send_keys("Escape");
-    ASSERT_TRUE(gone(t, "Format : Trunking")) << t.screen();
+    ASSERT_TRUE(t.wait_until_gone("Format : Trunking")) << t.screen();
   };
   ASSERT_NO_FATAL_FAILURE(open_repeaters());
   for (const char* key : {"Down", "Down"}) t.send_keys(key);
@@ -270,7 +189,7 @@ TEST_F(TestFrequencyRadio, RepeatersAndTestFrequenciesTypedSavedLoadedWrittenAnd
 
   auto check_repeaters = [&](bool typed) {
     if (!typed) {
-      EXPECT_TRUE(shows(t, "Free Area  : 5888 bytes")) << t.screen();
+      EXPECT_TRUE(t.shows("Free Area  : 5888 bytes")) << t.screen();
       return;
     }
     ASSERT_TRUE(t.wait_for("Free Area  : 5848 bytes")) << t.screen();

@@ -3,78 +3,41 @@
 // stored in the tuning menu, Esc ends test mode and the main program comes back with its image as it was.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "files/data_file.h"
 #include "image/image.h"
+#include "support/host.h"
 #include "support/radiosim_process.h"
 #include "support/tmux_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using testpc::RadiosimProcess;
+using testpc::content_of;
+using testpc::eventually;
 using testpc::TmuxSession;
-
-bool eventually(const std::function<bool()>& done, int timeout_ms = 10000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The program behind the pane: "qdx71r" or "qdxprn" (one process, replaced in place).
-std::string running_program(const TmuxSession& s) {
-  std::error_code ec;
-  return fs::read_symlink("/proc/" + s.pane_format("#{pane_pid}") + "/exe", ec).filename().string();
-}
 
 class TestModeE2e : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-    char templ[] = "/tmp/qdxtestmode-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    folder = templ;
-    link = folder + "/radio";
+    folder = radio.folder();
     log = folder + "/radiosim.log";
     // The radio's alignment values, kept beside its memory.
-    std::ofstream(folder + "/RADIO.810.tuning") << "rf_power = 140\n";
-    radio = std::make_unique<RadiosimProcess>(
-        std::vector<std::string>{"--demo", "--image", folder + "/RADIO.810", "--link", link, "--log", log},
-        folder + "/radiosim.out");
-    ASSERT_TRUE(RadiosimProcess::wait_for_path(link)) << file_text(folder + "/radiosim.out");
-    s = std::make_unique<TmuxSession>("[serial]\nCOM1 = " + link + "\n");
+    testpc::put_file(folder + "/RADIO.810.tuning", "rf_power = 140\n");
+    ASSERT_TRUE(radio.start({"--demo", "--image", folder + "/RADIO.810", "--log", log}))
+        << content_of(folder + "/radiosim.out");
+    s = std::make_unique<TmuxSession>(radio.com1());
   }
-  void TearDown() override {
-    s.reset();
-    radio.reset();
-    std::error_code ec;
-    if (!folder.empty()) fs::remove_all(folder, ec);
-  }
+  void TearDown() override { s.reset(); }
 
   bool log_shows(const std::string& text) {
-    return eventually([&] { return file_text(log).find(text) != std::string::npos; });
+    return eventually([&] { return content_of(log).find(text) != std::string::npos; });
   }
 
-  std::string folder, link, log;
-  std::unique_ptr<RadiosimProcess> radio;
+  std::string folder, log;
+  testpc::RadioOnLink radio;
   std::unique_ptr<TmuxSession> s;
 };
 
@@ -90,7 +53,7 @@ TEST_F(TestModeE2e, TestModeStoresRfPowerTwoStepsHigherAndTheMainProgramComesBac
   s->send_keys("Down");
   s->send_keys("Enter");
   ASSERT_TRUE(s->wait_for("Test Mode  System & Group")) << s->screen();
-  EXPECT_EQ(running_program(*s), "qdxprn");
+  EXPECT_EQ(s->running_program(), "qdxprn");
   EXPECT_EQ(s->text_at(20, 8, 17), "\xE2\x95\x91  [851.0125 MHz]") << s->screen();
 
   // Test channel 3 (FCC channel 435 of the 800 MHz defaults), then the transmitter on.
@@ -98,7 +61,7 @@ TEST_F(TestModeE2e, TestModeStoresRfPowerTwoStepsHigherAndTheMainProgramComesBac
   s->send_keys("Enter");
   ASSERT_TRUE(s->wait_for("856.4375 MHz")) << s->screen();
   s->send_keys("F2");
-  ASSERT_TRUE(log_shows("transmitter on")) << file_text(log);
+  ASSERT_TRUE(log_shows("transmitter on")) << content_of(log);
 
   // The tuning menu: RF Power up twice, stored.
   s->send_keys("F10");
@@ -111,12 +74,12 @@ TEST_F(TestModeE2e, TestModeStoresRfPowerTwoStepsHigherAndTheMainProgramComesBac
   s->send_keys("Right");
   ASSERT_TRUE(s->wait_for("Data : 143")) << s->screen();
   s->send_keys("Enter");
-  ASSERT_TRUE(log_shows("stored")) << file_text(log);
-  ASSERT_TRUE(eventually([&] { return s->screen().find("Data :") == std::string::npos; })) << s->screen();
+  ASSERT_TRUE(log_shows("stored")) << content_of(log);
+  ASSERT_TRUE(s->wait_until_gone("Data :")) << s->screen();
 
   // Esc in the menu ends test mode; the companion hands back.
   s->send_keys("Escape");
-  ASSERT_TRUE(eventually([&] { return running_program(*s) == "qdx71r"; })) << s->screen();
+  ASSERT_TRUE(eventually([&] { return s->running_program() == "qdx71r"; })) << s->screen();
   ASSERT_TRUE(s->wait_for("HX-310[800MHz]")) << s->screen();
   EXPECT_EQ(s->screen().find("Test Mode"), std::string::npos) << s->screen();
 
@@ -136,7 +99,7 @@ TEST_F(TestModeE2e, TestModeStoresRfPowerTwoStepsHigherAndTheMainProgramComesBac
       "item 12h (RF Power) stored: 142 (was 140)",
       "end command: ACK, the radio leaves test mode",
   };
-  std::string text = file_text(log);
+  std::string text = content_of(log);
   size_t at = 0;
   for (const char* line : in_order) {
     size_t found = text.find(line, at);
@@ -145,13 +108,13 @@ TEST_F(TestModeE2e, TestModeStoresRfPowerTwoStepsHigherAndTheMainProgramComesBac
   }
   EXPECT_EQ(text.find("transmitter on", text.find("transmitter off")), std::string::npos)
       << "keyed once, and off before the tuning menu";
-  EXPECT_NE(file_text(folder + "/RADIO.810.tuning").find("rf_power = 142\n"), std::string::npos)
-      << file_text(folder + "/RADIO.810.tuning");
+  EXPECT_NE(content_of(folder + "/RADIO.810.tuning").find("rf_power = 142\n"), std::string::npos)
+      << content_of(folder + "/RADIO.810.tuning");
 
   // The work the main program resumed with: the image it had, untouched by test mode.
   set_image_defaults();
   set_test_frequency_defaults_800();
-  std::string temp = file_text(s->drive_a() + "/qdx.tmp");
+  std::string temp = content_of(s->drive_a() + "/qdx.tmp");
   ASSERT_EQ(temp.size(), static_cast<size_t>(temp_file_bytes));
   EXPECT_EQ(temp.substr(static_cast<size_t>(temp_image_offset), image_size),
             std::string(reinterpret_cast<const char*>(radio_image), image_size));

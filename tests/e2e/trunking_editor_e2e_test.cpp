@@ -3,43 +3,16 @@
 // file loaded back, every figure read back in the editor, and qdxtool finding the file consistent.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "support/main_program_steps.h"
 #include "support/tmux_session.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using testpc::eventually;
 using testpc::TmuxSession;
-
-bool eventually(const std::function<bool()>& done, int timeout_ms = 10000) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
-int run(const std::string& command, std::string* out) {
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return -1;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out->append(buf, n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Table row r (0-9) of the group table from the window's column 2, and a line inside the System Data frame.
 std::string table_row(const TmuxSession& s, int r) { return s.text_at(4, 9 + r, 69); }
@@ -69,18 +42,14 @@ void expect_typed_figures(TmuxSession& s) {
   ASSERT_TRUE(eventually([&] { return data_line(s, 20) == typed_data[13]; })) << s.screen();
   for (int i = 0; i < 14; ++i) EXPECT_EQ(data_line(s, 7 + i), typed_data[i]) << i << "\n" << s.screen();
   s.send_keys("F12");   // Alt: the window closes, the table stays
-  ASSERT_TRUE(eventually([&] { return s.screen().find("System Data") == std::string::npos; })) << s.screen();
+  ASSERT_TRUE(s.wait_until_gone("System Data")) << s.screen();
 }
 
 TEST(TrunkingEditor, BuildSaveReloadAndCheckATrunkedSystem) {
   if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
   TmuxSession s;
   ASSERT_TRUE(s.start_main_program_at_home("Free Area  : 5888 bytes")) << s.screen();
-  s.send_keys("F2");
-  ASSERT_TRUE(s.wait_for("System Format")) << s.screen();
-  s.send_keys("Down");
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Free Area  : 5863 bytes")) << s.screen();
+  ASSERT_NO_FATAL_FAILURE(testpc::system_format(s, {"Down"}, "Free Area  : 5863 bytes"));
   s.send_keys("Enter");
   ASSERT_TRUE(s.wait_for("Format : Trunking")) << s.screen();
 
@@ -135,26 +104,19 @@ TEST(TrunkingEditor, BuildSaveReloadAndCheckATrunkedSystem) {
   ASSERT_TRUE(eventually([&] { return data_line(s, 20) == typed_data[13]; })) << s.screen();
   for (int i = 0; i < 14; ++i) EXPECT_EQ(data_line(s, 7 + i), typed_data[i]) << i << "\n" << s.screen();
   s.send_keys("F12");
-  ASSERT_TRUE(eventually([&] { return s.screen().find("System Data") == std::string::npos; })) << s.screen();
+  ASSERT_TRUE(s.wait_until_gone("System Data")) << s.screen();
 
   // Back to the home screen and save with F4.
   s.send_keys("Escape");
   ASSERT_TRUE(s.wait_for("Trunking      DISPATCH")) << s.screen();
-  s.send_keys("F4");
-  ASSERT_TRUE(s.wait_for("Which type of file do you want to save as ?")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Save file name : QDX71R.810")) << s.screen();
-  s.send_keys("o", true);
   std::string file = s.drive_a() + "/QDX71R/DATA/QDX71R.810";
-  ASSERT_TRUE(eventually([&] { return fs::exists(file) && s.screen().find("Save file name") == std::string::npos; }))
-      << s.screen();
+  ASSERT_NO_FATAL_FAILURE(testpc::save_with_f4(s, file));
 
   // The file holds the three groups after the system record.
   {
-    std::ifstream in(file, std::ios::binary);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes = testpc::content_of(file);
     ASSERT_EQ(bytes.size(), 6152u);
-    const unsigned char* image = bytes.data() + 8;
+    const unsigned char* image = reinterpret_cast<const unsigned char*>(bytes.data()) + 8;
     EXPECT_EQ(image[0x041], 3);
     EXPECT_EQ(std::vector<unsigned char>(image + 0x119, image + 0x11C), (std::vector<unsigned char>{1, 20, 12}));
     EXPECT_EQ(std::vector<unsigned char>(image + 0x126, image + 0x129), (std::vector<unsigned char>{2, 7, 7}));
@@ -163,22 +125,11 @@ TEST(TrunkingEditor, BuildSaveReloadAndCheckATrunkedSystem) {
   }
 
   // The system thrown away (System Format: Not Used, Ok), then the file loaded back.
-  s.send_keys("F2");
-  ASSERT_TRUE(s.wait_for("System Format")) << s.screen();
-  s.send_keys("Up");
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("System 1 data will be cleared.")) << s.screen();
+  ASSERT_NO_FATAL_FAILURE(testpc::system_format(s, {"Up"}, "System 1 data will be cleared."));
   s.send_keys("o", true);
   ASSERT_TRUE(s.wait_for("Free Area  : 5888 bytes")) << s.screen();
-  s.send_keys("F12");
-  ASSERT_TRUE(s.wait_for("Exit (=F3)")) << s.screen();
-  s.send_keys("l", true);
-  ASSERT_TRUE(s.wait_for("Drive & Path :")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Directory")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Load file name : QDX71R.810")) << s.screen();
-  s.send_keys("o", true);
+  ASSERT_NO_FATAL_FAILURE(testpc::file_menu(s, "l", "Drive & Path :"));
+  ASSERT_NO_FATAL_FAILURE(testpc::load_first_file(s, "QDX71R.810"));
   ASSERT_TRUE(s.wait_for("Free Area  : 5824 bytes")) << s.screen();
   ASSERT_TRUE(s.wait_for("Trunking      DISPATCH")) << s.screen();
 
@@ -188,9 +139,7 @@ TEST(TrunkingEditor, BuildSaveReloadAndCheckATrunkedSystem) {
   s.send_keys("Escape");
   ASSERT_TRUE(s.wait_for("< System Information >")) << s.screen();
 
-  std::string out;
-  EXPECT_EQ(run("'" + testpc::built_program("qdxtool") + "' check '" + file + "'", &out), 0) << out;
-  EXPECT_NE(out.find("consistent"), std::string::npos) << out;
+  testpc::expect_consistent(file);
 
   EXPECT_TRUE(s.exit_main_program()) << s.screen();
 }

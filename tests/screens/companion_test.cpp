@@ -25,31 +25,21 @@
 #include "shell/home_screen.h"
 #include "shell/main_program.h"
 #include "state/state.h"
+#include "support/host.h"
 #include "support/screen_fixture.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "unit/report_images.h"
 
 namespace {
 
+using testpc::content_of;
+using testpc::put_file;
 namespace fs = std::filesystem;
 using testpc::ScriptedPc;
-
-std::string content_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void put_file(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-
-std::string trimmed(const std::string& s) {
-  size_t begin = s.find_first_not_of(' ');
-  if (begin == std::string::npos) return "";
-  return s.substr(begin, s.find_last_not_of(' ') - begin + 1);
-}
+using testpc::trimmed;
 
 // What the program leaves at the moment it replaces itself.
 class WatchingPc : public ScriptedPc {
@@ -146,7 +136,7 @@ class Companion : public ::testing::Test {
     ASSERT_EQ(save_source_file("qdxs.tmp", 1), 0);
     sent_data = temp_data();
     sent_source = temp_source();
-    sent_report = report_of_work();
+    sent_report = reportimages::printed_report();   // what the job prints, at the scripted PC's time
     ASSERT_EQ(sent_data.size(), 6198u);
     fresh_program();
   }
@@ -189,16 +179,6 @@ class Companion : public ::testing::Test {
 
   WatchingPc pc;
   std::string lpt1;
-  // The edit-data report of the work as handed over, at the scripted PC's time: what the job prints.
-  static std::string report_of_work() {
-    std::string printed;
-    pc::printer_capture = &printed;
-    print_edit_data();
-    pc::printer_end_job(nullptr);
-    pc::printer_capture = nullptr;
-    return printed;
-  }
-
   std::string sent_data, sent_source, sent_report;
 };
 

@@ -3,8 +3,6 @@
 // the tones with the QT/DQT list, the derived 400 MHz bits, the System Data window, the shared windows,
 // stepping to other systems and the bytes the edits leave in the image.
 #include <cstdio>
-#include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -18,14 +16,11 @@ namespace {
 using testpc::ScriptedPc;
 using trunkingtest::Bytes;
 using trunkingtest::group_at;
-using trunkingtest::image;
+using trunkingtest::image_bytes;
 using trunkingtest::padded;
 using trunkingtest::repeat;
 namespace scan = testpc::scan;
 
-constexpr uint8_t shift_f3 = scan::shift_f1 + 2;
-constexpr uint8_t shift_f6 = scan::shift_f1 + 5;
-constexpr uint8_t shift_f7 = scan::shift_f1 + 6;
 
 // Model types.
 constexpr int hx320 = 0, hx310 = 1, f1 = 2, f2 = 3, f3 = 4, sp = 5;
@@ -37,34 +32,20 @@ const char* const fcc_error = "               ERROR!!  First Input FCC Data.  Pr
 const char* const rx_error = "           ERROR!!  First Input Rx Frequency Data.  Press any key               ";
 const char* const tx_error = "           ERROR!!  First Input Tx Frequency Data.  Press any key               ";
 
-class ConventionalTable : public shelltest::ShellTestOn<trunkingtest::CheckedPc> {
+class ConventionalTable : public trunkingtest::EditorScreenTest {
  protected:
-  static constexpr int still_open = -1;
-
   void SetUp() override {
-    ShellTestOn<trunkingtest::CheckedPc>::SetUp();
+    EditorScreenTest::SetUp();
     conventional_table_col = 1;
     conventional_table_row = 4;
     conventional_data_col = 24;
     conventional_data_row = 4;
-    scan_list_col = 24;
-    scan_list_row = 4;
-    jump_group_col = 25;
-    jump_group_row = 8;
-    group_copy_col = 29;
-    group_copy_row = 8;
-    fixed_revert_col = 29;
-    fixed_revert_row = 7;
-    warn_box_col = 20;
-    warn_box_row = 7;
-    editor_menu_bar_line = draw_menu_bar_line;
     make_system(0, 2);
   }
 
   void TearDown() override {
-    editor_menu_bar_line = nullptr;
     model_type = 1;
-    ShellTestOn<trunkingtest::CheckedPc>::TearDown();
+    EditorScreenTest::TearDown();
   }
 
   // A fresh image of model `type` as the Model menu leaves it, with system 1 conventional.
@@ -90,20 +71,7 @@ class ConventionalTable : public shelltest::ShellTestOn<trunkingtest::CheckedPc>
     make_system(0, 2);
   }
 
-  // The editor on system n as the home screen opens it (its screen held in slot 4), until it returns (its
-  // result) or waits for a key when the script has run out (still_open). Every checkpoint must have run.
-  int run_editor(int n = 0) {
-    reset_screen_state();
-    free_area_count = static_cast<uint16_t>(free_area_bytes());
-    draw_home_frame();
-    open_slot(4);
-    int result = still_open;
-    testpc::run_script([&] { result = conventional_editor(n); });
-    EXPECT_EQ(pc.checks_left(), 0u) << "the editor closed before a checkpoint";
-    return result;
-  }
-
-  static void make_system(int n, int format) { apply_system_format(n, format); }
+  int run_editor(int n = 0) { return run_over_home(conventional_editor, n); }
 
   // Group k + 1 of system n through the group storage, with its words, name (up to 8 bytes, 0 padded)
   // and flag word.
@@ -117,10 +85,7 @@ class ConventionalTable : public shelltest::ShellTestOn<trunkingtest::CheckedPc>
       radio_image[at + 1 + 2 * i] = static_cast<uint8_t>(words[i] & 0xFF);
       radio_image[at + 2 + 2 * i] = static_cast<uint8_t>(words[i] >> 8);
     }
-    if (name[0]) {
-      std::memset(radio_image + at + 11, 0, 8);
-      std::memcpy(radio_image + at + 11, name, std::min<size_t>(8, std::strlen(name)));
-    }
+    put_group_name(at + 11, name);
   }
 
   static uint16_t word(int n, int k, int offset) {
@@ -393,12 +358,12 @@ TEST_F(ConventionalTable, ClearingTheEncodeToneGivesTheBlankEncodeWord) {
 
 TEST_F(ConventionalTable, BlankInsideTheChannelIsInvalidDataAndStoresNothing) {
   make_group(0, 0, 9, 9, 0xFFFF, 0xFFFF, "", 0xFFFF);
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.text("1 2").enter();
   pc.check([&] { EXPECT_TRUE(shows_invalid_data()) << dump(); });
   pc.enter();
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   EXPECT_EQ(help_topic, 74);
 }
 
@@ -475,7 +440,7 @@ TEST_F(ConventionalTable, TypedTonesAreStoredInTheirWordsAndTheDecodeWordKeepsBi
 
 TEST_F(ConventionalTable, AToneTheToneStoreRejectsGivesInvalidDataAndKeepsTheWord) {
   make_group(0, 0, 9, 9, 0xC29E, 0xFFFF, "", 0xFFFF);
-  Bytes before = image();
+  Bytes before = image_bytes();
   // After "D" the field takes only octal digits: "D089" leaves "D0", which is no code.
   pc.right_arrow().right_arrow().text("D089").enter();
   pc.check([&] {
@@ -484,7 +449,7 @@ TEST_F(ConventionalTable, AToneTheToneStoreRejectsGivesInvalidDataAndKeepsTheWor
   });
   pc.enter();
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   EXPECT_EQ(help_topic, 78);
 }
 
@@ -511,18 +476,18 @@ TEST_F(ConventionalTable, F2OpensTheToneListAndThePickedToneIsStored) {
 
 TEST_F(ConventionalTable, APickedBlankCellIsInvalidDataAndAltKeepsTheEditor) {
   make_group(0, 0, 9, 9, 0xC29E, 0xFFFF, "", 0xFFFF);
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.right_arrow().right_arrow().fkey(2).key(scan::end).enter();
   pc.check([&] { EXPECT_TRUE(shows_invalid_data()) << dump(); });
   pc.enter().fkey(2).down_arrow().alt_tap();
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   EXPECT_EQ(help_topic, 78);
   EXPECT_EQ(ScriptedPc::text_at(60, 5, 17).find("QT/DQT"), std::string::npos);
 }
 
 TEST_F(ConventionalTable, TonesBeforeAChannelGiveTheFccErrorLineAndStoreNothing) {
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.right_arrow().right_arrow().text("67").enter();
   pc.check([&] {
     SCOPED_TRACE(dump());
@@ -538,7 +503,7 @@ TEST_F(ConventionalTable, TonesBeforeAChannelGiveTheFccErrorLineAndStoreNothing)
   });
   pc.enter().right_arrow().text(" ").enter().enter();
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   EXPECT_EQ(pc.beeps(), 3);
   EXPECT_EQ(ScriptedPc::row_text(24).substr(0, 26), "  Arrows:Move  Enter:Input");
 }
@@ -546,23 +511,23 @@ TEST_F(ConventionalTable, TonesBeforeAChannelGiveTheFccErrorLineAndStoreNothing)
 // ---- Name and options ----
 
 TEST_F(ConventionalTable, NameBeforeAChannelGivesTheErrorLineOfTheLayout) {
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.key(scan::home);
   for (int i = 0; i < 4; ++i) pc.right_arrow();
   pc.text("alpha").enter();
   pc.check([&] { EXPECT_EQ(error_line(), fcc_error); });
   pc.enter();
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
 
   use_model(f1);
-  before = image();
+  before = image_bytes();
   for (int i = 0; i < 4; ++i) pc.right_arrow();
   pc.text("alpha").enter();
   pc.check([&] { EXPECT_EQ(error_line(), rx_error); });
   pc.enter();
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
 }
 
 TEST_F(ConventionalTable, NameIsStoredPaddedWithZeros) {
@@ -595,7 +560,7 @@ TEST_F(ConventionalTable, YAndNSetOptionsAndActAsEnterAndSpaceToggles) {
 
 TEST_F(ConventionalTable, OptionKeysOnARowWithoutChannelChangeNothing) {
   make_group(0, 1, 0x7FFF, 0x7FFF, 0xFFFF, 0x7FFF, "", 0xFFFF);
-  Bytes before = image();
+  Bytes before = image_bytes();
   for (int i = 0; i < 5; ++i) pc.right_arrow();
   pc.text("y");               // nothing, no beep, no move
   pc.text(" ");               // one beep
@@ -603,7 +568,7 @@ TEST_F(ConventionalTable, OptionKeysOnARowWithoutChannelChangeNothing) {
   pc.fkey(2);                 // one beep
   pc.left_arrow().left_arrow().left_arrow().left_arrow().text(" ");   // -12.5: one beep
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   EXPECT_EQ(pc.beeps(), 4);
   EXPECT_EQ(help_topic, 75);
 }
@@ -699,25 +664,25 @@ INSTANTIATE_TEST_SUITE_P(Typed, ConventionalBandClamp,
                                            BandClampCase{sp, "403", steps(403), 0}));
 
 TEST_F(ConventionalUhf, BlankAmongTheFirstThreeCharactersIsInvalidData) {
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.text("45 .1").enter();
   pc.check([&] { EXPECT_TRUE(shows_invalid_data()) << dump(); });
   pc.enter();
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
 }
 
 TEST_F(ConventionalUhf, TransmitBeforeReceiveGivesTheRxErrorLineAndStoresNothing) {
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.right_arrow().text("450").enter();
   pc.check([&] {
     EXPECT_EQ(error_line(), rx_error);
     EXPECT_EQ(pc.beeps(), 1);
   });
   // A blank transmit, F6 and Shift-F6 on a row without group store nothing either.
-  pc.enter().text(" ").enter().left_arrow().fkey(6).key(shift_f6);
+  pc.enter().text(" ").enter().left_arrow().fkey(6).key(scan::shift_f6);
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   EXPECT_EQ(pc.beeps(), 3);
 }
 
@@ -765,7 +730,7 @@ TEST_F(ConventionalUhf, F6AndShiftF6SetTheTransmitFrequencyFromTheReceiveFrequen
     EXPECT_EQ(flags_of(0), 0xFFFF);
     EXPECT_EQ(row(0).substr(6, 17), "450.0000 455.0000");
   });
-  pc.key(shift_f6);
+  pc.key(scan::shift_f6);
   pc.check([&] { EXPECT_EQ(row(0).substr(6, 17), "450.0000 453.0000"); });
   // Clamped to the band: 428 + 3 on an F3 radio.
   EXPECT_EQ(run_editor(), still_open);
@@ -774,7 +739,7 @@ TEST_F(ConventionalUhf, F6AndShiftF6SetTheTransmitFrequencyFromTheReceiveFrequen
 
   use_model(f3);
   make_group(0, 0, steps(428), 0x7FFF, 0xFFFF, 0xFFFF, "", 0xFFFB);
-  pc.right_arrow().key(shift_f6);
+  pc.right_arrow().key(scan::shift_f6);
   EXPECT_EQ(run_editor(), still_open);
   EXPECT_EQ(tx_of(0), steps(430));
   EXPECT_EQ(pc.beeps(), 1);
@@ -782,7 +747,7 @@ TEST_F(ConventionalUhf, F6AndShiftF6SetTheTransmitFrequencyFromTheReceiveFrequen
 
 TEST_F(ConventionalUhf, EncToneNeedsATransmitFrequency) {
   make_group(0, 0, steps(450), 0x7FFF, 0xFFFF, 0xC29E, "", 0xFFFB);
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.right_arrow().right_arrow().right_arrow().text("67").enter();
   pc.check([&] { EXPECT_EQ(error_line(), tx_error); });
   pc.enter().fkey(2);
@@ -792,7 +757,7 @@ TEST_F(ConventionalUhf, EncToneNeedsATransmitFrequency) {
   });
   pc.enter().fkey(6);   // nothing to copy onto: one beep
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   EXPECT_EQ(pc.beeps(), 3);
 }
 
@@ -809,12 +774,12 @@ TEST_F(ConventionalUhf, F6InTheEncColumnCopiesTheDecTone) {
 }
 
 TEST_F(ConventionalUhf, TonesBeforeAReceiveFrequencyGiveTheRxErrorLine) {
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.right_arrow().right_arrow().text("67").enter();
   pc.check([&] { EXPECT_EQ(error_line(), rx_error); });
   pc.enter();
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
 }
 
 // ---- Cursor ----
@@ -857,7 +822,7 @@ TEST_F(ConventionalTable, PagesAndJumpFollowTheGroupTableRules) {
     EXPECT_EQ(ScriptedPc::text_at(5, 9, 3), "241");
     EXPECT_TRUE(shelltest::cells_have_attr(5, 18, 3, feature_highlight_colour));
   });
-  pc.key(shift_f7).text("100").enter();
+  pc.key(scan::shift_f7).text("100").enter();
   EXPECT_EQ(run_editor(), still_open);
   SCOPED_TRACE(dump());
   EXPECT_EQ(ScriptedPc::text_at(12, 19, 29), "< FCC Grp.100:   No Data    >");
@@ -870,7 +835,7 @@ TEST_F(ConventionalTable, PagesAndJumpFollowTheGroupTableRules) {
 TEST_F(ConventionalTable, OnePlaceServesBothWidthsWithFrameAndShadowOnTheScreen) {
   // Moved as far right as the narrow table goes ...
   use_model(f1);
-  pc.key(scan::ctrl_f1 + 9).key(scan::ctrl_f1);
+  pc.key(scan::ctrl_f10).key(scan::ctrl_f1);
   for (int i = 0; i < 3; ++i) pc.right_arrow();
   pc.down_arrow().enter();
   pc.check([&] {
@@ -985,7 +950,7 @@ TEST_F(ConventionalTable, GroupCopyIsDrawnOverThisTableAndCopiesTheWholeRecord) 
   free_area_count = static_cast<uint16_t>(free_area_bytes());
   int source = group_at(0, 0);
   Bytes record(radio_image + source, radio_image + source + 19);
-  pc.key(shift_f3).text("5").enter();
+  pc.key(scan::shift_f3).text("5").enter();
   pc.check([&] {
     SCOPED_TRACE(dump());
     EXPECT_EQ(ScriptedPc::text_at(30, 9, 26), "         Group Copy       ");
@@ -1010,14 +975,14 @@ TEST_F(ConventionalTable, OverflowBoxWhenTheFreeAreaIsExhausted) {
   for (int k = 0; k < 58; ++k) ASSERT_EQ(add_group(1, k), 0);
   free_area_count = static_cast<uint16_t>(free_area_bytes());
   ASSERT_EQ(free_area_count, 8);
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.key(scan::end).text("12").enter();
   pc.check([&] {
     EXPECT_NE(box_text().find("Free Area Over Flow !!  Press Any Key."), std::string::npos) << dump();
   });
   pc.enter();
   EXPECT_EQ(run_editor(1), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   EXPECT_EQ(row(9), blank_row(250));
 }
 
@@ -1080,7 +1045,7 @@ TEST_F(ConventionalData, NameIsStoredAndTheScanListBitToggled) {
   // F10 needs the scan list "Yes".
   pc.fkey(10);
   pc.check([&] { EXPECT_EQ(dump().find("System Scan List"), std::string::npos); });
-  pc.key(scan::shift_f1 + 1);
+  pc.key(scan::shift_f2);
   pc.check([&] {
     EXPECT_EQ(radio_image[record] & 0x80, 0);
     EXPECT_EQ(line(3), padded(" Scan List      : Yes", 28));
@@ -1095,7 +1060,7 @@ TEST_F(ConventionalData, NameIsStoredAndTheScanListBitToggled) {
 
 TEST_F(ConventionalData, WithTheScanSwitchNaTheSecondLineIsBlankAndNeverReached) {
   set_scan_switch(0x0041);
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.fkey(9);
   pc.check([&] {
     SCOPED_TRACE(dump());
@@ -1105,7 +1070,7 @@ TEST_F(ConventionalData, WithTheScanSwitchNaTheSecondLineIsBlankAndNeverReached)
   EXPECT_EQ(run_editor(), still_open);
   EXPECT_EQ(help_topic, 71);
   EXPECT_TRUE(shelltest::cells_have_attr(26, 7, 15, feature_highlight_colour));
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
 }
 
 // ---- The bytes a session leaves ----
@@ -1138,7 +1103,7 @@ Bytes with_groups(const Bytes& before, const std::vector<Bytes>& records) {
 
 TEST_F(ConventionalTable, FccImageBytesAfterASessionEqualTheRecordsBuiltByHand) {
   make_system(1, 2);   // system 2 after system 1: its record moves as groups are added
-  Bytes before = image();
+  Bytes before = image_bytes();
   // Group 1: channel 5 shifted, Encode 67.0, Decode D023N, "ALPHA", Call Yes, Inh Yes, Data Yes.
   pc.text("5").enter().text("y").text("67").enter().text("D023").enter().text("alpha").enter();
   pc.text("y").enter().enter().text("y").enter().enter().text("y");
@@ -1161,14 +1126,14 @@ TEST_F(ConventionalTable, FccImageBytesAfterASessionEqualTheRecordsBuiltByHand) 
       record_bytes(2, 0x8000 | 1305, 0x8000 | 1305, 0xFFFF, 0xC3E8, 0xFFFF & ~0x0010, nullptr),
       record_bytes(250, 0x8000 | 1520, 0x8000 | 1520, 0xFFFF, 0xFFFF, 0xFFFF, nullptr),
   });
-  EXPECT_EQ(image(), expected);
+  EXPECT_EQ(image_bytes(), expected);
   EXPECT_EQ(free_area_count, 5888 - 28 - 57);
   EXPECT_TRUE(storagetest::image_consistent());
 }
 
 TEST_F(ConventionalUhf, UhfImageBytesAfterASessionEqualTheRecordsBuiltByHand) {
   make_system(1, 2);
-  Bytes before = image();
+  Bytes before = image_bytes();
   // Group 1: 450.1 both ways with Dec D023N copied to Enc by F6, "MAIN", Horn Yes (talk around on).
   pc.text("450.1").enter().text("450.1").enter().text("D023").enter().fkey(6).enter().text("main").enter();
   pc.enter().text("y").enter().enter().enter();
@@ -1189,22 +1154,17 @@ TEST_F(ConventionalUhf, UhfImageBytesAfterASessionEqualTheRecordsBuiltByHand) {
                    nullptr),
       record_bytes(3, 0x8000 | steps(450), 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF & ~0x0004, nullptr),
   });
-  EXPECT_EQ(image(), expected);
+  EXPECT_EQ(image_bytes(), expected);
   EXPECT_EQ(pc.beeps(), 1);
   EXPECT_TRUE(storagetest::image_consistent());
 }
 
 // ---- Damaged images ----
 
-// Images as files and radios deliver them: a sound image made through the storage, then damaged in the
-// table words, the counts and the record bytes. The editor draws and edits them in both layouts without
-// reaching outside the image (the sanitizer build checks every access), and leaves the neighbouring buffer
-// and the header's feature fields alone.
-class ConventionalDamagedImage : public ConventionalTable, public ::testing::WithParamInterface<unsigned> {
+// A sound image made through the storage, then damaged in the table words, the counts and the record bytes;
+// in both layouts.
+class ConventionalDamagedImage : public trunkingtest::DamagedImageTest<ConventionalTable> {
  protected:
-  std::mt19937 rng;
-  int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
-
   void damaged_image(int model) {
     use_model(model);
     set_system_format(0, 0);
@@ -1235,10 +1195,10 @@ class ConventionalDamagedImage : public ConventionalTable, public ::testing::Wit
     pc.text("12").enter().text("y").text("67").enter().text("D023").enter().text("zz9").enter();
     pc.text("y").text(" ").text("n").text("y").text(" ");
     pc.key(scan::page_up).key(scan::end).text(" ").enter().key(scan::page_down).down_arrow().text("0").enter();
-    pc.key(scan::home).right_arrow().fkey(6).key(shift_f6).text(" ").enter().fkey(2).down_arrow().enter();
+    pc.key(scan::home).right_arrow().fkey(6).key(scan::shift_f6).text(" ").enter().fkey(2).down_arrow().enter();
     pc.fkey(6).fkey(2).key(scan::end).enter().enter().text(" ").enter().text("d7").enter().enter();
-    pc.key(shift_f3).text("3").enter().right_arrow().enter().left_arrow().enter().alt_tap();
-    pc.key(shift_f7).text("200").enter().text("5").enter();
+    pc.key(scan::shift_f3).text("3").enter().right_arrow().enter().left_arrow().enter().alt_tap();
+    pc.key(scan::shift_f7).text("200").enter().text("5").enter();
     pc.fkey(9).text("name").enter().text(" ").fkey(10).text(" ").alt_tap().alt_tap();
     pc.fkey(10).right_arrow().enter();
     for (int i = 0; i < 12; ++i) pc.down_arrow().text("1").enter().text("y").text("n").text(" ").enter().enter();
@@ -1247,33 +1207,8 @@ class ConventionalDamagedImage : public ConventionalTable, public ::testing::Wit
 };
 
 TEST_P(ConventionalDamagedImage, EditorDrawsAndEditsInsideTheImage) {
-  rng.seed(GetParam());
-  int editors = 0;
-  for (int round = 0; round < 12; ++round) {
-    const int models[] = {hx310, hx320, f1, sp};
-    damaged_image(models[round % 4]);
-    Bytes header(radio_image + 0x061, radio_image + 0x100);
-    for (int k = 0; k < image_size; ++k) transfer_image[k] = static_cast<uint8_t>((k + round) % 20 + 1);
-    Bytes neighbour(transfer_image, transfer_image + image_size);
-    for (int n = 0; n < 8; ++n) {
-      if (system_format(n) != 2) continue;
-      ++editors;
-      script();
-      run_editor(n);
-      // Keys the editor did not take (it stepped to a trunking system) answer nothing else.
-      testpc::run_script([] { for (;;) wait_key(); });
-      ASSERT_LE(free_area_count, 5888);
-      int free_bytes = free_area_bytes();
-      ASSERT_TRUE(free_bytes >= 0 && free_bytes <= 5888) << free_bytes;
-    }
-    Bytes now(radio_image + 0x061, radio_image + 0x100);
-    // The fixed-call group (F10) is the only header field the editor writes.
-    now[0x068 - 0x061] = header[0x068 - 0x061];
-    now[0x069 - 0x061] = header[0x069 - 0x061];
-    ASSERT_EQ(now, header) << "round " << round;
-    ASSERT_EQ(Bytes(transfer_image, transfer_image + image_size), neighbour) << "round " << round;
-  }
-  EXPECT_GT(editors, 12);
+  const int models[] = {hx310, hx320, f1, sp};
+  edit_damaged_images(2, [&](int round) { damaged_image(models[round % 4]); }, [&] { script(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedSeeds, ConventionalDamagedImage, ::testing::Values(3u, 29u, 777u, 9001u));

@@ -81,7 +81,7 @@ TEST_F(DataWindowTest, SystemAndGroupAreTypedAndStepped) {
       {"Right on Group 250 gives none", 255, 250, [&](testpc::ScriptedPc& p) { tab(p); p.right_arrow(); },
        255, 255, 0},
       {"F2 on an empty System gives 1", 255, 255, [](testpc::ScriptedPc& p) { p.fkey(2); }, 1, 255, 0},
-      {"Shift-F2 on System 1 gives none", 1, 255, [](testpc::ScriptedPc& p) { p.key(shift_f2_scan); }, 255,
+      {"Shift-F2 on System 1 gives none", 1, 255, [](testpc::ScriptedPc& p) { p.key(scan::shift_f2); }, 255,
        255, 0},
       {"Left on an empty System gives 32", 255, 255, [](testpc::ScriptedPc& p) { p.left_arrow(); }, 32, 255,
        0},
@@ -162,7 +162,7 @@ TEST_F(DataWindowTest, DataPttTogglesOnEverySelectKey) {
   const char* help = "  ↑↓:Move  <-,->,Space,F2:Select  Alt:Abort  Esc:Main";
   EXPECT_EQ(screen_utf8(0, 24, cells(help)), help);
 
-  for (uint8_t key : {scan::f2, scan::left, scan::right, shift_f2_scan}) {
+  for (uint8_t key : {scan::f2, scan::left, scan::right, scan::shift_f2}) {
     uint16_t before = option_flags();
     open_data();
     pc.down_arrow().key(key);
@@ -344,7 +344,7 @@ TEST_F(DataWindowTest, ExitConfirmedInTheErrorBoxLeavesTheImageAsItWas) {
 TEST_F(DataWindowTest, TheErrorBoxMovesAndEveryBoxComesUpThere) {
   open_data();
   pc.text("3").enter().esc();
-  pc.key(ctrl_f10_scan).key(ctrl_f1_scan).right_arrow().down_arrow().enter();
+  pc.key(scan::ctrl_f10).key(scan::ctrl_f1).right_arrow().down_arrow().enter();
   EXPECT_TRUE(run_feature());
   EXPECT_EQ(data_error_box_col, 21);
   EXPECT_EQ(data_error_box_row, 8);

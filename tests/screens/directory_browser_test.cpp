@@ -15,7 +15,6 @@ using filetest::FileDialogTest;
 using testpc::run_script;
 namespace scan = testpc::scan;
 
-constexpr uint8_t shift_f9 = scan::shift_f1 + 8;
 constexpr uint8_t up_arrow = 30;
 constexpr uint8_t down_arrow = 31;
 
@@ -223,7 +222,7 @@ TEST_F(DirBrowserTest, EscAndAltCloseWithTheirCommand) {
 
 TEST_F(DirBrowserTest, ShiftF9OpensTheFourColumnList) {
   make_numbered_files(6);
-  pc.down(pc::shift_left).key(shift_f9).up(pc::shift_left);
+  pc.down(pc::shift_left).key(scan::shift_f9).up(pc::shift_left);
   ASSERT_TRUE(run_list());
   // The one-column window is gone.
   EXPECT_EQ(text_at(57, 6, 18), std::string(18, ' ')) << dump();
@@ -243,7 +242,7 @@ TEST_F(DirBrowserTest, ShiftF9OpensTheFourColumnList) {
 
 TEST_F(DirBrowserTest, EnterInTheFourColumnListPicksTheNameForSaveAs) {
   make_numbered_files(6);
-  pc.key(shift_f9).key(scan::right).key(scan::down).enter();
+  pc.key(scan::shift_f9).key(scan::right).key(scan::down).enter();
   int picked = 0;
   EXPECT_FALSE(run_script([&] { picked = browse_list(kind_save_as); }));
   EXPECT_EQ(picked, 1);
@@ -267,7 +266,7 @@ class DirWideKeyTest : public DirBrowserTest, public ::testing::WithParamInterfa
 TEST_P(DirWideKeyTest, TheWindowAndTheCursorFollowTheKeys) {
   const WideCase& c = GetParam();
   make_numbered_files(c.count);
-  pc.key(shift_f9);
+  pc.key(scan::shift_f9);
   keys(c.keys);
   ASSERT_TRUE(run_list());
   EXPECT_EQ(text_at(17, 11, 12), right_aligned(numbered(c.top + 1))) << dump();
@@ -301,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P(
 class DeleteInBrowserTest : public DirBrowserTest, public ::testing::WithParamInterface<bool> {
  protected:
   void open_browser() {
-    if (GetParam()) pc.key(shift_f9);
+    if (GetParam()) pc.key(scan::shift_f9);
   }
   std::string first_name_shown() const {
     return GetParam() ? text_at(17, 11, 12) : text_at(59, 9, 12);

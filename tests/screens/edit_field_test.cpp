@@ -169,7 +169,7 @@ TEST_F(EditFieldTest, InsertModeShowsTheStartUpCursor) {
 }
 
 TEST_F(EditFieldTest, CtrlF10RestoresTheTextTheFieldHadAtTheStart) {
-  pc.text("AB").down(pc::shift_ctrl).key(scan::ctrl_f1 + 9).up(pc::shift_ctrl);
+  pc.text("AB").down(pc::shift_ctrl).key(scan::ctrl_f10).up(pc::shift_ctrl);
   edit(3, 8, "HELLO");
   ASSERT_FALSE(ended);
   EXPECT_STREQ(buf, "HELLO");

@@ -100,7 +100,7 @@ TEST_F(EmbeddedMessageTest, LinesSwitchWithoutTouchingTheirBytes) {
 
 TEST_F(EmbeddedMessageTest, CtrlF10WhileTypingKeepsTheLine) {
   put_line(0, stored("KEEP ME"));
-  pc.text("GONE").key(ctrl_f10_scan).down_arrow();
+  pc.text("GONE").key(scan::ctrl_f10).down_arrow();
   EXPECT_TRUE(run_message());
   EXPECT_EQ(line_bytes(0), stored("KEEP ME"));
   EXPECT_EQ(shown(0), "KEEP ME" + std::string(25, ' ')) << dump();

@@ -17,6 +17,7 @@
 #include "image/model.h"
 #include "pc/dos.h"
 #include "shell_fixture.h"
+#include "support/image_bytes.h"
 
 namespace featuretest {
 
@@ -25,16 +26,7 @@ using shelltest::screen_utf8;
 using testpc::ScriptedPc;
 namespace scan = testpc::scan;
 
-constexpr uint8_t ctrl_f1_scan = shelltest::ctrl_f1_scan;
-constexpr uint8_t ctrl_f10_scan = shelltest::ctrl_f10_scan;
-constexpr uint8_t shift_f2_scan = shelltest::shift_f2_scan;
-
-inline std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
+using testpc::repeat;
 // `text` centred in `width` cells as the windows centre their lines (blanks on both sides).
 inline std::string centred(const std::string& text, int width) {
   int before = (width - static_cast<int>(text.size())) / 2;
@@ -50,7 +42,7 @@ inline int cells(const std::string& utf8) {
   return n;
 }
 
-inline std::vector<uint8_t> image_bytes() { return std::vector<uint8_t>(radio_image, radio_image + image_size); }
+using testpc::image_bytes;
 
 // The offsets at which two images differ.
 inline std::vector<int> changed_offsets(const std::vector<uint8_t>& before) {
@@ -60,24 +52,29 @@ inline std::vector<int> changed_offsets(const std::vector<uint8_t>& before) {
   return out;
 }
 
+// The feature windows at the places they have at program start, the cycle counters at 0.
+inline void reset_feature_windows() {
+  feature_window_col = 2;
+  feature_window_row = 5;
+  signalling_window_col = 22;
+  signalling_window_row = 10;
+  mode_window_col = 25;
+  mode_window_row = 10;
+  data_window_col = 25;
+  data_window_row = 10;
+  message_window_col = 18;
+  message_window_row = 7;
+  scan_switch_position = 0;
+  sys_search_position = 0;
+}
+
 class FeatureTest : public shelltest::ShellTest {
  protected:
   void SetUp() override {
     shelltest::ShellTest::SetUp();
-    feature_window_col = 2;
-    feature_window_row = 5;
-    signalling_window_col = 22;
-    signalling_window_row = 10;
-    mode_window_col = 25;
-    mode_window_row = 10;
-    data_window_col = 25;
-    data_window_row = 10;
+    reset_feature_windows();
     data_error_box_col = 20;
     data_error_box_row = 7;
-    message_window_col = 18;
-    message_window_row = 7;
-    scan_switch_position = 0;
-    sys_search_position = 0;
   }
 
   // Opens `window` over the home screen; true when the script ran out while it was still open.
@@ -96,7 +93,7 @@ class FeatureTest : public shelltest::ShellTest {
     for (int i = 0; i < field; ++i) pc.down_arrow();
   }
 
-  void shift_f2() { pc.key(shift_f2_scan); }
+  void shift_f2() { pc.key(scan::shift_f2); }
   void tab() { pc.key(scan::tab, 9); }
 
   // A data file of the image, saved and loaded back over a fresh image.

@@ -141,7 +141,7 @@ TEST_F(FeatureOptionTest, KeysThatDoNotTypeStepTheNumberAndWrap) {
       {"Left at TX inhibit 0.5 gives 8.0", 5, tx_inhibit_time_at, 0, scan::left, 15, "8.0"},
       {"F2 at TX inhibit 8.0 gives 0.5", 5, tx_inhibit_time_at, 15, scan::f2, 0, "0.5"},
       {"Right at drop out 254 gives 0", 2, drop_out_delay_at, 254, scan::right, 0, "  0"},
-      {"Shift-F2 at dwell 0 gives 254", 3, dwell_time_at, 0, shift_f2_scan, 254, "254"},
+      {"Shift-F2 at dwell 0 gives 254", 3, dwell_time_at, 0, scan::shift_f2, 254, "254"},
       {"Right at minimum volume 31 gives 0", 13, minimum_volume_at, 31, scan::right, 0, " 0"},
       {"Left at minimum volume 0 gives 31", 13, minimum_volume_at, 0, scan::left, 31, "31"},
       {"Right on an erased dispatch byte starts at 15", 0, tot_dispatch_at, 0xFF, scan::right, 0, " 15"},
@@ -163,7 +163,7 @@ TEST_F(FeatureOptionTest, KeysThatDoNotTypeStepTheNumberAndWrap) {
 }
 
 TEST_F(FeatureOptionTest, CtrlF10WhileTypingPutsTheOldValueBack) {
-  pc.down_arrow().text("45").key(ctrl_f10_scan).down_arrow();
+  pc.down_arrow().text("45").key(scan::ctrl_f10).down_arrow();
   EXPECT_TRUE(run_feature());
   EXPECT_EQ(radio_image[tot_tel_at], 11);
   EXPECT_EQ(value_text(1, 3), "180") << dump();
@@ -202,13 +202,13 @@ struct AuxCase {
 
 TEST_F(FeatureOptionTest, AuxSwitchStepsAndSkipsAutoTelOn400MHz) {
   const AuxCase cases[] = {
-      {"Shift-F2 on ALP/sys.grp gives Horn Alert on F1", 2, 2, shift_f2_scan, 4, "Horn Alert "},
+      {"Shift-F2 on ALP/sys.grp gives Horn Alert on F1", 2, 2, scan::shift_f2, 4, "Horn Alert "},
       {"F2 on Horn Alert gives ALP/sys.grp on F3", 4, 4, scan::f2, 2, "ALP/sys.grp"},
       {"Left is Shift-F2 on Sp", 5, 2, scan::left, 4, "Horn Alert "},
       {"Right is F2: from Del/Add to N/A", 3, 0, scan::right, 7, "N/A        "},
       {"Space is F2: Option Sig. from N/A", 2, 7, scan::space, 6, "Option Sig."},
-      {"Shift-F2 on N/A wraps to Del/Add", 2, 7, shift_f2_scan, 0, "Del/Add    "},
-      {"800 MHz offers Auto Tel", 1, 2, shift_f2_scan, 3, "Auto Tel   "},
+      {"Shift-F2 on N/A wraps to Del/Add", 2, 7, scan::shift_f2, 0, "Del/Add    "},
+      {"800 MHz offers Auto Tel", 1, 2, scan::shift_f2, 3, "Auto Tel   "},
       {"900 MHz offers Auto Tel", 0, 4, scan::f2, 3, "Auto Tel   "},
   };
   for (const AuxCase& c : cases) {
@@ -257,9 +257,9 @@ TEST_F(FeatureOptionTest, ScanSwitchCycleFollowsItsCounterAfterLoadingAScanListF
       {scan::f2, "Scan list  ", false, false},
       {scan::f2, "Fix sys scn", false, true},
       {scan::right, "N/A        ", true, true},
-      {shift_f2_scan, "Fix sys scn", false, true},
+      {scan::shift_f2, "Fix sys scn", false, true},
       {scan::left, "Scan list  ", false, false},
-      {shift_f2_scan, "N/A        ", true, true},
+      {scan::shift_f2, "N/A        ", true, true},
   };
   for (const CycleStep& s : steps) {
     SCOPED_TRACE(s.shown);
@@ -280,8 +280,8 @@ TEST_F(FeatureOptionTest, SysSearchCycleKeepsItsOwnCounter) {
   scan_switch_position = 1;
   const CycleStep steps[] = {
       {scan::f2, "Auto  ", false, false},
-      {shift_f2_scan, "None  ", true, true},
-      {shift_f2_scan, "Manual", false, true},
+      {scan::shift_f2, "None  ", true, true},
+      {scan::shift_f2, "Manual", false, true},
       {scan::right, "None  ", true, true},
   };
   for (const CycleStep& s : steps) {
@@ -310,7 +310,7 @@ TEST_F(FeatureOptionTest, TwoStateFieldsToggleTheirBitOnEverySelectKey) {
       {9, 0x0010, scan::f2, "Yes", "No "},
       {10, 0x0004, scan::right, "Yes", "No "},
       {12, 0x0002, scan::left, "Grp Name", "Sys Grp "},
-      {14, 0x0100, shift_f2_scan, "Enable ", "Disable"},
+      {14, 0x0100, scan::shift_f2, "Enable ", "Disable"},
       {15, 0x0200, scan::space, "Enable ", "Disable"},
       {16, 0x0400, scan::f2, "Enable ", "Disable"},
       {17, 0x1000, scan::right, "Continuous", "Sngl.Pulse"},
@@ -480,7 +480,7 @@ TEST_F(OptionSignallingTest, SwitchesToggleTheirBits) {
       {1, scan::f2, false, 0x0200, "Enable       "},
       {2, scan::left, false, 0x0400, "TX/RX Disable"},
       {3, scan::right, true, 0x8000, "And          "},
-      {4, shift_f2_scan, false, 0x0800, "Enable       "},
+      {4, scan::shift_f2, false, 0x0800, "Enable       "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -577,7 +577,7 @@ TEST_F(FeatureOptionTest, ModeWindowTogglesTheFourModes) {
   // Dealer on; Main prog on; Up wraps from Dealer to Clone, which goes on too.
   pc.key(scan::end).up_arrow().enter();
   pc.key(scan::space, ' ').down_arrow().down_arrow().right_arrow().up_arrow().up_arrow().up_arrow();
-  pc.key(shift_f2_scan);
+  pc.key(scan::shift_f2);
   EXPECT_TRUE(run_feature());
   EXPECT_EQ(signalling_flags(), 0xFFF0 | 0x0001 | 0x0004 | 0x0008);
   EXPECT_EQ(ScriptedPc::text_at(27, 13, 21), "Dealer    : [Enable ]") << dump();

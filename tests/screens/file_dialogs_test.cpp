@@ -16,7 +16,6 @@ using testpc::run_script;
 namespace scan = testpc::scan;
 
 constexpr uint8_t ctrl_f1 = scan::ctrl_f1;
-constexpr uint8_t ctrl_f10 = scan::ctrl_f1 + 9;
 
 class FileDialogScreen : public FileDialogTest {
  protected:
@@ -618,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(Names, UnsafeNameTest,
 
 TEST_F(FileDialogScreen, TheTypeBoxMovesAndStaysMoved) {
   set_chosen("ABC");
-  pc.key(ctrl_f10).key(ctrl_f1).key(scan::right).key(scan::right).key(scan::right).key(scan::down).key(scan::down);
+  pc.key(scan::ctrl_f10).key(ctrl_f1).key(scan::right).key(scan::right).key(scan::right).key(scan::down).key(scan::down);
   pc.enter();
   ASSERT_TRUE(run_script([] { ask_file_type(kind_save_as); }));
   EXPECT_EQ(text_at(24, 13, 43), "Which type of file do you want to save as ?") << dump();

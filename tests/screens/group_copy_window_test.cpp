@@ -11,12 +11,11 @@ namespace {
 using testpc::ScriptedPc;
 using trunkingtest::Bytes;
 using trunkingtest::group_at;
-using trunkingtest::image;
+using trunkingtest::image_bytes;
 using trunkingtest::padded;
 using trunkingtest::repeat;
 namespace scan = testpc::scan;
 
-constexpr uint8_t shift_f3 = scan::shift_f1 + 2;
 
 class GroupCopy : public trunkingtest::EditorTest {
  protected:
@@ -44,7 +43,7 @@ class GroupCopy : public trunkingtest::EditorTest {
 };
 
 TEST_F(GroupCopy, WindowShowsSourceAndTargetOverTheTable) {
-  pc.key(shift_f3);
+  pc.key(scan::shift_f3);
   EXPECT_EQ(run_editor(), still_open);
   SCOPED_TRACE(dump());
   EXPECT_EQ(utf8(29, 8, 28), "╔" + repeat("═", 26) + "╗");
@@ -58,15 +57,15 @@ TEST_F(GroupCopy, WindowShowsSourceAndTargetOverTheTable) {
 }
 
 TEST_F(GroupCopy, NotOpenedOnARowWithoutGroup) {
-  pc.down_arrow().key(shift_f3);
+  pc.down_arrow().key(scan::shift_f3);
   EXPECT_EQ(run_editor(), still_open);
   EXPECT_EQ(ScriptedPc::text_at(30, 9, 26).find("Group Copy"), std::string::npos);
   EXPECT_EQ(ScriptedPc::row_text(24).substr(0, 14), "  Arrows:Move ");
 }
 
 TEST_F(GroupCopy, OntoAnExistingGroupReplacesItAndKeepsTheCount) {
-  Bytes before = image();
-  pc.key(shift_f3).text("5").enter();
+  Bytes before = image_bytes();
+  pc.key(scan::shift_f3).text("5").enter();
   pc.check([&] {
     SCOPED_TRACE(dump());
     EXPECT_EQ(record_of(0, 4), copied_as(4));
@@ -83,13 +82,13 @@ TEST_F(GroupCopy, OntoAnExistingGroupReplacesItAndKeepsTheCount) {
   Bytes expected = before;
   Bytes copy = copied_as(4);
   std::copy(copy.begin(), copy.end(), expected.begin() + group_at(0, 4));
-  EXPECT_EQ(image(), expected);
+  EXPECT_EQ(image_bytes(), expected);
   EXPECT_EQ(ScriptedPc::row_text(24).substr(0, 14), "  Arrows:Move ");
 }
 
 TEST_F(GroupCopy, OntoNewNumbersInsertsRecordsAndRedisplaysTheFreeArea) {
   // Right: group 2; Left twice from 2: 250 (wrapping).
-  pc.key(shift_f3).right_arrow().enter();
+  pc.key(scan::shift_f3).right_arrow().enter();
   pc.check([&] {
     EXPECT_EQ(record_of(0, 1), copied_as(1));
     EXPECT_EQ(radio_image[group_count_at], 3);
@@ -111,8 +110,8 @@ TEST_F(GroupCopy, OntoNewNumbersInsertsRecordsAndRedisplaysTheFreeArea) {
 }
 
 TEST_F(GroupCopy, TargetsOutsideOneTo250AreBroughtInWithABeepAndNotCopied) {
-  Bytes before = image();
-  pc.key(shift_f3).text("0").enter();
+  Bytes before = image_bytes();
+  pc.key(scan::shift_f3).text("0").enter();
   pc.check([&] {
     EXPECT_EQ(pc.beeps(), 1);
     EXPECT_EQ(window_line(), "  Grp 1   ---> Grp [  1]  ");
@@ -121,7 +120,7 @@ TEST_F(GroupCopy, TargetsOutsideOneTo250AreBroughtInWithABeepAndNotCopied) {
   pc.check([&] {
     EXPECT_EQ(pc.beeps(), 2);
     EXPECT_EQ(window_line(), "  Grp 1   ---> Grp [250]  ");
-    EXPECT_EQ(image(), before);
+    EXPECT_EQ(image_bytes(), before);
   });
   pc.enter();   // Enter on the target as it stands copies
   EXPECT_EQ(run_editor(), still_open);
@@ -129,10 +128,10 @@ TEST_F(GroupCopy, TargetsOutsideOneTo250AreBroughtInWithABeepAndNotCopied) {
 }
 
 TEST_F(GroupCopy, OntoItselfChangesNothing) {
-  Bytes before = image();
-  pc.key(shift_f3).enter().text("1").enter();
+  Bytes before = image_bytes();
+  pc.key(scan::shift_f3).enter().text("1").enter();
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   EXPECT_EQ(pc.beeps(), 0);
 }
 
@@ -144,8 +143,8 @@ TEST_F(GroupCopy, ExhaustedFreeAreaShowsTheOverflowBoxAndCopiesNothing) {
   add_groups(2, 195);
   free_area_count = static_cast<uint16_t>(free_area_bytes());
   ASSERT_EQ(free_area_count, 2);
-  Bytes before = image();
-  pc.key(shift_f3).text("2").enter();
+  Bytes before = image_bytes();
+  pc.key(scan::shift_f3).text("2").enter();
   pc.check([&] {
     SCOPED_TRACE(dump());
     EXPECT_NE(ScriptedPc::text_at(21, 10, 38).find("Free Area Over Flow !!  Press Any Key."), std::string::npos);
@@ -162,17 +161,17 @@ TEST_F(GroupCopy, ExhaustedFreeAreaShowsTheOverflowBoxAndCopiesNothing) {
   Bytes expected = before;
   Bytes copy = copied_as(4);
   std::copy(copy.begin(), copy.end(), expected.begin() + group_at(0, 4));
-  EXPECT_EQ(image(), expected);
+  EXPECT_EQ(image_bytes(), expected);
 }
 
 TEST_F(GroupCopy, WindowMovesAndKeepsItsPlace) {
-  pc.key(shift_f3).key(scan::ctrl_f1 + 9).key(scan::ctrl_f1).left_arrow().down_arrow().enter();
+  pc.key(scan::shift_f3).key(scan::ctrl_f10).key(scan::ctrl_f1).left_arrow().down_arrow().enter();
   pc.check([&] {
     EXPECT_EQ(group_copy_col, 28);
     EXPECT_EQ(group_copy_row, 9);
     EXPECT_EQ(ScriptedPc::text_at(29, 10, 26), "         Group Copy       ");
   });
-  pc.alt_tap().key(shift_f3);
+  pc.alt_tap().key(scan::shift_f3);
   EXPECT_EQ(run_editor(), still_open);
   EXPECT_EQ(ScriptedPc::text_at(29, 10, 26), "         Group Copy       ");
 }

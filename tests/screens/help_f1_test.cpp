@@ -15,6 +15,7 @@
 #include "editors/data_window.h"
 #include "editors/embedded_message.h"
 #include "editors/feature_options.h"
+#include "feature_options_fixture.h"
 #include "help/help_indexes.h"
 #include "help/help_viewer.h"
 #include "pc/config.h"
@@ -287,7 +288,7 @@ class F1OnEveryScreen : public shelltest::ShellTestOn<PatientUserPc>, public ::t
  protected:
   void SetUp() override {
     ShellTestOn<PatientUserPc>::SetUp();
-    reset_window_places();
+    featuretest::reset_feature_windows();
     fs::create_directories(pc.drive_folder('A') + "/QDX71R/DATA");
     std::ofstream(pc.drive_folder('A') + "/QDX71R/QDX71R.HLP", std::ios::binary) << numbered_help_file();
     pc::machine.com[0] = "/dev/null";
@@ -299,21 +300,6 @@ class F1OnEveryScreen : public shelltest::ShellTestOn<PatientUserPc>, public ::t
     pc::serial_reset();
     free_help_buffer();
     ShellTestOn<PatientUserPc>::TearDown();
-  }
-  // The windows at the places they have at program start.
-  static void reset_window_places() {
-    feature_window_col = 2;
-    feature_window_row = 5;
-    signalling_window_col = 22;
-    signalling_window_row = 10;
-    mode_window_col = 25;
-    mode_window_row = 10;
-    data_window_col = 25;
-    data_window_row = 10;
-    message_window_col = 18;
-    message_window_row = 7;
-    scan_switch_position = 0;
-    sys_search_position = 0;
   }
   // The program from its title screen (a key), the case's keys, F1; true when the script ran out in help.
   bool run(const F1Case& c) {

@@ -16,6 +16,7 @@
 #include "pc/printer.h"
 #include "shell/main_program.h"
 #include "state/state.h"
+#include "support/host.h"
 #include "support/screen_fixture.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
@@ -24,19 +25,16 @@
 
 namespace {
 
+using testpc::content_of;
+using testpc::padded;
 namespace fs = std::filesystem;
 namespace scan = testpc::scan;
+using testpc::repeat;
 using testpc::ScriptedPc;
 
 // Code page 437 box characters.
 const std::string dh = "\xCD", dv = "\xBA", sv = "\xB3";
 const std::string up_mark = "\x1E", down_mark = "\x1F";
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 // A topic as the help file holds it: NUL, the title line, the text lines, CR LF ends.
 std::string topic(const std::string& title, const std::vector<std::string>& lines = {}) {
@@ -61,14 +59,6 @@ std::string plain_topics(int from, int to) {
 }
 std::string plain_topics(int count) { return plain_topics(0, count); }
 
-std::string padded(const std::string& s, size_t width) { return s + std::string(width - s.size(), ' '); }
-
-std::string content_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // The index window's rows: the top frame with the title, and an entry row (28 cells between its frames).
 std::string index_top(const std::string& title) {

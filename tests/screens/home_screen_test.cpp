@@ -13,13 +13,8 @@ using shelltest::cells_have_attr;
 using shelltest::padded;
 using shelltest::screen_utf8;
 using shelltest::table_word;
+using testpc::repeat;
 using testpc::ScriptedPc;
-
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
 
 std::string system_label(int number) {
   char label[8];
@@ -245,7 +240,7 @@ TEST_F(HomeScreenTest, FormatPopupSelectionSteps) {
       {"F2 goes on", testpc::scan::f2, 0, 1},         {"Space goes on", testpc::scan::space, ' ', 1},
       {"Down goes on", testpc::scan::down, 0, 1},     {"Left goes on", testpc::scan::left, 0, 1},
       {"Up goes back", testpc::scan::up, 0, 2},       {"Right goes back", testpc::scan::right, 0, 2},
-      {"Shift-F2 goes back", shelltest::shift_f2_scan, 0, 2},
+      {"Shift-F2 goes back", testpc::scan::shift_f2, 0, 2},
   };
   for (const StepCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -388,7 +383,7 @@ TEST_F(HomeScreenTest, EnterOnAnUnusedSystemChangesNothingOnTheScreen) {
 // ---- moving the pop-up (Ctrl-F10, then Ctrl-F1) ----
 
 TEST_F(HomeScreenTest, MoveModeShowsAnOutlineThatFollowsTheArrows) {
-  pc.fkey(2).key(shelltest::ctrl_f10_scan).key(shelltest::ctrl_f1_scan).right_arrow();
+  pc.fkey(2).key(testpc::scan::ctrl_f10).key(testpc::scan::ctrl_f1).right_arrow();
   run_home();
   SCOPED_TRACE(dump());
   EXPECT_EQ(screen_utf8(29, 7, 24), "╔" + repeat("═", 22) + "╗");
@@ -398,7 +393,7 @@ TEST_F(HomeScreenTest, MoveModeShowsAnOutlineThatFollowsTheArrows) {
 }
 
 TEST_F(HomeScreenTest, MovedPopupRedrawsAtItsNewPlaceAndKeepsIt) {
-  pc.fkey(2).key(shelltest::ctrl_f10_scan).key(shelltest::ctrl_f1_scan);
+  pc.fkey(2).key(testpc::scan::ctrl_f10).key(testpc::scan::ctrl_f1);
   pc.right_arrow().right_arrow().down_arrow().enter();
   pc.esc().fkey(2);
   run_home();
@@ -429,7 +424,7 @@ TEST_F(HomeScreenTest, MoveWrapsAtTheRowAndColumnLimits) {
     SCOPED_TRACE(c.what);
     format_popup_col = static_cast<uint8_t>(c.col);
     format_popup_row = static_cast<uint8_t>(c.row);
-    pc.fkey(2).key(shelltest::ctrl_f10_scan).key(shelltest::ctrl_f1_scan);
+    pc.fkey(2).key(testpc::scan::ctrl_f10).key(testpc::scan::ctrl_f1);
     for (int i = 0; i < c.times; ++i) pc.key(c.scan);
     pc.enter();
     run_home();
@@ -442,8 +437,8 @@ TEST_F(HomeScreenTest, MoveWrapsAtTheRowAndColumnLimits) {
 TEST_F(HomeScreenTest, MoveModeWorksWithCtrlPressedAndReleasedForEachKey) {
   pc.fkey(2);
   // The user lets go of Ctrl between the two keys, as terminals report every Ctrl key.
-  pc.down(pc::shift_ctrl).key(shelltest::ctrl_f10_scan).up(pc::shift_ctrl).wait_ms(300);
-  pc.down(pc::shift_ctrl).key(shelltest::ctrl_f1_scan).up(pc::shift_ctrl);
+  pc.down(pc::shift_ctrl).key(testpc::scan::ctrl_f10).up(pc::shift_ctrl).wait_ms(300);
+  pc.down(pc::shift_ctrl).key(testpc::scan::ctrl_f1).up(pc::shift_ctrl);
   pc.left_arrow().enter();
   run_home();
   SCOPED_TRACE(dump());
@@ -452,7 +447,7 @@ TEST_F(HomeScreenTest, MoveModeWorksWithCtrlPressedAndReleasedForEachKey) {
 }
 
 TEST_F(HomeScreenTest, CtrlF10FollowedByAnotherKeyIsThatKeyForThePopup) {
-  pc.fkey(2).key(shelltest::ctrl_f10_scan).down_arrow();
+  pc.fkey(2).key(testpc::scan::ctrl_f10).down_arrow();
   run_home();
   SCOPED_TRACE(dump());
   EXPECT_TRUE(cells_have_attr(34, 11, 12, feature_highlight_colour));

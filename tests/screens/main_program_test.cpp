@@ -15,6 +15,7 @@
 #include "pc/dos.h"
 #include "shell/main_program.h"
 #include "state/state.h"
+#include "support/host.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -22,19 +23,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testpc::read_host;
 using testpc::ScriptedPc;
+using testpc::write_host;
 
 const uint8_t colour_defaults[10] = {0x1F, 0x6F, 0x5F, 0x2F, 0x3F, 0x4E, 0x7F, 0x7F, 0x0E, 0x01};
 
-std::vector<uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<uint8_t> settings_record(uint8_t colour_mode_byte, uint8_t com, const char* dir, const char* help) {
   std::vector<uint8_t> r(80, 0);
@@ -68,7 +62,7 @@ TEST_F(MainProgram, WithoutSettingsFileStartsBlackAndWhiteOnCom1AndWritesTheFile
   EXPECT_EQ(0, std::memcmp(colour_block, colour_defaults, 10));
 
   save_settings();
-  std::vector<uint8_t> saved = read_file(settings_path());
+  std::vector<uint8_t> saved = read_host(settings_path());
   ASSERT_EQ(saved.size(), 80u);
   EXPECT_EQ(0, std::memcmp(saved.data(), colour_defaults, 10));
   EXPECT_EQ(saved[10], 1);
@@ -79,7 +73,7 @@ TEST_F(MainProgram, WithoutSettingsFileStartsBlackAndWhiteOnCom1AndWritesTheFile
 }
 
 TEST_F(MainProgram, ColourSettingsApplyOnAColourAdapter) {
-  write_file(settings_path(), settings_record(0, 0, "A:\\MYDATA", "C:\\HELP"));
+  write_host(settings_path(), settings_record(0, 0, "A:\\MYDATA", "C:\\HELP"));
   start();
   EXPECT_EQ(colour_mode, 0);
   EXPECT_EQ(display_back_colour, 0x17);
@@ -92,13 +86,13 @@ TEST_F(MainProgram, ColourSettingsApplyOnAColourAdapter) {
 
 TEST_F(MainProgram, ColourSettingsOnAMonochromeAdapterAreForcedToBlackAndWhite) {
   pc::machine.adapter = pc::Adapter::mono;
-  write_file(settings_path(), settings_record(0, 0, "A:\\MYDATA", "C:\\HELP"));
+  write_host(settings_path(), settings_record(0, 0, "A:\\MYDATA", "C:\\HELP"));
   start();
   EXPECT_EQ(mono_display, 1);
   EXPECT_EQ(colour_mode, 1);
   EXPECT_EQ(display_back_colour, 0x0F);
   save_settings();
-  std::vector<uint8_t> saved = read_file(settings_path());
+  std::vector<uint8_t> saved = read_host(settings_path());
   ASSERT_EQ(saved.size(), 80u);
   EXPECT_EQ(saved[10], 1);
   EXPECT_EQ(saved[0], 0x17);   // the user's colours are kept for a colour adapter
@@ -107,7 +101,7 @@ TEST_F(MainProgram, ColourSettingsOnAMonochromeAdapterAreForcedToBlackAndWhite) 
 TEST_F(MainProgram, ShortSettingsFileChangesNothing) {
   std::vector<uint8_t> record = settings_record(0, 0, "A:\\MYDATA", "C:\\HELP");
   record.resize(79);
-  write_file(settings_path(), record);
+  write_host(settings_path(), record);
   start();
   EXPECT_EQ(colour_mode, 1);
   EXPECT_STREQ(data_dir, "A:\\QDX71R\\DATA");
@@ -143,7 +137,7 @@ TEST_F(MainProgram, SavingToAWriteProtectedDiskSaysSoWaitsForAKeyAndKeepsTheOldF
   Tmpfs disk(pc_.drive_folder('A') + "/RO", "size=64k");
   if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
   std::vector<uint8_t> old_record = settings_record(0, 0, "A:\\MYDATA", "C:\\HELP");
-  write_file(disk.folder + "/QDX71R.BK", old_record);
+  write_host(disk.folder + "/QDX71R.BK", old_record);
   if (!disk.make_read_only("size=64k")) GTEST_SKIP() << "cannot make the tmpfs read-only";
   ASSERT_EQ(chdir(disk.folder.c_str()), 0);
   start();
@@ -153,7 +147,7 @@ TEST_F(MainProgram, SavingToAWriteProtectedDiskSaysSoWaitsForAKeyAndKeepsTheOldF
   EXPECT_EQ(error_box_message(), "Write Protect. Press any key.") << ScriptedPc::screen_dump();
   EXPECT_EQ(pc_.script_left(), 0u) << "the message waits for a key";
   EXPECT_EQ(disk_error, 0);
-  EXPECT_EQ(read_file(disk.folder + "/QDX71R.BK"), old_record);
+  EXPECT_EQ(read_host(disk.folder + "/QDX71R.BK"), old_record);
 }
 
 TEST_F(MainProgram, SavingToAFullDiskSaysDiskFullAndKeepsTheOldFile) {
@@ -161,14 +155,14 @@ TEST_F(MainProgram, SavingToAFullDiskSaysDiskFullAndKeepsTheOldFile) {
   Tmpfs disk(pc_.drive_folder('A') + "/FULL", "size=4k");
   if (!disk.mounted) GTEST_SKIP() << "cannot mount a tmpfs here";
   std::vector<uint8_t> old_record = settings_record(0, 0, "A:\\MYDATA", "C:\\HELP");
-  write_file(disk.folder + "/QDX71R.BK", old_record);
+  write_host(disk.folder + "/QDX71R.BK", old_record);
   ASSERT_EQ(chdir(disk.folder.c_str()), 0);
   start();
   pc_.key(testpc::scan::space, ' ');
   save_settings();
   EXPECT_EQ(error_box_message(), "Disk Full. Press any key.") << ScriptedPc::screen_dump();
   EXPECT_EQ(pc_.script_left(), 0u);
-  EXPECT_EQ(read_file(disk.folder + "/QDX71R.BK"), old_record);
+  EXPECT_EQ(read_host(disk.folder + "/QDX71R.BK"), old_record);
   size_t entries = 0;
   for (const auto& e : fs::directory_iterator(disk.folder)) entries += e.is_regular_file() ? 1 : 0;
   EXPECT_EQ(entries, 1u) << "no half-written file is left behind";
@@ -202,7 +196,7 @@ TEST_F(MainProgram, Com2FallsBackToCom1WithoutASecondPort) {
   for (const Case& c : cases) {
     pc::machine.com[0] = "/dev/null";
     pc::machine.com[1] = c.second_port ? "/dev/null" : "";
-    write_file(settings_path(), settings_record(1, 1, "A:\\QDX71R\\DATA", "A:\\QDX71R"));
+    write_host(settings_path(), settings_record(1, 1, "A:\\QDX71R\\DATA", "A:\\QDX71R"));
     start();
     EXPECT_EQ(com_port, c.expected) << "second port " << c.second_port;
   }
@@ -317,7 +311,7 @@ TEST_F(MainProgram, ExitLeavesABlankScreenTheCursorAtTopLeftAndTheHandlersGivenB
   EXPECT_EQ(end_line, 7);
   EXPECT_EQ(pc::tick_handler(), nullptr);
   EXPECT_EQ(pc::critical_error_handler(), nullptr);
-  EXPECT_EQ(read_file(settings_path()).size(), 80u);
+  EXPECT_EQ(read_host(settings_path()).size(), 80u);
   for (int n = 0; n < 120; ++n) EXPECT_FALSE(slot_is_open(n)) << n;
 }
 

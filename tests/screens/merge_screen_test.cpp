@@ -400,7 +400,7 @@ TEST_F(MergeScreenTest, CtrlF10ClearsBothMaps) {
   source_for_data[0] = 5;
   source_for_data[31] = 2;
   data_for_source[19] = 32;
-  pc.key(shelltest::ctrl_f10_scan);
+  pc.key(testpc::scan::ctrl_f10);
   EXPECT_TRUE(run_merge());
   for (uint8_t v : source_for_data) EXPECT_EQ(v, 0);
   for (uint8_t v : data_for_source) EXPECT_EQ(v, 0);

@@ -5,16 +5,17 @@
 #include <vector>
 
 #include "shell_fixture.h"
+#include "support/image_bytes.h"
 
 namespace {
 
 using shelltest::cells_have_attr;
 using shelltest::screen_utf8;
+using testpc::image_bytes;
 using testpc::ScriptedPc;
 
 constexpr uint8_t hot_on_window = 0x7E;   // the hot-key colour's yellow on the windows colour's grey
 
-std::vector<uint8_t> image_bytes() { return std::vector<uint8_t>(radio_image, radio_image + image_size); }
 
 class ModelChoiceTest : public shelltest::ShellTest {
  protected:
@@ -270,7 +271,7 @@ TEST_F(ModelChoiceTest, EscInTheBandWindowClosesTheMenusAndAltGoesBackToTheModel
 }
 
 TEST_F(ModelChoiceTest, BandWindowMovesAndStaysMoved) {
-  pc.text("3").key(shelltest::ctrl_f10_scan).key(shelltest::ctrl_f1_scan);
+  pc.text("3").key(testpc::scan::ctrl_f10).key(testpc::scan::ctrl_f1);
   pc.right_arrow().down_arrow().down_arrow().enter();
   run_menus();
   SCOPED_TRACE(dump());

@@ -15,7 +15,7 @@ using namespace featuretest;
 
 class MoveWindowTest : public FeatureTest {
  protected:
-  void start_move() { pc.key(ctrl_f10_scan).key(ctrl_f1_scan); }
+  void start_move() { pc.key(scan::ctrl_f10).key(scan::ctrl_f1); }
 
   // The Feature Option frame (75 x 15) with its title at (col, row).
   void expect_feature_window_at(int col, int row) {
@@ -117,19 +117,19 @@ struct HandBackCase {
 TEST_F(MoveWindowTest, KeyAfterCtrlF10ThatIsNotCtrlF1ReachesTheWindow) {
   const HandBackCase cases[] = {
       {"Down moves to the next field",
-       [](testpc::ScriptedPc& p) { p.key(ctrl_f10_scan).down_arrow(); },
+       [](testpc::ScriptedPc& p) { p.key(scan::ctrl_f10).down_arrow(); },
        [] { EXPECT_TRUE(cells_have_attr(4, 9, 19, feature_highlight_colour)); }},
       {"Right steps a number field",
-       [](testpc::ScriptedPc& p) { p.down_arrow().key(ctrl_f10_scan).right_arrow(); },
+       [](testpc::ScriptedPc& p) { p.down_arrow().key(scan::ctrl_f10).right_arrow(); },
        [] { EXPECT_EQ(radio_image[tot_tel_at], 12); }},
       {"Space toggles a selection field",
        [](testpc::ScriptedPc& p) {
          for (int i = 0; i < 9; ++i) p.down_arrow();
-         p.key(ctrl_f10_scan).key(scan::space, ' ');
+         p.key(scan::ctrl_f10).key(scan::space, ' ');
        },
        [] { EXPECT_EQ(option_flags() & option_free_sys_ring_back_bit, 0); }},
       {"Tab switches the column",
-       [](testpc::ScriptedPc& p) { p.key(ctrl_f10_scan).key(scan::tab, 9); },
+       [](testpc::ScriptedPc& p) { p.key(scan::ctrl_f10).key(scan::tab, 9); },
        [] { EXPECT_TRUE(cells_have_attr(42, 8, 18, feature_highlight_colour)); }},
   };
   for (const HandBackCase& c : cases) {
@@ -144,7 +144,7 @@ TEST_F(MoveWindowTest, KeyAfterCtrlF10ThatIsNotCtrlF1ReachesTheWindow) {
   }
 
   // Esc after Ctrl-F10 closes the window.
-  pc.key(ctrl_f10_scan).esc();
+  pc.key(scan::ctrl_f10).esc();
   EXPECT_FALSE(run_feature());
   EXPECT_EQ(pending_command, cmd_esc);
 }

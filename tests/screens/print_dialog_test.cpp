@@ -18,6 +18,7 @@
 #include "shell/companion_start.h"
 #include "shell/main_program.h"
 #include "state/state.h"
+#include "support/host.h"
 #include "support/screen_fixture.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
@@ -25,21 +26,10 @@
 
 namespace {
 
+using testpc::content_of;
 namespace fs = std::filesystem;
 using testpc::ScriptedPc;
-
-std::string content_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string trimmed(const std::string& s) {
-  size_t begin = s.find_first_not_of(' ');
-  if (begin == std::string::npos) return "";
-  return s.substr(begin, s.find_last_not_of(' ') - begin + 1);
-}
+using testpc::trimmed;
 
 // The text of a row between two columns, without the blanks that centre it.
 std::string centred_at(int col, int row, int len) { return trimmed(ScriptedPc::text_at(col, row, len)); }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "edit_window_fixture.h"
 #include "editors/repeaters.h"
 #include "image/image.h"
 #include "image/model.h"
@@ -26,36 +27,16 @@ namespace {
 
 using testpc::ScriptedPc;
 namespace scan = testpc::scan;
-using Bytes = std::vector<uint8_t>;
+using namespace windowtest;
 
-constexpr uint8_t ctrl_f10_scan = scan::ctrl_f1 + 9;
-constexpr uint8_t shift_f2_scan = scan::shift_f1 + 1;
-constexpr uint8_t shift_f6_scan = scan::shift_f1 + 5;
 constexpr int edited = 1;   // system 2: between a conventional system 1 and a trunking system 3
 
-uint8_t field_attr() { return static_cast<uint8_t>((windows_colour & 0xF0) | (feature_highlight_colour >> 4)); }
-
-bool cells_are(int col, int row, int count, uint8_t attr) {
-  for (int i = 0; i < count; ++i)
-    if (ScriptedPc::attr_at(col + i, row) != attr) return false;
-  return true;
-}
-
-Bytes image_bytes() { return Bytes(radio_image, radio_image + image_size); }
 uint16_t word_in(const Bytes& b, int at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
 void put_word_in(Bytes& b, int at, uint16_t v) {
   b[at] = static_cast<uint8_t>(v & 0xFF);
   b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
 int record_of(int n) { return (word_in(image_bytes(), 2 * n) & 0x3FFF) - 0x2600; }
-
-// `width` blanks with the texts at their columns.
-std::string line_of(int width, std::initializer_list<std::pair<int, std::string>> texts) {
-  std::string line(static_cast<size_t>(width), ' ');
-  for (const auto& [col, text] : texts) line.replace(static_cast<size_t>(col), text.size(), text);
-  return line;
-}
-std::string padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
 
 // A 5-byte repeater entry as the radio stores it.
 struct Entry {
@@ -89,15 +70,12 @@ Bytes with_repeaters(const Bytes& before, const std::vector<Entry>& entries) {
   return out;
 }
 
-class RepeaterEditor : public testpc::ScreenFixture {
+class RepeaterEditor : public EditWindowTest {
  protected:
   // A fresh image of the model: system 1 conventional with a group, system 2 trunking with groups 1 and 2
   // and no repeaters (home repeater 1), system 3 trunking with a group.
   void start(int model) {
-    model_type = static_cast<uint8_t>(model);
-    band_index = static_cast<uint8_t>(model >= 2 ? model - 2 : 0);
-    set_image_defaults();
-    set_model_test_frequencies();
+    fresh_image(model);
     set_system_format(0, 2);
     add_group(0, 0);
     set_system_format(edited, 1);
@@ -117,24 +95,8 @@ class RepeaterEditor : public testpc::ScreenFixture {
     exit_requested = 0;
   }
 
-  // The screen the editor opens over: dots, with the free area line of the screens under it.
-  static void draw_screen_under() {
-    free_all_slots();
-    open_slot(0);
-    fill_slot_chars(0, '.');
-    fill_slot_attrs(0, display_back_colour);
-    char line[32];
-    std::snprintf(line, sizeof line, "Free Area  : %4d bytes", static_cast<int>(free_area_count));
-    put_text(0, 3, 3, line);
-    show_slot(0);
-  }
-
-  // Opens the editor on system 2 with the script given; true when it was still open when the script ran
-  // out, false when it closed. Each run is a new visit.
-  bool run() {
-    draw_screen_under();
-    return testpc::run_script([] { edit_repeaters(edited); });
-  }
+  // The editor on system 2 over the screen of dots with the free area line (run_over).
+  static bool run() { return run_over([] { edit_repeaters(edited); }, true); }
 
   // Adds repeater k with these words (as a file or the radio would have it).
   static void put_repeater(int k, uint16_t rx, uint16_t tx, uint8_t raster = 0) {
@@ -182,8 +144,6 @@ class RepeaterEditor : public testpc::ScreenFixture {
   }
   static std::string status() { return ScriptedPc::text_at(29, 21, 27); }
   static std::string free_area_line() { return ScriptedPc::text_at(3, 3, 23); }
-  static std::string help_line() { return ScriptedPc::text_at(0, 24, 80); }
-  static std::string dump() { return ScriptedPc::screen_dump(); }
 
   // The cursor as row * 10 + column (rows 0 Area Code, 1 Home Repeater, 2-21 repeaters 1-20; columns 0-5),
   // read from the highlights; rows 0 and 1 show no column and give row * 10. -1 when the highlights name
@@ -335,7 +295,7 @@ TEST_F(RepeaterEditor, TheSwitchesChangeTheirBitsOnlyOnARepeaterThatExists) {
 
   // On a row without a repeater F2 beeps and the image stays as it is.
   Bytes before = image_bytes();
-  pc.down_arrow().down_arrow().down_arrow().right_arrow().fkey(2).right_arrow().key(shift_f2_scan);
+  pc.down_arrow().down_arrow().down_arrow().right_arrow().fkey(2).right_arrow().key(scan::shift_f2);
   ASSERT_TRUE(run());
   EXPECT_EQ(pc.beeps(), 2);
   EXPECT_EQ(image_bytes(), before);
@@ -425,7 +385,7 @@ TEST_F(RepeaterEditor, TransmitF6AndTypedFrequenciesOn400Mhz) {
   put_repeater(4, 0x8000 | 12800, 0x8000 | 13200, 0xC0);   // 460 / 465 MHz
   // F6 on Transmit: 465; Shift-F6: 463; a typed 470; a typed Receive of 486 keeps Transmit.
   pc.key(scan::down).key(scan::down).key(scan::down).key(scan::down).key(scan::down).key(scan::down).right_arrow();
-  pc.key(shift_f6_scan);
+  pc.key(scan::shift_f6);
   ASSERT_TRUE(run());
   SCOPED_TRACE(dump());
   EXPECT_EQ(field(4, 1), "463.0000");
@@ -652,7 +612,7 @@ TEST_F(RepeaterEditor, ARepeaterTheFreeAreaRefusesWritesNothing) {
 TEST_F(RepeaterEditor, TheFreeAreaGoesIntoEveryScreenKeptUnderTheEditor) {
   start(1);
   int free_before = free_area_bytes();
-  draw_screen_under();
+  draw_screen_under(true);
   // The slots the home screen and the trunking editor keep open under this editor.
   for (int slot : {4, 11}) {
     open_slot(slot);
@@ -676,7 +636,7 @@ TEST_F(RepeaterEditor, TheFreeAreaGoesIntoEveryScreenKeptUnderTheEditor) {
 TEST_F(RepeaterEditor, EachFormMovesOnItsOwnAndKeepsItsPlace) {
   start(1);
   put_repeater(0, 0x0001, 0x0001);
-  pc.key(ctrl_f10_scan).key(scan::ctrl_f1).left_arrow().left_arrow().down_arrow().enter();
+  pc.key(scan::ctrl_f10).key(scan::ctrl_f1).left_arrow().left_arrow().down_arrow().enter();
   ASSERT_TRUE(run());
   EXPECT_EQ(ScriptedPc::char_at(17, 5), 0xC9) << dump();
   EXPECT_EQ(ScriptedPc::text_at(17 + 6, 5 + 7, 3), "  1");
@@ -724,7 +684,7 @@ TEST_F(RepeaterEditor, EditsLeaveTheRadiosBytes400Mhz) {
   // Repeater 20: Receive 403.0125, Transmit filled (408.0125), then Shift-F6 (406.0125). Repeater 11:
   // Receive 519, Transmit filled and brought to 520, TEL Yes. Repeater 10: Receive 450.004 (down to the
   // raster: 450.0000), Transmit typed 455.5.
-  pc.key(scan::up).text("403.0125").enter().key(shift_f6_scan);
+  pc.key(scan::up).text("403.0125").enter().key(scan::shift_f6);
   pc.key(scan::up).key(scan::up).key(scan::up).key(scan::up).key(scan::up).key(scan::up).key(scan::up);
   pc.key(scan::up).key(scan::up).key(scan::left).text("519").enter().enter().fkey(2);
   pc.key(scan::up).key(scan::left).key(scan::left);

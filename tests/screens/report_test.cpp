@@ -9,6 +9,7 @@
 
 #include "feature_options_fixture.h"
 #include "pc/printer.h"
+#include "unit/report_images.h"
 
 namespace {
 
@@ -23,11 +24,7 @@ std::string trimmed(const std::string& s) {
 
 // The value of the report's Dead Beat Disable line (its 13-character field).
 std::string report_dead_beat_disable() {
-  std::string printed;
-  pc::printer_capture = &printed;
-  print_edit_data();
-  pc::printer_end_job(nullptr);
-  pc::printer_capture = nullptr;
+  std::string printed = reportimages::printed_report();
   const std::string label = "      Dead Beat Disable            | ";
   size_t at = printed.find(label);
   if (at == std::string::npos) return "(no Dead Beat Disable line)";

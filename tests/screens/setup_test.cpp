@@ -23,7 +23,6 @@ constexpr uint8_t alt_f7_scan = scan::alt_f1 + 6;
 constexpr uint8_t alt_f8_scan = scan::alt_f1 + 7;
 constexpr uint8_t alt_f9_scan = scan::alt_f1 + 8;
 constexpr uint8_t alt_f10_scan = scan::alt_f1 + 9;
-constexpr uint8_t shift_f2_scan = scan::shift_f1 + 1;
 
 // The colour defaults, in the order of colour_block.
 const std::vector<uint8_t> defaults = {0x1F, 0x6F, 0x5F, 0x2F, 0x3F, 0x4E, 0x7F, 0x7F, 0x0E, 0x01};
@@ -397,7 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditorCase{"F2AddsToTheBackground", [](ScriptedPc& p) { p.text("i").fkey(2); }, defaults_with({{1, 0x7F}}), 1},
         EditorCase{"LeftTakesFromTheBackground", [](ScriptedPc& p) { p.text("w").left_arrow(); },
                    defaults_with({{6, 0x6F}}), 6},
-        EditorCase{"ShiftF2TakesFromTheBackground", [](ScriptedPc& p) { p.key(shift_f2_scan); },
+        EditorCase{"ShiftF2TakesFromTheBackground", [](ScriptedPc& p) { p.key(scan::shift_f2); },
                    defaults_with({{0, 0x0F}}), 0},
         EditorCase{"BlackMinusOneIsLightgrayWithoutBlink", [](ScriptedPc& p) { p.left_arrow().left_arrow(); },
                    defaults_with({{0, 0x7F}}), 0},

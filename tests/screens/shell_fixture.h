@@ -25,11 +25,6 @@
 
 namespace shelltest {
 
-// Ctrl-F1 and Ctrl-F10 as the BIOS delivers them.
-constexpr uint8_t ctrl_f1_scan = testpc::scan::ctrl_f1;
-constexpr uint8_t ctrl_f10_scan = testpc::scan::ctrl_f1 + 9;
-constexpr uint8_t shift_f2_scan = testpc::scan::shift_f1 + 1;
-
 // The screen from (col, row) as UTF-8, so that expectations can be written with the box characters.
 inline std::string screen_utf8(int col, int row, int len) {
   std::string out;
@@ -50,8 +45,7 @@ inline ::testing::AssertionResult cells_have_attr(int col, int row, int count, u
   return ::testing::AssertionSuccess();
 }
 
-// `s` with blanks up to `width` cells (the screen rows of plain ASCII texts).
-inline std::string padded(const std::string& s, size_t width) { return s + std::string(width - s.size(), ' '); }
+using testpc::padded;
 
 inline uint16_t table_word(int n) { return get_word(system_table_at + 2 * n); }
 

@@ -176,7 +176,7 @@ TEST_P(SystemDataToggle, SpaceF2AndShiftF2ToggleOneBit) {
   });
   pc.fkey(2);
   pc.check([&] { EXPECT_EQ(get_word(word_at), before); });
-  pc.key(scan::shift_f1 + 1);
+  pc.key(scan::shift_f2);
   EXPECT_EQ(run_editor(), still_open);
   EXPECT_EQ(get_word(word_at), before ^ c.bit);
 }
@@ -376,7 +376,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(SystemData, WindowMovesAndKeepsItsPlace) {
   open_window();
-  pc.key(scan::ctrl_f1 + 9).key(scan::ctrl_f1).right_arrow().right_arrow().up_arrow().enter();
+  pc.key(scan::ctrl_f10).key(scan::ctrl_f1).right_arrow().right_arrow().up_arrow().enter();
   pc.check([&] {
     SCOPED_TRACE(dump());
     EXPECT_EQ(system_data_col, 26);
@@ -449,7 +449,7 @@ TEST_F(ScanList, TogglesUsedSystemsAndBeepsOnUnusedOnes) {
   pc.down_arrow().down_arrow().text(" ");   // system 3 "No"
   pc.down_arrow().text(" ");                 // system 4 not used: beep
   pc.key(scan::end).fkey(2);                 // system 32 "No"
-  pc.key(scan::shift_f1 + 1);                // and "Yes" again
+  pc.key(scan::shift_f2);                // and "Yes" again
   pc.key(scan::home).text(" ");              // system 1 "No"
   EXPECT_EQ(run_editor(), still_open);
   SCOPED_TRACE(dump());

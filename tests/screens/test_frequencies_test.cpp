@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "edit_window_fixture.h"
 #include "editors/test_frequencies.h"
 #include "image/image.h"
 #include "image/model.h"
@@ -24,23 +25,8 @@ namespace {
 
 using testpc::ScriptedPc;
 namespace scan = testpc::scan;
+using namespace windowtest;
 
-constexpr uint8_t ctrl_f10_scan = scan::ctrl_f1 + 9;
-constexpr uint8_t shift_f2_scan = scan::shift_f1 + 1;
-constexpr uint8_t shift_f6_scan = scan::shift_f1 + 5;
-
-// The attribute edit_field shows its field in before typing: the window's background with the highlight's
-// background as foreground.
-uint8_t field_attr() { return static_cast<uint8_t>((windows_colour & 0xF0) | (feature_highlight_colour >> 4)); }
-
-bool cells_are(int col, int row, int count, uint8_t attr) {
-  for (int i = 0; i < count; ++i)
-    if (ScriptedPc::attr_at(col + i, row) != attr) return false;
-  return true;
-}
-
-using Bytes = std::vector<uint8_t>;
-Bytes image_bytes() { return Bytes(radio_image, radio_image + image_size); }
 // Whether every byte outside the 64 bytes of the test frequencies is as in `before`.
 bool only_test_frequencies_changed(const Bytes& before) {
   Bytes now = image_bytes();
@@ -58,14 +44,11 @@ uint16_t channel_800(int n, bool shifted = false) { return static_cast<uint16_t>
 // The 400 MHz frequency word of `mhz` in 12.5 kHz steps, with the raster flag (bit 15).
 uint16_t uhf_word(double mhz) { return static_cast<uint16_t>(0x8000 | static_cast<int>((mhz - 300.0) * 80 + 0.5)); }
 
-class TestFrequencyEditor : public testpc::ScreenFixture {
+class TestFrequencyEditor : public EditWindowTest {
  protected:
   // A fresh image of the model with its test-frequency defaults; the editor as at program start.
   void start(int model) {
-    model_type = static_cast<uint8_t>(model);
-    band_index = static_cast<uint8_t>(model >= 2 ? model - 2 : 0);
-    set_image_defaults();
-    set_model_test_frequencies();
+    fresh_image(model);
     test_frequency_entry = 0;
     test_frequency_column = 0;
     fcc_test_window_col = 18;
@@ -74,22 +57,8 @@ class TestFrequencyEditor : public testpc::ScreenFixture {
     uhf_test_window_row = 6;
   }
 
-  // The screen the editor opens over: dots.
-  static void draw_screen_under() {
-    free_all_slots();
-    open_slot(0);
-    fill_slot_chars(0, '.');
-    fill_slot_attrs(0, display_back_colour);
-    show_slot(0);
-  }
-
-  // Opens the editor over the screen of dots and runs it with the script given; true when it was still open
-  // (waiting for a key) when the script ran out, false when it closed. A script that runs out unwinds the
-  // editor: the next run opens it again, as a new visit with the cursor where it was.
-  bool run() {
-    draw_screen_under();
-    return testpc::run_script([] { edit_test_frequencies(); });
-  }
+  // The editor over the screen of dots (run_over); a new visit finds the cursor where it was.
+  static bool run() { return run_over([] { edit_test_frequencies(); }); }
 
   // Screen places of the 800/900 MHz form at its start position (18, 6): entry k's channel and shift.
   static int fcc_row(int entry) { return 6 + 5 + entry % 8; }
@@ -132,19 +101,7 @@ class TestFrequencyEditor : public testpc::ScreenFixture {
         }
     return found;
   }
-
-  static std::string help_line() { return ScriptedPc::text_at(0, 24, 80); }
-  static std::string dump() { return ScriptedPc::screen_dump(); }
 };
-
-std::string padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
-
-// `width` blanks with the texts at their columns (counted from the start of the line).
-std::string line_of(int width, std::initializer_list<std::pair<int, std::string>> texts) {
-  std::string line(static_cast<size_t>(width), ' ');
-  for (const auto& [col, text] : texts) line.replace(static_cast<size_t>(col), text.size(), text);
-  return line;
-}
 
 TEST_F(TestFrequencyEditor, The800MhzFormShowsTheEntriesInTwoHalvesWithTheStatusOfTheCurrentEntry) {
   start(1);
@@ -256,7 +213,7 @@ TEST_F(TestFrequencyEditor, The900MhzChannelIsBroughtIntoRangeAndHasNoShift) {
   // Every 900 MHz channel stays in the channel column on Enter; F2 on its shift beeps.
   EXPECT_EQ(fcc_cursor(), 4);
   EXPECT_EQ(fcc_status(), "< No. 2: 935.7250 MHz >");
-  pc.up_arrow().right_arrow().key(shift_f2_scan);
+  pc.up_arrow().right_arrow().key(scan::shift_f2);
   ASSERT_TRUE(run());
   EXPECT_EQ(pc.beeps(), 2);
   EXPECT_EQ(rx_word(0), 0x8000 | (399 + 6720));
@@ -324,7 +281,7 @@ TEST_F(TestFrequencyEditor, The400MhzFormFillsTransmitFromReceiveInTheBand) {
 
   // Shift-F6 in Transmit: Receive + 3 MHz, here brought into the band; F6: Receive + 5 MHz.
   pc.reset_beeps();
-  pc.up_arrow().right_arrow().key(shift_f6_scan);
+  pc.up_arrow().right_arrow().key(scan::shift_f6);
   ASSERT_TRUE(run());
   EXPECT_EQ(uhf_text(9, 1), "488.0000");
   EXPECT_EQ(pc.beeps(), 1);
@@ -497,7 +454,7 @@ TEST_F(TestFrequencyEditor, EscAndAltCloseTheWindowAndTheCursorIsKeptForTheNextV
 
 TEST_F(TestFrequencyEditor, EachFormMovesOnItsOwnAndKeepsItsPlace) {
   start(1);
-  pc.key(ctrl_f10_scan).key(scan::ctrl_f1).right_arrow().right_arrow().down_arrow().enter();
+  pc.key(scan::ctrl_f10).key(scan::ctrl_f1).right_arrow().right_arrow().down_arrow().enter();
   ASSERT_TRUE(run());
   SCOPED_TRACE(dump());
   EXPECT_EQ(fcc_test_window_col, 20);
@@ -568,7 +525,7 @@ TEST_F(TestFrequencyEditor, EditsLeaveTheRadiosBytes400Mhz) {
   EXPECT_FALSE(run());
   test_frequency_entry = 7;
   test_frequency_column = 0;
-  pc.text("410").enter().text("415.5").enter().text("404.99").enter().key(shift_f6_scan);
+  pc.text("410").enter().text("415.5").enter().text("404.99").enter().key(scan::shift_f6);
   pc.key(scan::home).down_arrow().text(" ").enter();
   ASSERT_TRUE(run());
   SCOPED_TRACE(dump());

@@ -1,6 +1,7 @@
-// What the tests of the trunking editor and its windows share: the home screen's fresh working state with
-// system 1 trunking, the editor run over the home screen as the system information screen opens it, a
-// scripted PC that can look at the screen in the middle of a script, and makers of groups.
+// What the tests of the trunking editor and its windows share, and with them the tests of the conventional
+// editor: the home screen's fresh working state, an editor run over the home screen as the system information
+// screen opens it, a scripted PC that can look at the screen in the middle of a script, makers of groups,
+// and rounds of damaged images.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "editors/system_data_window.h"
 #include "editors/trunking_editor.h"
 #include "shell_fixture.h"
+#include "support/image_bytes.h"
 
 namespace trunkingtest {
 
@@ -52,15 +55,10 @@ class CheckedPc : public testpc::ScriptedPc {
   size_t taken_ = 0;
 };
 
-inline std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
+using testpc::repeat;
 using shelltest::padded;
 
-inline Bytes image() { return Bytes(radio_image, radio_image + image_size); }
+using testpc::image_bytes;
 
 // Image offset of group k + 1 of system n as the packed order places it, read without the editor's code.
 inline int group_at(int n, int k) {
@@ -71,16 +69,13 @@ inline int group_at(int n, int k) {
   return -1;
 }
 
-class EditorTest : public shelltest::ShellTestOn<CheckedPc> {
+// The windows both editors open at their start places and the menu bar line they redraw.
+class EditorScreenTest : public shelltest::ShellTestOn<CheckedPc> {
  protected:
   static constexpr int still_open = -1;
 
   void SetUp() override {
     ShellTestOn<CheckedPc>::SetUp();
-    group_table_col = 2;
-    group_table_row = 4;
-    system_data_col = 24;
-    system_data_row = 4;
     scan_list_col = 24;
     scan_list_row = 4;
     jump_group_col = 25;
@@ -92,7 +87,6 @@ class EditorTest : public shelltest::ShellTestOn<CheckedPc> {
     warn_box_col = 20;
     warn_box_row = 7;
     editor_menu_bar_line = draw_menu_bar_line;
-    make_system(0, 1);
   }
 
   void TearDown() override {
@@ -100,21 +94,42 @@ class EditorTest : public shelltest::ShellTestOn<CheckedPc> {
     ShellTestOn<CheckedPc>::TearDown();
   }
 
-  // The editor on system n as the home screen opens it (its screen held in slot 4), until it returns (its
+  // `editor` on system n as the home screen opens it (its screen held in slot 4), until it returns (its
   // result) or waits for a key when the script has run out (still_open). Every checkpoint must have run.
-  int run_editor(int n = 0) {
+  int run_over_home(int (*editor)(int), int n) {
     reset_screen_state();
     free_area_count = static_cast<uint16_t>(free_area_bytes());
     draw_home_frame();
     open_slot(4);
     int result = still_open;
-    testpc::run_script([&] { result = trunking_editor(n); });
+    testpc::run_script([&] { result = editor(n); });
     EXPECT_EQ(pc.checks_left(), 0u) << "the editor closed before a checkpoint";
     return result;
   }
 
   // A system made as the System Format pop-up makes it.
   static void make_system(int n, int format) { apply_system_format(n, format); }
+
+  // A group name of up to 8 bytes at image offset `at`, 0 padded; an empty name leaves the bytes.
+  static void put_group_name(int at, const char* name) {
+    if (!name[0]) return;
+    std::memset(radio_image + at, 0, 8);
+    std::memcpy(radio_image + at, name, std::min<size_t>(8, std::strlen(name)));
+  }
+};
+
+class EditorTest : public EditorScreenTest {
+ protected:
+  void SetUp() override {
+    EditorScreenTest::SetUp();
+    group_table_col = 2;
+    group_table_row = 4;
+    system_data_col = 24;
+    system_data_row = 4;
+    make_system(0, 1);
+  }
+
+  int run_editor(int n = 0) { return run_over_home(trunking_editor, n); }
 
   // Group k + 1 of system n through the group storage, with its IDs, name (up to 8 bytes, 0 padded) and
   // flag word.
@@ -126,10 +141,7 @@ class EditorTest : public shelltest::ShellTestOn<CheckedPc> {
     radio_image[at + 2] = static_cast<uint8_t>(encode);
     radio_image[at + 3] = static_cast<uint8_t>(flags & 0xFF);
     radio_image[at + 4] = static_cast<uint8_t>(flags >> 8);
-    if (name[0]) {
-      std::memset(radio_image + at + 5, 0, 8);
-      std::memcpy(radio_image + at + 5, name, std::min<size_t>(8, std::strlen(name)));
-    }
+    put_group_name(at + 5, name);
   }
 
   static void add_groups(int n, int count) {
@@ -139,6 +151,49 @@ class EditorTest : public shelltest::ShellTestOn<CheckedPc> {
   // The 69 cells of table row r (0-9) from the window's column 2.
   static std::string row(int r) { return testpc::ScriptedPc::text_at(4, 9 + r, 69); }
   static std::string utf8(int col, int row, int len) { return shelltest::screen_utf8(col, row, len); }
+};
+
+// Images as files and radios deliver them, damaged at random from the test's seed, for the fixture `Editor`
+// with its run_editor.
+template <class Editor>
+class DamagedImageTest : public Editor, public ::testing::WithParamInterface<unsigned> {
+ protected:
+  std::mt19937 rng;
+  int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+
+  // Twelve rounds: `damage(round)` makes an image, and the editor runs `script` on each of the first eight
+  // systems in the editor's `format`. The editor draws and edits without reaching outside the image (the
+  // sanitizer build checks every access), keeps the free area in range, and leaves the neighbouring buffer
+  // and the header's feature fields alone.
+  void edit_damaged_images(int format, const std::function<void(int round)>& damage,
+                           const std::function<void()>& script) {
+    rng.seed(this->GetParam());
+    int editors = 0;
+    for (int round = 0; round < 12; ++round) {
+      damage(round);
+      Bytes header(radio_image + 0x061, radio_image + 0x100);
+      for (int k = 0; k < image_size; ++k) transfer_image[k] = static_cast<uint8_t>((k + round) % 20 + 1);
+      Bytes neighbour(transfer_image, transfer_image + image_size);
+      for (int n = 0; n < 8; ++n) {
+        if (system_format(n) != format) continue;
+        ++editors;
+        script();
+        this->run_editor(n);
+        // Keys the editor did not take (it stepped to a system of the other editor) answer nothing else.
+        testpc::run_script([] { for (;;) wait_key(); });
+        ASSERT_LE(free_area_count, 5888);
+        int free_bytes = free_area_bytes();
+        ASSERT_TRUE(free_bytes >= 0 && free_bytes <= 5888) << free_bytes;
+      }
+      Bytes now(radio_image + 0x061, radio_image + 0x100);
+      // The fixed-call group (F10) is the only header field the editor writes.
+      now[0x068 - 0x061] = header[0x068 - 0x061];
+      now[0x069 - 0x061] = header[0x069 - 0x061];
+      ASSERT_EQ(now, header) << "round " << round;
+      ASSERT_EQ(Bytes(transfer_image, transfer_image + image_size), neighbour) << "round " << round;
+    }
+    EXPECT_GT(editors, 12);
+  }
 };
 
 }  // namespace trunkingtest

@@ -2,7 +2,6 @@
 // stepping between systems, leaving, and the bytes the edits leave in the image.
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,7 @@ namespace {
 
 using testpc::ScriptedPc;
 using trunkingtest::Bytes;
-using trunkingtest::image;
+using trunkingtest::image_bytes;
 using trunkingtest::group_at;
 using trunkingtest::padded;
 using trunkingtest::repeat;
@@ -224,10 +223,10 @@ INSTANTIATE_TEST_SUITE_P(Typed, IdClamp,
 
 TEST_F(GroupTable, BlankAmongTheDigitsIsInvalidDataAndStoresNothing) {
   make_group(0, 0, 5, 5, "", 0xFFFF);
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.text("1 2").enter().enter();   // the second Enter answers the message
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   // The message was shown and the cursor stays on Enc.
   EXPECT_EQ(help_topic, 61);
   EXPECT_EQ(pc.beeps(), 2);
@@ -235,10 +234,10 @@ TEST_F(GroupTable, BlankAmongTheDigitsIsInvalidDataAndStoresNothing) {
 
 TEST_F(GroupTable, EscEndingATypedFieldStoresNothingAndLeaves) {
   make_group(0, 0, 5, 5, "", 0xFFFF);
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.right_arrow().text(" ").esc();
   EXPECT_EQ(run_editor(), 0);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
 }
 
 TEST_F(GroupTable, AnExistingEncodeIdIsChangedWithoutTouchingTheDecodeId) {
@@ -253,20 +252,20 @@ TEST_F(GroupTable, AnExistingEncodeIdIsChangedWithoutTouchingTheDecodeId) {
 
 TEST_F(GroupTable, NameBeforeADecodeIdGivesTheErrorLineAndStoresNothing) {
   make_group(0, 1, 9, 255, "", 0xFFFF);
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.right_arrow().right_arrow().text("ALPHA").enter();
   pc.check([&] {
     SCOPED_TRACE(dump());
     EXPECT_EQ(ScriptedPc::row_text(24), "               ERROR!!  First Input EncID Data.  Press any key                  ");
     EXPECT_TRUE(shelltest::cells_have_attr(0, 24, 80, screen_border_colour));
     EXPECT_EQ(pc.beeps(), 1);
-    EXPECT_EQ(image(), before);
+    EXPECT_EQ(image_bytes(), before);
   });
   // The same on a group without a decode ID; the key after the line redraws the table.
   pc.enter().down_arrow().text("BRAVO").enter().enter();
   EXPECT_EQ(run_editor(), still_open);
   EXPECT_EQ(pc.beeps(), 2);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   EXPECT_EQ(ScriptedPc::row_text(24).substr(0, 30), "  Arrows:Move  Enter:Input  F6");
 }
 
@@ -296,14 +295,14 @@ TEST_F(GroupTable, YAndNSetOptionsAndActAsEnterAndSpaceToggles) {
 
 TEST_F(GroupTable, OptionKeysOnARowWithoutDecodeIdChangeNothing) {
   make_group(0, 1, 4, 255, "", 0xFFFF);
-  Bytes before = image();
+  Bytes before = image_bytes();
   for (int i = 0; i < 3; ++i) pc.right_arrow();
   pc.text("y");               // nothing, no beep, no move
   pc.text(" ");               // one beep
   pc.down_arrow().text(" ");  // one beep
   pc.fkey(2);                 // one beep
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   EXPECT_EQ(pc.beeps(), 3);
   EXPECT_EQ(help_topic, 64);
 }
@@ -427,7 +426,7 @@ TEST_F(GroupTable, EnterAndLeftRightWalkTheColumnsAndWrapToTheNextRow) {
 }
 
 TEST_F(GroupTable, JumpGroupMovesTheCursorByThePageRules) {
-  pc.key(scan::shift_f1 + 6);
+  pc.key(scan::shift_f7);
   pc.check([&] {
     SCOPED_TRACE(dump());
     EXPECT_EQ(utf8(25, 8, 29), "╔" + repeat("═", 27) + "╗");
@@ -441,26 +440,26 @@ TEST_F(GroupTable, JumpGroupMovesTheCursorByThePageRules) {
     EXPECT_EQ(first_shown_group(), 241);
   });
   // 0 gives 1 with a beep; a middle group keeps the row.
-  pc.key(scan::shift_f1 + 6).text("0").enter();
+  pc.key(scan::shift_f7).text("0").enter();
   pc.check([&] {
     EXPECT_EQ(pc.beeps(), 1);
     EXPECT_EQ(shown_cursor(), (Cursor{1, 1}));
   });
   pc.down_arrow().down_arrow();
-  pc.key(scan::shift_f1 + 6).text("100").enter();
+  pc.key(scan::shift_f7).text("100").enter();
   pc.check([&] {
     EXPECT_EQ(shown_cursor(), (Cursor{100, 3}));
     EXPECT_EQ(first_shown_group(), 98);
   });
   // Alt keeps the cursor and the editor.
-  pc.key(scan::shift_f1 + 6).text("5").alt_tap();
+  pc.key(scan::shift_f7).text("5").alt_tap();
   EXPECT_EQ(run_editor(), still_open);
   EXPECT_EQ(shown_cursor(), (Cursor{100, 3}));
   EXPECT_EQ(pc.beeps(), 1);
 }
 
 TEST_F(GroupTable, TheTableMovesWithCtrlF10CtrlF1AndKeepsItsPlace) {
-  pc.key(scan::ctrl_f1 + 9).key(scan::ctrl_f1).down_arrow().down_arrow().left_arrow().enter();
+  pc.key(scan::ctrl_f10).key(scan::ctrl_f1).down_arrow().down_arrow().left_arrow().enter();
   pc.check([&] {
     SCOPED_TRACE(dump());
     EXPECT_EQ(group_table_col, 1);
@@ -582,7 +581,7 @@ TEST_F(GroupTable, OverflowBoxWhenTheFreeAreaIsExhausted) {
   add_groups(1, 199);
   free_area_count = static_cast<uint16_t>(free_area_bytes());
   ASSERT_EQ(free_area_count, 1);
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.key(scan::end).text("12").enter();
   pc.check([&] {
     SCOPED_TRACE(dump());
@@ -591,7 +590,7 @@ TEST_F(GroupTable, OverflowBoxWhenTheFreeAreaIsExhausted) {
   });
   pc.enter();
   EXPECT_EQ(run_editor(1), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   EXPECT_EQ(radio_image[group_count_at + 1], 199);
   EXPECT_EQ(row(9), padded("  250", 69));
 }
@@ -601,10 +600,10 @@ TEST_F(GroupTable, The251stGroupIsRefusedWithoutAMessage) {
   // A count of 250 whose last record repeats number 249: row 250 has no group, and no room for one.
   radio_image[group_at(0, 249)] = 249;
   free_area_count = static_cast<uint16_t>(free_area_bytes());
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.key(scan::end).text("12").enter();
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   EXPECT_EQ(pc.beeps(), 0);
   EXPECT_EQ(row(9), padded("  250", 69));
   EXPECT_EQ(help_topic, 62);
@@ -615,7 +614,7 @@ TEST_F(GroupTable, The251stGroupIsRefusedWithoutAMessage) {
 TEST_F(GroupTable, ImageBytesAfterASessionEqualTheRecordsBuiltByHand) {
   make_system(1, 1);   // system 2 after system 1: its record moves as groups are added
   free_area_count = static_cast<uint16_t>(free_area_bytes());
-  Bytes before = image();
+  Bytes before = image_bytes();
 
   // Group 1: Enc 12, Dec 20, name "ALPHA", Call Yes, Data Yes.
   pc.text("12").enter().text("20").enter().text("alpha").enter().text("y");
@@ -641,7 +640,7 @@ TEST_F(GroupTable, ImageBytesAfterASessionEqualTheRecordsBuiltByHand) {
   // System 2's table word follows its record (bit 14 kept).
   expected[2] = static_cast<uint8_t>(0x2600 + record_2 + 39);
   expected[3] = static_cast<uint8_t>(((0x2600 + record_2 + 39) >> 8) | 0x40);
-  EXPECT_EQ(image(), expected);
+  EXPECT_EQ(image_bytes(), expected);
   EXPECT_EQ(free_area_count, 5888 - 50 - 39);
   for (int k = record_1 + 50 + 39; k < image_size; ++k) ASSERT_EQ(radio_image[k], 0xFF) << k;
   EXPECT_TRUE(storagetest::image_consistent());
@@ -682,7 +681,7 @@ TEST_F(FixedRevertCall, OnMakesTheCursorGroupTheFixedCallGroup) {
 }
 
 TEST_F(FixedRevertCall, OffClearsTheFixedCallGroupAndEscChangesNothing) {
-  pc.down_arrow().down_arrow().fkey(10).key(scan::shift_f1 + 1).enter();
+  pc.down_arrow().down_arrow().fkey(10).key(scan::shift_f2).enter();
   pc.check([&] {
     EXPECT_EQ(get_byte(fixed_call_system_at), 255);
     EXPECT_EQ(get_byte(fixed_call_group_at), 255);
@@ -700,12 +699,12 @@ TEST_F(FixedRevertCall, OffClearsTheFixedCallGroupAndEscChangesNothing) {
 }
 
 TEST_F(FixedRevertCall, OnlyForAnExistingGroupAndTheFixedCallAuxSwitch) {
-  Bytes before = image();
+  Bytes before = image_bytes();
   pc.fkey(10);   // group 1 does not exist
   pc.check([&] { EXPECT_EQ(ScriptedPc::text_at(30, 8, 24).find("Fixed Revert"), std::string::npos); });
   pc.enter();
   EXPECT_EQ(run_editor(), still_open);
-  EXPECT_EQ(image(), before);
+  EXPECT_EQ(image_bytes(), before);
   set_aux_switch(0);
   pc.down_arrow().down_arrow().fkey(10);
   EXPECT_EQ(run_editor(), still_open);
@@ -757,13 +756,13 @@ TEST_F(GroupTable, EveryFigureReadsBackAfterSaveAndReload) {
   EXPECT_NE(all.find("    2    7    7  BRAVO 2   Yes  No   Yes "), std::string::npos);
   EXPECT_NE(all.find("   12  133  133  "), std::string::npos);
 
-  Bytes typed = image();
+  Bytes typed = image_bytes();
   ASSERT_EQ(save_data_file("ROUND.810", 0), 0);
   set_image_defaults();
   set_test_frequency_defaults_800();
-  ASSERT_NE(image(), typed);
+  ASSERT_NE(image_bytes(), typed);
   ASSERT_EQ(load_data_file("ROUND.810", 0), 0);
-  EXPECT_EQ(image(), typed);
+  EXPECT_EQ(image_bytes(), typed);
 
   std::vector<std::string> again;
   auto capture_again = [&again] {
@@ -785,15 +784,9 @@ TEST_F(GroupTable, EveryFigureReadsBackAfterSaveAndReload) {
 
 // ---- Corrupt images ----
 
-// Images as files and radios deliver them: a sound image made through the storage, then damaged in the
-// table words, the counts and the record bytes. The editor draws and edits them without ever reaching
-// outside the image (the sanitizer build checks every access) and leaves the neighbouring buffer and the
-// header's feature fields alone.
-class CorruptImage : public trunkingtest::EditorTest, public ::testing::WithParamInterface<unsigned> {
+// A sound image made through the storage, then damaged in the table words, the counts and the record bytes.
+class CorruptImage : public trunkingtest::DamagedImageTest<trunkingtest::EditorTest> {
  protected:
-  std::mt19937 rng;
-  int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
-
   void damaged_image() {
     set_image_defaults();
     set_test_frequency_defaults_800();
@@ -828,8 +821,8 @@ class CorruptImage : public trunkingtest::EditorTest, public ::testing::WithPara
     pc.text("12").enter().text("250").enter().text("zz9").enter().text("y").text(" ").text("n");
     pc.key(scan::page_up).key(scan::end).text(" ").enter().key(scan::page_down).down_arrow().text("0").enter();
     pc.key(scan::home).right_arrow().text(" ").enter().left_arrow().left_arrow().text(" ").enter();
-    pc.key(scan::shift_f1 + 2).text("3").enter().right_arrow().enter().left_arrow().enter().alt_tap();
-    pc.key(scan::shift_f1 + 6).text("200").enter().text("5").enter();
+    pc.key(scan::shift_f3).text("3").enter().right_arrow().enter().left_arrow().enter().alt_tap();
+    pc.key(scan::shift_f7).text("200").enter().text("5").enter();
     pc.fkey(9).text("name").enter().text(" ").enter().text("7").enter().text(" ").enter().text(" ").enter();
     pc.text("3").enter().text("4").enter().text(" ").enter().text(" ").enter().text(" ").enter().text(" ").enter();
     pc.text("9").enter().text("8").enter().text(" ").enter().text("40").enter().alt_tap();
@@ -840,32 +833,7 @@ class CorruptImage : public trunkingtest::EditorTest, public ::testing::WithPara
 };
 
 TEST_P(CorruptImage, EditorDrawsAndEditsInsideTheImage) {
-  rng.seed(GetParam());
-  int editors = 0;
-  for (int round = 0; round < 12; ++round) {
-    damaged_image();
-    Bytes header(radio_image + 0x061, radio_image + 0x100);
-    for (int k = 0; k < image_size; ++k) transfer_image[k] = static_cast<uint8_t>((k + round) % 20 + 1);
-    Bytes neighbour(transfer_image, transfer_image + image_size);
-    for (int n = 0; n < 8; ++n) {
-      if (system_format(n) != 1) continue;
-      ++editors;
-      script();
-      run_editor(n);
-      // Keys the editor did not take (it stepped to a conventional system) answer nothing else.
-      testpc::run_script([] { for (;;) wait_key(); });
-      ASSERT_LE(free_area_count, 5888);
-      int free_bytes = free_area_bytes();
-      ASSERT_TRUE(free_bytes >= 0 && free_bytes <= 5888) << free_bytes;
-    }
-    Bytes now(radio_image + 0x061, radio_image + 0x100);
-    // The fixed-call group (F10) is the only header field the editor writes.
-    now[0x068 - 0x061] = header[0x068 - 0x061];
-    now[0x069 - 0x061] = header[0x069 - 0x061];
-    ASSERT_EQ(now, header) << "round " << round;
-    ASSERT_EQ(Bytes(transfer_image, transfer_image + image_size), neighbour) << "round " << round;
-  }
-  EXPECT_GT(editors, 12);
+  edit_damaged_images(1, [&](int) { damaged_image(); }, [&] { script(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedSeeds, CorruptImage, ::testing::Values(5u, 17u, 123u, 4242u));
@@ -889,7 +857,7 @@ class WindowMoves : public trunkingtest::EditorTest, public ::testing::WithParam
   void press(const char* keys) {
     for (const char* k = keys; *k; ++k) {
       switch (*k) {
-        case 'J': pc.key(scan::shift_f1 + 6); break;
+        case 'J': pc.key(scan::shift_f7); break;
         case '9': pc.fkey(9); break;
         case '0': pc.fkey(10); break;
         case 'D': pc.down_arrow(); break;
@@ -905,7 +873,7 @@ TEST_P(WindowMoves, RightAndDownInMoveModePutItOneColumnAndOneRowFurther) {
   c.prepare();
   int col = *c.col + 1, row = *c.row + 1;
   press(c.open);
-  pc.key(scan::ctrl_f1 + 9).key(scan::ctrl_f1).right_arrow().down_arrow().enter();
+  pc.key(scan::ctrl_f10).key(scan::ctrl_f1).right_arrow().down_arrow().enter();
   pc.check([&] {
     SCOPED_TRACE(dump());
     EXPECT_EQ(*c.col, col);

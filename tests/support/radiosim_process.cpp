@@ -4,11 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
+#include "support/host.h"
 #include "support/tmux_session.h"
 
 namespace testpc {
@@ -36,12 +35,15 @@ RadiosimProcess::~RadiosimProcess() {
 }
 
 bool RadiosimProcess::wait_for_path(const std::string& path, int timeout_ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!std::filesystem::exists(path)) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return true;
+  return eventually([&] { return std::filesystem::exists(path); }, timeout_ms);
+}
+
+bool RadioOnLink::start(const std::vector<std::string>& args) {
+  if (folder().empty()) return false;
+  std::vector<std::string> all(args);
+  all.insert(all.end(), {"--link", link_});
+  process_ = std::make_unique<RadiosimProcess>(all, folder() + "/radiosim.out");
+  return RadiosimProcess::wait_for_path(link_);
 }
 
 }  // namespace testpc

@@ -20,6 +20,23 @@ int record_disk_error(uint16_t ax, uint16_t di);
 // Resets the toolkit's and the working state's globals that screens leave behind.
 void reset_toolkit();
 
+// `s` with blanks up to `width` cells (the screen rows of plain ASCII texts).
+inline std::string padded(const std::string& s, size_t width = 80) { return s + std::string(width - s.size(), ' '); }
+
+// `s` without the blanks around it (a centred text).
+inline std::string trimmed(const std::string& s) {
+  size_t begin = s.find_first_not_of(' ');
+  if (begin == std::string::npos) return "";
+  return s.substr(begin, s.find_last_not_of(' ') - begin + 1);
+}
+
+// `s` `n` times (the lines of a frame).
+inline std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 // Runs `body` until the script runs out; true when it ended that way (the program waited for a key).
 template <class Body>
 bool run_script(Body&& body) {

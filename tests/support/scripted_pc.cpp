@@ -32,9 +32,7 @@ ScriptedPc::ScriptedPc(const std::string& extra_drives) {
   base.tm_sec = 0;
   time_base_s_ = static_cast<int64_t>(timegm(&base)) - static_cast<int64_t>(now_us_ / 1'000'000);
 
-  char templ[] = "/tmp/qdxtest-XXXXXX";
-  char* made = mkdtemp(templ);
-  root_ = made ? made : "/tmp";
+  root_ = scratch_.path().empty() ? "/tmp" : scratch_.path();
   pc::machine = pc::MachineConfig{};
   pc::machine.drives[0] = root_ + "/A";
   fs::create_directories(pc::machine.drives[0]);
@@ -58,8 +56,6 @@ ScriptedPc::ScriptedPc(const std::string& extra_drives) {
 ScriptedPc::~ScriptedPc() {
   if (pc::backend() == this) pc::set_backend(nullptr);
   if (!old_cwd_.empty()) (void)!chdir(old_cwd_.c_str());
-  std::error_code ec;
-  if (root_.rfind("/tmp/qdxtest-", 0) == 0) fs::remove_all(root_, ec);
   pc::machine = pc::MachineConfig{};
   pc::program_folder_override.clear();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "support/host.h"
 
 namespace testpc {
 
@@ -27,6 +28,8 @@ constexpr uint8_t home = 0x47, up = 0x48, page_up = 0x49, left = 0x4B, right = 0
                   page_down = 0x51, ins = 0x52, del = 0x53;
 // Shift-F1..F10 0x54.., Ctrl-F1..F10 0x5E.., Alt-F1..F10 0x68..
 constexpr uint8_t shift_f1 = 0x54, ctrl_f1 = 0x5E, alt_f1 = 0x68;
+constexpr uint8_t shift_f2 = shift_f1 + 1, shift_f3 = shift_f1 + 2, shift_f6 = shift_f1 + 5, shift_f7 = shift_f1 + 6,
+                  shift_f9 = shift_f1 + 8, ctrl_f10 = ctrl_f1 + 9;
 }  // namespace scan
 
 class ScriptedPc : public pc::Backend {
@@ -107,6 +110,7 @@ class ScriptedPc : public pc::Backend {
   int64_t time_base_s_;             // local time in seconds at now_us_ == 0
   int beeps_ = 0;
   int key_waits_ = 0;
+  ScratchFolder scratch_{"qdxtest"};
   std::string root_;
   std::string old_cwd_;
 };

@@ -3,45 +3,30 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "pc/config.h"
+#include "support/host.h"
 
 namespace testpc {
 
 class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/qdxunit-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    root = templ;
+    root = scratch.path();
+    ASSERT_FALSE(root.empty());
     saved_machine = pc::machine;
   }
 
-  void TearDown() override {
-    pc::machine = saved_machine;
-    std::error_code ec;
-    if (!root.empty()) std::filesystem::remove_all(root, ec);
-  }
+  void TearDown() override { pc::machine = saved_machine; }
 
   // Writes a host file, making the folders above it.
-  static void put(const std::string& host, const std::string& content) {
-    std::filesystem::create_directories(std::filesystem::path(host).parent_path());
-    std::ofstream(host, std::ios::binary) << content;
-  }
+  static void put(const std::string& host, const std::string& content) { put_file(host, content); }
+  static std::string content_of(const std::string& host) { return testpc::content_of(host); }
 
-  static std::string content_of(const std::string& host) {
-    std::ifstream in(host, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
+  ScratchFolder scratch{"qdxunit"};
   std::string root;
   pc::MachineConfig saved_machine;
 };

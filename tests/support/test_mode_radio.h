@@ -15,6 +15,7 @@
 #include "companion/test_mode.h"
 #include "companion/tuning.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "link/serial_line.h"
 #include "pc/printer.h"
 #include "pc/serial.h"
@@ -67,14 +68,7 @@ class TestModeFixture : public ScreenFixture {
   void connect(int model, const char* code, char band, int tuning_block = 0) {
     model_type = static_cast<uint8_t>(model);
     set_image_defaults();
-    switch (model) {
-      case 0: set_test_frequency_defaults_900(); break;
-      case 1: set_test_frequency_defaults_800(); break;
-      case 3: set_test_frequency_defaults_f2(); break;
-      case 4: set_test_frequency_defaults_f3(); break;
-      default: set_test_frequency_defaults_f1(); break;
-    }
-    model_type = static_cast<uint8_t>(model);
+    set_model_test_frequencies();
     sim::RadioConfig config;
     std::memcpy(config.model_code, code, 6);
     config.band_digit = band;

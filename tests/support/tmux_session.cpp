@@ -1,65 +1,23 @@
 #include "support/tmux_session.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
-#include <thread>
+
+#include "support/host.h"
 
 namespace testpc {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) {
-    if (c == '\'')
-      out += "'\\''";
-    else
-      out += c;
-  }
-  return out + "'";
-}
-
-std::string run_capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
-// Looks every 50 ms until `done` holds or `timeout_ms` have passed.
-template <typename Done>
-bool eventually(Done done, int timeout_ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return false;
-}
-
-}  // namespace
-
 std::string built_program(const std::string& name) { return std::string(QDX_BINARY_DIR) + "/" + name; }
 
 bool TmuxSession::tmux_available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
-TmuxSession::TmuxSession(const std::string& machine_ini_extra) {
-  char templ[] = "/tmp/qdxe2e-XXXXXX";
-  char* made = mkdtemp(templ);
-  folder_ = made ? made : "/tmp/qdxe2e";
+TmuxSession::TmuxSession(const std::string& machine_ini_extra)
+    : folder_(scratch_.path().empty() ? "/tmp/qdxe2e" : scratch_.path()) {
   socket_ = folder_ + "/tmux.sock";
   fs::create_directories(folder_ + "/A");
   fs::create_directories(folder_ + "/C");
@@ -69,22 +27,18 @@ TmuxSession::TmuxSession(const std::string& machine_ini_extra) {
   ini << machine_ini_extra;
 }
 
-TmuxSession::~TmuxSession() {
-  tmux("kill-server");
-  std::error_code ec;
-  if (folder_.rfind("/tmp/qdxe2e-", 0) == 0) fs::remove_all(folder_, ec);
-}
+TmuxSession::~TmuxSession() { tmux("kill-server"); }
 
 std::string TmuxSession::tmux(const std::string& args) const {
-  return run_capture("tmux -S " + quote(socket_) + " " + args + " 2>/dev/null");
+  return run_command("tmux -S " + shell_quote(socket_) + " " + args + " 2>/dev/null").out;
 }
 
 bool TmuxSession::start(const std::string& program, const std::vector<std::string>& args) {
-  std::string command = "cd " + quote(drive_a()) + " && exec env QDX71R_MACHINE=" +
-                        quote(folder_ + "/machine.ini") + " TERM=xterm-256color " + quote(program);
-  for (const std::string& a : args) command += " " + quote(a);
-  std::string cmd = "tmux -S " + quote(socket_) + " -f /dev/null new-session -d -x 80 -y 25 -s " + session_ +
-                    " " + quote(command) + " 2>/dev/null";
+  std::string command = "cd " + shell_quote(drive_a()) + " && exec env QDX71R_MACHINE=" +
+                        shell_quote(folder_ + "/machine.ini") + " TERM=xterm-256color " + shell_quote(program);
+  for (const std::string& a : args) command += " " + shell_quote(a);
+  std::string cmd = "tmux -S " + shell_quote(socket_) + " -f /dev/null new-session -d -x 80 -y 25 -s " + session_ +
+                    " " + shell_quote(command) + " 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) return false;
   tmux("set-option -t " + session_ + " remain-on-exit on");
   started_ = true;
@@ -92,7 +46,7 @@ bool TmuxSession::start(const std::string& program, const std::vector<std::strin
 }
 
 void TmuxSession::send_keys(const std::string& keys, bool literal) {
-  tmux("send-keys -t " + session_ + (literal ? " -l " : " ") + (literal ? quote(keys) : keys));
+  tmux("send-keys -t " + session_ + (literal ? " -l " : " ") + (literal ? shell_quote(keys) : keys));
 }
 
 std::string TmuxSession::screen() const { return tmux("capture-pane -p -t " + session_); }
@@ -100,7 +54,7 @@ std::string TmuxSession::screen() const { return tmux("capture-pane -p -t " + se
 std::string TmuxSession::screen_with_colours() const { return tmux("capture-pane -p -e -t " + session_); }
 
 void TmuxSession::record_output(const std::string& file) {
-  tmux("pipe-pane -t " + session_ + " " + quote("cat >> " + quote(file)));
+  tmux("pipe-pane -t " + session_ + " " + shell_quote("cat >> " + shell_quote(file)));
 }
 
 std::string TmuxSession::row(int r) const {
@@ -138,7 +92,11 @@ std::string TmuxSession::text_at(int col, int r, int len) const {
 }
 
 bool TmuxSession::wait_for(const std::string& text, int timeout_ms) const {
-  return eventually([&] { return screen().find(text) != std::string::npos; }, timeout_ms);
+  return eventually([&] { return shows(text); }, timeout_ms);
+}
+
+bool TmuxSession::wait_until_gone(const std::string& text, int timeout_ms) const {
+  return eventually([&] { return !shows(text); }, timeout_ms);
 }
 
 bool TmuxSession::running() const { return pane_format("#{pane_dead}") == "0"; }
@@ -148,9 +106,20 @@ void TmuxSession::resize(int cols, int rows) {
 }
 
 std::string TmuxSession::pane_format(const std::string& format) const {
-  std::string value = tmux("display-message -p -t " + session_ + " " + quote(format));
+  std::string value = tmux("display-message -p -t " + session_ + " " + shell_quote(format));
   while (!value.empty() && (value.back() == '\n' || value.back() == '\r')) value.pop_back();
   return value;
+}
+
+std::string TmuxSession::running_program() const {
+  std::error_code ec;
+  return fs::read_symlink("/proc/" + pane_format("#{pane_pid}") + "/exe", ec).filename().string();
+}
+
+std::string TmuxSession::print_to_file() {
+  std::string lpt1 = folder_ + "/lpt1.txt";
+  std::ofstream(folder_ + "/machine.ini", std::ios::app) << "[printer]\nLPT1 = " << lpt1 << "\n";
+  return lpt1;
 }
 
 bool TmuxSession::wait_for_exit(int timeout_ms) const {
@@ -159,7 +128,11 @@ bool TmuxSession::wait_for_exit(int timeout_ms) const {
 
 bool TmuxSession::start_main_program_at_home(const std::string& home_text,
                                              const std::vector<std::string>& args) {
-  if (!start(built_program("qdx71r"), args) || !wait_for("Press any key to start.")) return false;
+  return start(built_program("qdx71r"), args) && pass_title_screen(home_text);
+}
+
+bool TmuxSession::pass_title_screen(const std::string& home_text) {
+  if (!wait_for("Press any key to start.")) return false;
   send_keys("Enter");
   return wait_for(home_text);
 }
@@ -169,6 +142,14 @@ bool TmuxSession::exit_main_program() {
   if (!wait_for("Return to DOS !")) return false;
   send_keys("o", true);
   return wait_for_exit();
+}
+
+std::string without_clock(const std::string& screen) {
+  std::istringstream in(screen);
+  std::string out, line;
+  for (int row = 0; std::getline(in, line); ++row)
+    if (row != 23) out += line + "\n";
+  return out;
 }
 
 }  // namespace testpc

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/host.h"
+
 namespace testpc {
 
 class TmuxSession {
@@ -23,15 +25,21 @@ class TmuxSession {
   std::string screen_with_colours() const;
   // Appends what the program writes to the terminal from now on to `file` (its raw bytes).
   void record_output(const std::string& file);
+  bool shows(const std::string& text) const { return screen().find(text) != std::string::npos; }
   bool wait_for(const std::string& text, int timeout_ms = 10000) const;
+  bool wait_until_gone(const std::string& text, int timeout_ms = 10000) const;
   bool wait_for_exit(int timeout_ms = 10000) const;
   // The main program (qdx71r) with `args` from its start to the home screen: the title screen, Enter,
   // until `home_text` shows.
   bool start_main_program_at_home(const std::string& home_text = "HX-310[800MHz]",
                                   const std::vector<std::string>& args = {});
+  // The same for a main program started otherwise, from its title screen on.
+  bool pass_title_screen(const std::string& home_text = "HX-310[800MHz]");
   // The main program's exit through F3 and Ok, until the program has ended.
   bool exit_main_program();
   bool running() const;
+  // The program behind the pane: "qdx71r" or "qdxprn" (one process, replaced in place at a hand-over).
+  std::string running_program() const;
   // Resizes the session's window (the program sees SIGWINCH).
   void resize(int cols, int rows);
   // A tmux format of the pane, such as "#{pane_pid}" or "#{alternate_on}", without the line end.
@@ -42,10 +50,13 @@ class TmuxSession {
 
   const std::string& folder() const { return folder_; }
   std::string drive_a() const { return folder_ + "/A"; }
+  // Points LPT1 at a file in folder(); its path.
+  std::string print_to_file();
   static bool tmux_available();
 
  private:
   std::string tmux(const std::string& args) const;
+  ScratchFolder scratch_{"qdxe2e"};   // goes after the tmux server
   std::string folder_;
   std::string socket_;
   std::string session_ = "qdx";
@@ -54,5 +65,8 @@ class TmuxSession {
 
 // Path of a built program of the project ("qdx71r", "radiosim", ...).
 std::string built_program(const std::string& name);
+
+// A captured screen without row 23, the clock line (the time moves on).
+std::string without_clock(const std::string& screen);
 
 }  // namespace testpc

@@ -14,15 +14,8 @@ using namespace filetest;
 
 namespace {
 
-class DataFileTest : public ::testing::Test {
+class DataFileTest : public DataFolderTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(data_folder());
-    fresh_state(1);
-    set_text(data_dir, "A:\\DATA");
-  }
-
-  std::string data_folder() const { return pc.drive_folder('A') + "/DATA"; }
   std::string in_data(const std::string& name) const { return data_folder() + "/" + name; }
   std::string in_current(const std::string& name) const { return pc.drive_folder('A') + "/" + name; }
 
@@ -44,8 +37,6 @@ class DataFileTest : public ::testing::Test {
     for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 13 + seed);
     return image;
   }
-
-  testpc::ScriptedPc pc;
 };
 
 // ---- the file forms ----

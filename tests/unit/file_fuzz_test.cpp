@@ -13,14 +13,8 @@ using namespace filetest;
 
 namespace {
 
-class FileFuzzTest : public ::testing::Test {
+class FileFuzzTest : public DataFolderTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(pc.drive_folder('A') + "/DATA");
-    fresh_state(1);
-    set_text(data_dir, "A:\\DATA");
-  }
-  void TearDown() override { free_source_image(); }
 
   Bytes random_bytes(size_t n) {
     Bytes b(n);
@@ -40,7 +34,6 @@ class FileFuzzTest : public ::testing::Test {
     if (pc.script_left() == 0) pc.key(testpc::scan::enter, 13);
   }
 
-  testpc::ScriptedPc pc;
   std::mt19937 rng{20261222};
 };
 

@@ -1,8 +1,9 @@
 // Helpers of the file format tests: host files in the scripted PC's drive folders, a fresh working state,
-// and a folder that refuses writes.
+// a fixture with a data folder, and a folder that refuses writes.
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -21,6 +23,8 @@
 #include "image/source_image.h"
 #include "shell/main_program.h"
 #include "state/state.h"
+#include "support/host.h"
+#include "support/image_bytes.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 
@@ -28,15 +32,8 @@ namespace filetest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes read_host(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void write_host(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using testpc::read_host;
+using testpc::write_host;
 
 inline bool host_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
@@ -45,7 +42,7 @@ inline bool box_shows(const std::string& text) {
   return testpc::ScriptedPc::text_at(20, 12, 40).find(text) != std::string::npos;
 }
 
-inline Bytes image_bytes() { return Bytes(radio_image, radio_image + image_size); }
+using testpc::image_bytes;
 
 // The working state of a program that has just started with `model`: a fresh image, default names, an
 // empty source image, the critical-error handler in place.
@@ -155,6 +152,22 @@ class ReadOnlyFolder {
   }
   std::string folder_;
   bool works_ = false;
+};
+
+// A program just started with the 800 MHz model, its data folder A:\DATA made, on a scripted PC; the source
+// set freed at the end.
+class DataFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(data_folder());
+    fresh_state(1);
+    set_text(data_dir, "A:\\DATA");
+  }
+  void TearDown() override { free_source_image(); }
+
+  std::string data_folder() const { return pc.drive_folder('A') + "/DATA"; }
+
+  testpc::ScriptedPc pc;
 };
 
 }  // namespace filetest

@@ -9,15 +9,17 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/model.h"
 #include "image/source_image.h"
 #include "image/storage.h"
 #include "state/state.h"
+#include "support/image_bytes.h"
 
 namespace {
 
 using Image = std::vector<uint8_t>;
 
-Image image_bytes() { return Image(radio_image, radio_image + image_size); }
+using testpc::image_bytes;
 
 uint16_t word_of(const Image& image, int at) { return static_cast<uint16_t>(image[at] | (image[at + 1] << 8)); }
 
@@ -25,13 +27,7 @@ uint16_t word_of(const Image& image, int at) { return static_cast<uint16_t>(imag
 void new_image(int model) {
   model_type = static_cast<uint8_t>(model);
   set_image_defaults();
-  switch (model) {
-    case 0: set_test_frequency_defaults_900(); break;
-    case 1: set_test_frequency_defaults_800(); break;
-    case 3: set_test_frequency_defaults_f2(); break;
-    case 4: set_test_frequency_defaults_f3(); break;
-    default: set_test_frequency_defaults_f1(); break;
-  }
+  set_model_test_frequencies();
 }
 
 // Puts a raw system table word and record byte into the image (for images as files may deliver them).

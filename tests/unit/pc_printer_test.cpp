@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "pc/config.h"
+#include "support/host.h"
 #include "support/temp_folder.h"
 
 namespace {
 
+using testpc::output_of;
 namespace fs = std::filesystem;
 
 // A temporary folder, no printer configured, letter paper; the printer is left as it was found.
@@ -325,17 +327,6 @@ struct PdfContent {
     return nullptr;
   }
 };
-
-std::string output_of(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 // The number in `name="..."` of a line of pdftotext's -bbox output.
 double attribute(const std::string& line, const char* name) {

@@ -30,6 +30,8 @@
 #include "pc/cp437.h"
 #include "pc/render.h"
 #include "pc/terminal.h"
+#include "support/host.h"
+#include "support/pty.h"
 
 namespace {
 
@@ -412,18 +414,10 @@ TEST_F(Renderer, RepaintClearsAndDrawsEverything) {
 
 // ---- the terminal back end on a pseudo-terminal ----
 
-bool same_termios(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
 class PtyTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    ASSERT_TRUE(testpc::open_pty_80x25(&master, &slave));
     ASSERT_EQ(tcgetattr(slave, &before), 0);
     saved_machine = pc::machine;
     pc::machine = pc::MachineConfig{};
@@ -533,7 +527,7 @@ TEST_F(PtyTerminal, TakesTheTerminalAndGivesItBackAsItWas) {
   EXPECT_TRUE(wait_for("\x1b[?25l"));
   size_t mark = seen().size();
   terminal.close();
-  EXPECT_TRUE(same_termios(now(), before));
+  EXPECT_TRUE(testpc::same_modes(now(), before));
   EXPECT_TRUE(wait_for("\x1b[?1049l", mark));
   EXPECT_TRUE(wait_for("\x1b[?25h", mark));
   EXPECT_EQ(seen().find("\x1b[>"), std::string::npos) << "no kitty flags on a terminal that does not speak it";
@@ -546,7 +540,7 @@ TEST_F(PtyTerminal, KittyTerminalGetsItsFlagsAndLosesThemAtClose) {
   size_t mark = seen().size();
   terminal.close();
   EXPECT_TRUE(wait_for("\x1b[<u", mark));
-  EXPECT_TRUE(same_termios(now(), before));
+  EXPECT_TRUE(testpc::same_modes(now(), before));
 }
 
 TEST_F(PtyTerminal, SilentTerminalIsXtermStyleAfterTheTimeOut) {
@@ -663,8 +657,9 @@ TEST(ProgramReplacement, TheOtherProgramIsFoundBesideTheRunningOneOrInTheFolderS
   EXPECT_TRUE(pc::program_exists("UNIT_TESTS.EXE"));
   EXPECT_FALSE(pc::program_exists("qdxnone.exe"));
 
-  char dir[] = "/tmp/qdxprog-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  testpc::ScratchFolder scratch("qdxprog");
+  const std::string& dir = scratch.path();
+  ASSERT_FALSE(dir.empty());
   pc::program_folder_override = dir;
   EXPECT_FALSE(pc::program_exists("unit_tests.exe"));
   EXPECT_FALSE(pc::program_exists("qdxprn.exe"));
@@ -675,13 +670,12 @@ TEST(ProgramReplacement, TheOtherProgramIsFoundBesideTheRunningOneOrInTheFolderS
   EXPECT_TRUE(pc::program_exists("qdxprn.exe"));
   EXPECT_TRUE(pc::program_exists("QDXPRN.EXE"));
   pc::program_folder_override.clear();
-  std::remove(program.c_str());
-  rmdir(dir);
 }
 
 TEST_F(PtyTerminal, ShellRunsOnTheNormalTerminalAndComesBack) {
-  char dir[] = "/tmp/qdxterm-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  testpc::ScratchFolder scratch("qdxterm");
+  const std::string& dir = scratch.path();
+  ASSERT_FALSE(dir.empty());
   std::string script = std::string(dir) + "/shell";
   std::string seen_modes = std::string(dir) + "/modes";
   {
@@ -710,9 +704,6 @@ TEST_F(PtyTerminal, ShellRunsOnTheNormalTerminalAndComesBack) {
   keep_env("SHELL", "/nonexistent/shell");
   EXPECT_NE(terminal.run_shell(), 0);
   EXPECT_FALSE(now().c_lflag & ICANON);
-  std::remove(script.c_str());
-  std::remove(seen_modes.c_str());
-  rmdir(dir);
 }
 
 TEST(ShellScreen, KeepsTheTextOnTheScreenAndPutsTheCursorWhereTheShellStarts) {
@@ -735,8 +726,9 @@ TEST(ShellScreen, KeepsTheTextOnTheScreenAndPutsTheCursorWhereTheShellStarts) {
 }
 
 TEST_F(PtyTerminal, TheShellStartsOnTheMainScreenBelowTheProgramsText) {
-  char dir[] = "/tmp/qdxterm-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
+  testpc::ScratchFolder scratch("qdxterm");
+  const std::string& dir = scratch.path();
+  ASSERT_FALSE(dir.empty());
   std::string script = std::string(dir) + "/shell";
   {
     std::ofstream s(script);
@@ -769,8 +761,6 @@ TEST_F(PtyTerminal, TheShellStartsOnTheMainScreenBelowTheProgramsText) {
   EXPECT_LT(text, cursor);
   EXPECT_LT(cursor, ran) << "the shell starts at (0, 5)";
   EXPECT_TRUE(wait_for("\x1b[?1049h", mark + ran)) << "the alternate screen again afterwards";
-  std::remove(script.c_str());
-  rmdir(dir);
 }
 
 class PtyTerminalSignal : public PtyTerminal, public ::testing::WithParamInterface<int> {};
@@ -794,7 +784,7 @@ TEST_P(PtyTerminalSignal, GivesTheTerminalBackAndEndsByTheSignal) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), sig);
-  EXPECT_TRUE(same_termios(now(), before));
+  EXPECT_TRUE(testpc::same_modes(now(), before));
   EXPECT_TRUE(wait_for("\x1b[?1049h"));
   size_t entered = seen().find("\x1b[?1049h");
   EXPECT_TRUE(wait_for("\x1b[?1049l", entered));

@@ -13,30 +13,15 @@
 #include <vector>
 
 #include "pc/printer.h"
+#include "support/host.h"
 #include "support/scripted_pc.h"
 
 namespace {
 
+using testpc::content_of;
+using testpc::output_of;
 namespace fs = std::filesystem;
 using testpc::ScriptedPc;
-
-std::string content_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string output_of(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 std::string blanks(size_t n) { return std::string(n, ' '); }
 

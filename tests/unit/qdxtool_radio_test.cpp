@@ -21,19 +21,16 @@
 
 #include "image/image.h"
 #include "link/radio_exchange.h"
+#include "support/host.h"
 #include "support/sim_port.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
 
 namespace {
 
+using testpc::content_of;
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
-
-std::string content_of_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A program of the project in the background: standard input from /dev/null or a pseudo-terminal,
 // standard output and standard error into files (standard error onto the terminal instead, if asked),
@@ -86,8 +83,8 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  std::string out() const { return content(out_path_); }
-  std::string err() const { return content(err_path_); }
+  std::string out() const { return content_of(out_path_); }
+  std::string err() const { return content_of(err_path_); }
   // All the program wrote onto its terminal so far.
   const std::string& terminal() {
     drain();
@@ -96,12 +93,9 @@ class Program {
 
   // Waits until `text` shows in standard error (or on the terminal); false after the deadline.
   bool wait_for(const std::string& text, int timeout_ms = 30000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-    for (;;) {
-      if (err().find(text) != std::string::npos || terminal().find(text) != std::string::npos) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    return testpc::eventually(
+        [&] { return err().find(text) != std::string::npos || terminal().find(text) != std::string::npos; },
+        timeout_ms);
   }
   // Waits for the end: the exit status, -1 when it did not end before the deadline (it is killed then).
   int wait_exit(int timeout_ms = 60000) {
@@ -128,7 +122,6 @@ class Program {
   void signal(int sig) { kill(pid_, sig); }
 
  private:
-  static std::string content(const std::string& path) { return content_of_file(path); }
   void drain() {
     if (master_ < 0) return;
     char buffer[4096];
@@ -152,9 +145,7 @@ class Radiosim {
     all.insert(all.end(), args.begin(), args.end());
     program_ = std::make_unique<Program>("radiosim", all, folder);
     // The pty's path on standard output: the link is there by then.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (program_->out().find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testpc::eventually([&] { return program_->out().find('\n') != std::string::npos; });
   }
   ~Radiosim() { stop(); }
   int stop() {
@@ -164,7 +155,7 @@ class Radiosim {
     program_.reset();
     return status;
   }
-  std::string log() const { return content_of_file(log_); }
+  std::string log() const { return content_of(log_); }
   int lines_with(const std::string& text) const {
     std::string all = log();
     int n = 0;

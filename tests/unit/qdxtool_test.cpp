@@ -9,10 +9,12 @@
 
 #include "files/image_check.h"
 #include "support/scripted_pc.h"
+#include "support/main_program_steps.h"
 #include "support/tmux_session.h"
 #include "unit/file_test_support.h"
 
 using namespace filetest;
+using testpc::ToolRun;
 
 namespace {
 
@@ -157,12 +159,6 @@ TEST_F(ImageCheckTest, SourceBlockSizeMustMatchItsRecords) {
 
 // ---- the program ----
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
 class QdxtoolTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(host_exists(tool())) << "build qdxtool first: " << tool(); }
@@ -171,13 +167,7 @@ class QdxtoolTest : public ::testing::Test {
   std::string folder() const { return pc.root(); }
   std::string at(const std::string& name) const { return folder() + "/" + name; }
 
-  ToolRun run(const std::string& arguments) const {
-    std::string out = at("stdout.txt"), err = at("stderr.txt");
-    std::string command = "'" + tool() + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
-    int raw = std::system(command.c_str());
-    Bytes o = read_host(out), e = read_host(err);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, std::string(o.begin(), o.end()), std::string(e.begin(), e.end())};
-  }
+  ToolRun run(const std::string& arguments) const { return testpc::run_qdxtool_apart(folder(), arguments); }
 
   testpc::ScriptedPc pc;
 };

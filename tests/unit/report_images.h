@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
+#include "companion/report.h"
 #include "editors/frequency.h"
 #include "editors/tones.h"
 #include "image/image.h"
 #include "image/model.h"
 #include "image/storage.h"
+#include "pc/printer.h"
 #include "shell/home_screen.h"
 #include "state/state.h"
 
@@ -216,6 +219,26 @@ inline void rich_900_image() {
   set_system_name(1, "NINE TRK");
   repeater(1, 0, 0, channel_base_900 + 58, 0xFFFF);
   free_area_count = static_cast<uint16_t>(free_area_bytes());
+}
+
+// The printer bytes of the edit-data report of the working image.
+inline std::string printed_report() {
+  std::string out;
+  pc::printer_capture = &out;
+  print_edit_data();
+  pc::printer_end_job(nullptr);
+  pc::printer_capture = nullptr;
+  return out;
+}
+
+// The printer's text as qdxtool writes it: LF CR line ends as line feeds.
+inline std::string as_text(const std::string& printed) {
+  std::string out;
+  for (size_t i = 0; i < printed.size(); ++i) {
+    out += printed[i];
+    if (printed[i] == '\n' && i + 1 < printed.size() && printed[i + 1] == '\r') ++i;
+  }
+  return out;
 }
 
 }  // namespace reportimages

@@ -23,24 +23,19 @@
 #include "image/storage.h"
 #include "pc/printer.h"
 #include "state/state.h"
+#include "support/host.h"
 #include "support/screen_fixture.h"
+#include "support/main_program_steps.h"
 #include "support/tmux_session.h"
 #include "unit/report_images.h"
 
 namespace {
 
+using testpc::content_of;
+using testpc::output_of;
 namespace fs = std::filesystem;
 using namespace reportimages;
-
-// The printer bytes of one report.
-std::string printed_report() {
-  std::string out;
-  pc::printer_capture = &out;
-  print_edit_data();
-  pc::printer_end_job(nullptr);
-  pc::printer_capture = nullptr;
-  return out;
-}
+using testpc::ToolRun;
 
 // The form of the expected files: the line ends (LF CR) as line feeds; a backslash, a tab, a form feed and
 // every byte outside printable ASCII written as \\, \t, \f and \xHH.
@@ -77,13 +72,6 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 std::string golden_folder() { return (fs::path(__FILE__).parent_path() / "report_golden").string(); }
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The report against the expected file, line by line; the report as printed is left beside the test's
 // temporary files when they differ.
 ::testing::AssertionResult matches_golden(const std::string& name, const std::string& printed) {
@@ -95,7 +83,7 @@ std::string file_text(const std::string& path) {
     return ::testing::AssertionFailure() << "no expected file " << path << " (the report as printed is in " << actual
                                          << ")";
   }
-  std::vector<std::string> want = lines_of(file_text(path));
+  std::vector<std::string> want = lines_of(content_of(path));
   std::vector<std::string> got = lines_of(got_text);
   std::ostringstream diff;
   int differences = 0;
@@ -421,22 +409,6 @@ TEST_F(Report, RowBuildersGiveNothingForAGroupThatIsNotThere) {
 
 // ---- qdxtool report ----
 
-struct ToolRun {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-// The printer's text as qdxtool writes it: LF CR line ends as line feeds.
-std::string as_text(const std::string& printed) {
-  std::string out;
-  for (size_t i = 0; i < printed.size(); ++i) {
-    out += printed[i];
-    if (printed[i] == '\n' && i + 1 < printed.size() && printed[i + 1] == '\r') ++i;
-  }
-  return out;
-}
-
 // And back: every line feed with its carriage return.
 std::string as_printed(const std::string& text) {
   std::string out;
@@ -493,11 +465,7 @@ class QdxtoolReport : public Report {
   std::string at(const std::string& name) const { return pc.root() + "/" + name; }
 
   ToolRun run(const std::string& arguments) const {
-    std::string out = at("stdout.txt"), err = at("stderr.txt");
-    std::string command = "QDX71R_MACHINE='" + at("machine.ini") + "' '" + tool() + "' " + arguments + " >'" + out +
-                          "' 2>'" + err + "'";
-    int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, file_text(out), file_text(err)};
+    return testpc::run_qdxtool_apart(pc.root(), arguments, "QDX71R_MACHINE='" + at("machine.ini") + "' ");
   }
 
   // The working state's image as a data file (mode 0) or temporary data file (mode 1), as Save writes it.
@@ -642,17 +610,6 @@ TEST_F(QdxtoolReport, WrongArgumentsAndUnusableFilesAreRefusedOnStandardError) {
   EXPECT_NE(r.out.find("Feb. 29 2028\t11:59 PM"), std::string::npos);
 }
 
-std::string command_output(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
-
 TEST_F(QdxtoolReport, APdfReadsBackAsTheReportPageByPage) {
   if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed";
   rich_800_image();
@@ -661,19 +618,19 @@ TEST_F(QdxtoolReport, APdfReadsBackAsTheReportPageByPage) {
   ToolRun r = run("report '" + at("RADIO1.810") + "' --date '2026-12-22 10:15' --pdf '" + at("report.pdf") + "'");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "");
-  std::string read_back = command_output("pdftotext -layout '" + at("report.pdf") + "' -");
+  std::string read_back = output_of("pdftotext -layout '" + at("report.pdf") + "' -");
   std::vector<std::vector<std::string>> want = words_by_page(as_text(companion));
   std::vector<std::vector<std::string>> got = words_by_page(read_back);
   ASSERT_EQ(got.size(), want.size()) << read_back;
   ASSERT_EQ(want.size(), 10u);
   for (size_t p = 0; p < want.size(); ++p) EXPECT_EQ(got[p], want[p]) << "page " << p + 1;
-  EXPECT_NE(command_output("pdfinfo '" + at("report.pdf") + "'").find("(letter)"), std::string::npos);
+  EXPECT_NE(output_of("pdfinfo '" + at("report.pdf") + "'").find("(letter)"), std::string::npos);
 
   // The paper of the machine configuration, as LPT1's PDF printer uses it; the PDF is replaced.
   std::ofstream(at("machine.ini")) << "[printer]\npaper = a4\n";
   r = run("report '" + at("RADIO1.810") + "' --pdf '" + at("report.pdf") + "'");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(command_output("pdfinfo '" + at("report.pdf") + "'").find("(A4)"), std::string::npos);
+  EXPECT_NE(output_of("pdfinfo '" + at("report.pdf") + "'").find("(A4)"), std::string::npos);
   EXPECT_FALSE(fs::exists(at("report-2.pdf")));
 }
 

@@ -15,6 +15,7 @@
 #include "shell/main_program.h"
 #include "shell/menu_bar.h"
 #include "state/state.h"
+#include "support/host.h"
 #include "support/screen_fixture.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
@@ -24,19 +25,16 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace scan = testpc::scan;
+using testpc::read_host;
 using testpc::ScriptedPc;
-
-std::vector<uint8_t> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testpc::write_host;
 
 // Remembers the settings file as it is when the program replaces itself by the companion.
 class HandOverPc : public ScriptedPc {
  public:
   std::vector<uint8_t> settings_at_exec;
   int exec_program(const char* path) override {
-    settings_at_exec = read_file(drive_folder('A') + "/QDX71R.BK");
+    settings_at_exec = read_host(drive_folder('A') + "/QDX71R.BK");
     return ScriptedPc::exec_program(path);
   }
 };
@@ -96,7 +94,7 @@ TEST_F(SettingsFile, ColourEditsThePortAndTheHelpFolderAreWrittenAtExit) {
   setup_choices();
   pc.fkey(3).text("o");
   run_main_program();
-  EXPECT_EQ(read_file(settings_path()), expected_record());
+  EXPECT_EQ(read_host(settings_path()), expected_record());
 
   // The next start takes them all back.
   init_program();
@@ -132,7 +130,7 @@ TEST_F(SettingsFile, BlackAndWhiteIsWrittenWithTheColourBlockKept) {
   pc.alt_tap().text("d").text("b");                       // then Black & White
   pc.fkey(3).text("o");
   run_main_program();
-  std::vector<uint8_t> saved = read_file(settings_path());
+  std::vector<uint8_t> saved = read_host(settings_path());
   ASSERT_EQ(saved.size(), 80u);
   EXPECT_EQ(saved[0], 0x2F) << "the colour choice stays for the next Color";
   EXPECT_EQ(saved[10], 1);

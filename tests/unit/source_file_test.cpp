@@ -61,16 +61,9 @@ std::string case_name(const char* what) {
 
 Bytes test_frequencies() { return Bytes(radio_image + 0x080, radio_image + 0x0C0); }
 
-class SourceFileTest : public ::testing::Test {
+class SourceFileTest : public DataFolderTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(pc.drive_folder('A') + "/DATA");
-    fresh_state(1);
-    set_text(data_dir, "A:\\DATA");
-  }
-  void TearDown() override { free_source_image(); }
-
-  void write(const char* name, const Bytes& bytes) { write_host(pc.drive_folder('A') + "/DATA/" + name, bytes); }
+  void write(const char* name, const Bytes& bytes) { write_host(data_folder() + "/" + name, bytes); }
 
   // What the user had before a load: a source set, assignments, names, an edited image.
   void user_state(int model) {
@@ -94,8 +87,6 @@ class SourceFileTest : public ::testing::Test {
     EXPECT_STREQ(data_file_name, "KEEP.410");
     EXPECT_EQ(image_bytes(), image);
   }
-
-  testpc::ScriptedPc pc;
 };
 
 struct RefusedBlock {

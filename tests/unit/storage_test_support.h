@@ -13,6 +13,7 @@
 #include "image/image.h"
 #include "image/storage.h"
 #include "state/state.h"
+#include "support/image_bytes.h"
 #include "support/screen_fixture.h"
 #include "ui/keys.h"
 
@@ -20,7 +21,7 @@ namespace storagetest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline Bytes image_bytes() { return Bytes(radio_image, radio_image + image_size); }
+using testpc::image_bytes;
 inline uint16_t table_word(int n) { return static_cast<uint16_t>(radio_image[2 * n] | (radio_image[2 * n + 1] << 8)); }
 inline int group_count_of(int n) { return radio_image[0x041 + n]; }
 

@@ -15,7 +15,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -23,34 +22,20 @@
 
 #include "pc/config.h"
 #include "pc/pc.h"
+#include "support/host.h"
+#include "support/pty.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-std::string content_of(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-bool same_modes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
+using testpc::content_of;
+using testpc::same_modes;
 
 class TerminalHandOver : public ::testing::Test {
  protected:
   void SetUp() override {
-    winsize ws{};
-    ws.ws_col = 80;
-    ws.ws_row = 25;
-    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &ws), 0);
+    ASSERT_TRUE(testpc::open_pty_80x25(&master, &slave));
     ASSERT_EQ(tcgetattr(slave, &first_modes), 0);
-    char templ[] = "/tmp/qdxhand-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir = templ;
+    ASSERT_FALSE(dir.empty());
     // The next program: it tells what it found and ends.
     std::ofstream(dir + "/qdxprn") << "#!/bin/sh\nstty -g < /dev/tty > \"" << dir << "/modes\"\n"
                                    << "printf '%s' \"$QDX71R_TERMINAL_MODES\" > \"" << dir << "/handed\"\n";
@@ -59,8 +44,6 @@ class TerminalHandOver : public ::testing::Test {
   void TearDown() override {
     ::close(master);
     ::close(slave);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 
   // Runs `body` in a child process whose controlling terminal is the pseudo-terminal, answering the
@@ -98,7 +81,8 @@ class TerminalHandOver : public ::testing::Test {
 
   int master = -1, slave = -1;
   termios first_modes{};
-  std::string dir;
+  testpc::ScratchFolder scratch{"qdxhand"};
+  const std::string dir = scratch.path();
   std::string output;
 };
 

@@ -15,12 +15,14 @@
 
 #include "link/radio_exchange.h"
 #include "pc/config.h"
+#include "support/host.h"
 #include "support/radiosim_process.h"
 #include "support/test_mode_radio.h"
 #include "support/tmux_session.h"
 
 namespace {
 
+using testpc::content_of;
 using Bytes = std::vector<uint8_t>;
 using testpc::ScriptedPc;
 
@@ -39,11 +41,6 @@ const Bytes tuning_read = {0x05, 0x06, 0x1D, 0x0C, 0x06};
 const Bytes first_select = {0x10, 0x00, 0x06, 0x11, 0x00};
 const Bytes start_up = wake_up + model_query + tuning_read + first_select;
 const Bytes end_command = {'E'};
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 class TestModeProtocol : public testpc::TestModeFixture {
  protected:
@@ -364,7 +361,7 @@ TEST_F(TestModeProtocol, F5PrintsTheEditDataWithTheTransmitterOffAndTestModeGoes
   EXPECT_NE(complete.find("Print Out Complete."), std::string::npos) << complete;
   Bytes expected = start_up + Bytes{0x08, 0x0D, 0x08, 0x0E} + Bytes{0x08, 0x0D, 0x08, 0x0E} + end_command;
   EXPECT_EQ(sent(), expected);
-  std::string printed = file_text(lpt1);
+  std::string printed = content_of(lpt1);
   EXPECT_NE(printed.find("Radio Programming Information"), std::string::npos) << printed;
   EXPECT_NE(printed.find("File Name        : RADIO1.810"), std::string::npos);
   EXPECT_EQ(port->radio.mode, sim::Radio::idle);
@@ -380,7 +377,7 @@ TEST_F(TestModeProtocol, RadiosimLogsTheSessionInOrderAndKeepsTheStoredValue) {
     out << "# values\nrf_power = 120\nvolume = 5\n";
   }
   testpc::RadiosimProcess sim({"--demo", "--link", link, "--log", log, "--tuning", tuning}, folder + "/out.txt");
-  ASSERT_TRUE(testpc::RadiosimProcess::wait_for_path(link)) << file_text(folder + "/out.txt");
+  ASSERT_TRUE(testpc::RadiosimProcess::wait_for_path(link)) << content_of(folder + "/out.txt");
   model_type = 1;
   set_image_defaults();
   pc::machine.com[0] = link;
@@ -390,11 +387,11 @@ TEST_F(TestModeProtocol, RadiosimLogsTheSessionInOrderAndKeepsTheStoredValue) {
 
   EXPECT_EQ(tuning_table[tune_rf_power], 122);
   EXPECT_EQ(volume, 5);
-  std::string kept = file_text(tuning);
+  std::string kept = content_of(tuning);
   EXPECT_NE(kept.find("rf_power = 122\n"), std::string::npos) << kept;
   EXPECT_NE(kept.find("volume = 5\n"), std::string::npos) << kept;
 
-  std::string text = file_text(log);
+  std::string text = content_of(log);
   const char* in_order[] = {
       "TUNING at 1200 baud: ACK, test mode",
       "model query: M310B1N",
@@ -424,7 +421,7 @@ TEST_F(TestModeProtocol, RadiosimRefusesATuningFileItCannotRead) {
   std::string folder = pc.root();
   std::string help_command = testpc::built_program("radiosim") + " --help >" + folder + "/help.txt";
   ASSERT_EQ(std::system(help_command.c_str()), 0);
-  EXPECT_NE(file_text(folder + "/help.txt").find("--tuning FILE"), std::string::npos);
+  EXPECT_NE(content_of(folder + "/help.txt").find("--tuning FILE"), std::string::npos);
   struct Case {
     const char* content;
     const char* message;
@@ -441,7 +438,7 @@ TEST_F(TestModeProtocol, RadiosimRefusesATuningFileItCannotRead) {
         testpc::built_program("radiosim") + " --tuning " + tuning + " >/dev/null 2>" + folder + "/err.txt";
     int status = std::system(command.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2) << c.content;
-    EXPECT_NE(file_text(folder + "/err.txt").find(c.message), std::string::npos) << file_text(folder + "/err.txt");
+    EXPECT_NE(content_of(folder + "/err.txt").find(c.message), std::string::npos) << content_of(folder + "/err.txt");
   }
 }
 
