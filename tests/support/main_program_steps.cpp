@@ -91,7 +91,10 @@ void write_without_password(TmuxSession& s) {
 
 std::string qdxtool_command(const std::vector<std::string>& args) {
   std::string command = shell_quote(built_program("qdxtool"));
-  for (const std::string& a : args) command += " " + shell_quote(a);
+  for (const std::string& a : args) {
+    command += ' ';
+    command += shell_quote(a);
+  }
   return command;
 }
 

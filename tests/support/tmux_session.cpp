@@ -36,7 +36,11 @@ std::string TmuxSession::tmux(const std::string& args) const {
 bool TmuxSession::start(const std::string& program, const std::vector<std::string>& args) {
   std::string command = "cd " + shell_quote(drive_a()) + " && exec env QDX71R_MACHINE=" +
                         shell_quote(folder_ + "/machine.ini") + " TERM=xterm-256color " + shell_quote(program);
-  for (const std::string& a : args) command += " " + shell_quote(a);
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about " " + a string.
+  for (const std::string& a : args) {
+    command += ' ';
+    command += shell_quote(a);
+  }
   std::string cmd = "tmux -S " + shell_quote(socket_) + " -f /dev/null new-session -d -x 80 -y 25 -s " + session_ +
                     " " + shell_quote(command) + " 2>/dev/null";
   if (std::system(cmd.c_str()) != 0) return false;
