@@ -1,5 +1,5 @@
 // What the conventional editor's channel table costs on the terminal, in both layouts: the bytes the
-// renderer sends for one cursor move (Down and Up within the page) and for one page (PgUp and PgDn between
+// renderer sends for one cursor move (Down and Up within the page) and for one page (PgDn and PgUp between
 // groups 1-10 and 11-20), on a system whose 250 groups all have channels or frequencies, tones, names and
 // options. The counter "bytes" is the output of one key.
 #include <benchmark/benchmark.h>
@@ -53,7 +53,7 @@ void cursor_move(benchmark::State& state, bool uhf, pc::Colours colours) {
 
 void page(benchmark::State& state, bool uhf, pc::Colours colours) {
   double bytes = 0;
-  for (auto _ : state) bytes = bytes_per_key(uhf, colours, bench::scan_page_up, bench::scan_page_down);
+  for (auto _ : state) bytes = bytes_per_key(uhf, colours, bench::scan_page_down, bench::scan_page_up);
   state.counters["bytes"] = bytes;
 }
 

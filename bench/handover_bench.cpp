@@ -1,6 +1,6 @@
 // The round trip of a hand-over with the real programs on a pseudo-terminal: F5 and Ok in qdx71r, the
-// companion qdxprn with its smallest job (the edit data's first page header, to a printer that is
-// /dev/null) up to "Print Out Complete.", then a key and qdx71r back at its home screen. The time is the
+// companion qdxprn with a small job (the edit-data report of a fresh image, to a printer that is /dev/null)
+// up to "Print Out Complete.", then a key and qdx71r back at its home screen. The time is the
 // two program changes: from Ok to the companion's screen, and from the key to the main program's home
 // screen, each as the terminal receives it (counters "to_companion_ms" and "back_ms"). It must stay below 100 ms.
 #include <benchmark/benchmark.h>
@@ -17,6 +17,8 @@
 #include <fstream>
 #include <string>
 
+#include "radio_bench_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,7 +34,7 @@ class MainProgramOnPty {
     fs::create_directories(folder_ + "/C");
     std::ofstream(folder_ + "/machine.ini") << "[drives]\nA = " << folder_ << "/A\nC = " << folder_
                                             << "/C\n[display]\nadapter = colour\n[printer]\nLPT1 = /dev/null\n";
-    std::string program = fs::read_symlink("/proc/self/exe").parent_path().string() + "/qdx71r";
+    std::string program = bench::beside_me("qdx71r");
     winsize ws{};
     ws.ws_col = 80;
     ws.ws_row = 25;

@@ -20,28 +20,6 @@
 
 namespace {
 
-// Runs qdxtool with `args` to its end, its output thrown away; its exit status.
-int run_qdxtool(const std::vector<std::string>& args, const std::string& machine) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    setenv("QDX71R_MACHINE", machine.c_str(), 1);
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::string program = bench::beside_me("qdxtool");
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{program.data()};
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void tool_transfer(benchmark::State& state, int direction) {
   char folder_template[] = "/tmp/qdxbench-XXXXXX";
   if (!mkdtemp(folder_template)) {
@@ -69,7 +47,7 @@ void tool_transfer(benchmark::State& state, int direction) {
   for (auto _ : state) {
     double cpu_before = bench::cpu_seconds(RUSAGE_CHILDREN);
     uint64_t start = sim::monotonic_us();
-    int status = run_qdxtool({direction == 0 ? "read" : "write", "--port", path, file}, machine);
+    int status = bench::run_beside("qdxtool", {direction == 0 ? "read" : "write", "--port", path, file}, machine);
     seconds = static_cast<double>(sim::monotonic_us() - start) / 1e6;
     cpu = bench::cpu_seconds(RUSAGE_CHILDREN) - cpu_before;
     if (status != 0) {

@@ -2,7 +2,10 @@
 // an ideal line, the programs built beside the benchmark (radiosim, qdxtool) and the CPU time used.
 #pragma once
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +59,34 @@ inline std::string beside_me(const char* program) {
   return dir.substr(0, dir.rfind('/') + 1) + program;
 }
 
+// In a forked child: replaces it by the program built beside the benchmark, with `args`.
+[[noreturn]] inline void exec_beside(const char* program, const std::vector<std::string>& args) {
+  std::string path = beside_me(program);
+  std::vector<std::string> copy = args;
+  std::vector<char*> argv{path.data()};
+  for (std::string& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  execv(path.c_str(), argv.data());
+  _exit(127);
+}
+
+// Runs a program built beside the benchmark to its end, with `args`, its input and output on /dev/null and
+// QDX71R_MACHINE set to `machine` when that is not empty; its exit status, -1 when it did not exit.
+inline int run_beside(const char* program, const std::vector<std::string>& args, const std::string& machine = "") {
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!machine.empty()) setenv("QDX71R_MACHINE", machine.c_str(), 1);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    exec_beside(program, args);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // radiosim with `args` on a new pseudo-terminal; returns its pid and the path of the pty.
 inline pid_t start_radiosim(const std::vector<std::string>& args, std::string* path) {
   int out[2];
@@ -65,13 +96,7 @@ inline pid_t start_radiosim(const std::vector<std::string>& args, std::string* p
     dup2(out[1], 1);
     close(out[0]);
     close(out[1]);
-    std::string program = beside_me("radiosim");
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{program.data()};
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_beside("radiosim", args);
   }
   close(out[1]);
   char c;

@@ -80,26 +80,6 @@ void full_image() {
   }
 }
 
-// Runs qdxtool with `args`, its output thrown away; its exit status.
-int run_qdxtool(const std::vector<std::string>& args) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = open("/dev/null", O_RDWR);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::string program = bench::beside_me("qdxtool");
-    std::vector<std::string> copy = args;
-    std::vector<char*> argv{program.data()};
-    for (std::string& a : copy) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 void BM_QdxtoolReportOfAFullImage(benchmark::State& state) {
   ClockPc clock;
   pc::set_backend(&clock);
@@ -118,7 +98,7 @@ void BM_QdxtoolReportOfAFullImage(benchmark::State& state) {
   double longest_ms = 0;
   for (auto _ : state) {
     uint64_t start = clock.now_us();
-    int status = run_qdxtool({"report", file, "--date", "2026-12-22 10:15"});
+    int status = bench::run_beside("qdxtool", {"report", file, "--date", "2026-12-22 10:15"});
     double ms = static_cast<double>(clock.now_us() - start) / 1000.0;
     if (status != 0) {
       state.SkipWithError("qdxtool report failed (build the qdxtool target)");
