@@ -16,6 +16,7 @@
 #include "pc/pc.h"
 #include "state/state.h"
 #include "support/screen_fixture.h"
+#include "support/working_state.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
@@ -120,27 +121,11 @@ void fresh_state(int model) {
   testpc::reset_toolkit();
   pc::set_critical_error_handler(testpc::record_disk_error);
   pc::free_space_override = -1;
-  model_type = static_cast<uint8_t>(model % 6);
-  band_index = static_cast<uint8_t>(model_type >= 2 ? model_type - 2 : 0);
+  testpc::start_working_state(model % 6);
   com_port = 0;
-  set_image_defaults();
-  set_model_test_frequencies();
-  free_source_image();
-  clear_source_image();
-  set_default_file_names();
   set_text(data_dir, "A:\\DATA");
-  save_as_source = 0;
-  hot_key_popup = 0;
   hot_key_busy = 0;
-  merge_mode = 0;
-  companion_job = 0;
-  eeprom_display_enabled = 0;
-  merge_source_loaded = 0;
-  source_memory_limit = -1;
-  std::memset(state_blocks_kept, 0, sizeof state_blocks_kept);
-  companion_help_topic = 0;
   pending_command = 0;
-  disk_error = 0;
   free_area_count = static_cast<uint16_t>(free_area_bytes());
 }
 

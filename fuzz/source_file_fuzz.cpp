@@ -3,7 +3,6 @@
 // set and the image as they were; a loaded set saved and loaded again is the same set.
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "files/data_file.h"
 #include "files/image_check.h"
@@ -12,32 +11,12 @@
 #include "image/image.h"
 #include "image/source_image.h"
 #include "state/state.h"
+#include "support/working_state.h"
 
 namespace {
 
 const char* const names[] = {"FUZZ.81S", "FUZZ.91S", "FUZZ.41S", "FUZZ.S"};
 const char* const saved_names[] = {"BACK.81S", "BACK.91S", "BACK.41S", "BACK.S"};
-
-struct SourceSet {
-  uint16_t sizes[source_slots];
-  uint8_t counts[source_slots];
-  std::vector<uint8_t> blocks[source_slots];
-
-  static SourceSet now() {
-    SourceSet set;
-    for (int s = 0; s < source_slots; ++s) {
-      set.sizes[s] = source_block[s] ? source_size[s] : 0;
-      set.counts[s] = source_group_count[s];
-      if (source_block[s]) set.blocks[s].assign(source_block[s], source_block[s] + source_size[s]);
-    }
-    return set;
-  }
-  bool operator==(const SourceSet& o) const {
-    for (int s = 0; s < source_slots; ++s)
-      if (sizes[s] != o.sizes[s] || counts[s] != o.counts[s] || blocks[s] != o.blocks[s]) return false;
-    return true;
-  }
-};
 
 }  // namespace
 
@@ -58,13 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!fuzz::write_host_file(fuzz::data_folder() + "/" + names[which], file, length))
     fuzz::finding("cannot write the input file");
 
-  SourceSet before = SourceSet::now();
+  testpc::SourceSnapshot before = testpc::source_snapshot();
   uint8_t image_before[image_size];
   std::memcpy(image_before, radio_image, image_size);
   int result = load_source_file(names[which], 0);
   if (result != 0) {
     if (result != 1) fuzz::finding("a file that is there did not open");
-    if (!(SourceSet::now() == before)) fuzz::finding("a refused source file changed the source set");
+    if (!(testpc::source_snapshot() == before)) fuzz::finding("a refused source file changed the source set");
     if (std::memcmp(radio_image, image_before, image_size) != 0)
       fuzz::finding("a refused source file changed the image");
     return 0;
@@ -79,12 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (model_type > 5) fuzz::finding("model out of range");
 
   // Saved and loaded again: the same set.
-  SourceSet loaded = SourceSet::now();
+  testpc::SourceSnapshot loaded = testpc::source_snapshot();
   fuzz::machine().clear_script();
   fuzz::script_enters(2);
   if (save_source_file(saved_names[which], 0) != 0) fuzz::finding("the loaded set could not be saved");
   clear_source_image();
   if (load_source_file(saved_names[which], 0) != 0) fuzz::finding("the saved set did not load");
-  if (!(SourceSet::now() == loaded)) fuzz::finding("the saved set loaded differently");
+  if (!(testpc::source_snapshot() == loaded)) fuzz::finding("the saved set loaded differently");
   return 0;
 }

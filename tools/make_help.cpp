@@ -7,7 +7,7 @@
 // The source is plain ASCII. Lines starting with "#" and empty lines before the first topic are comments.
 // "@topic N TITLE" starts topic N (0-139); the lines up to the next "@topic" are its text, with trailing
 // empty lines dropped. Any other line starting with "@" is an error. Topics 0 and 1 are shown by the
-// full-screen viewer (76 columns), every other topic by the topic window (38 columns, at most 70 lines).
+// full-screen viewer (76 columns), every other topic by the topic window (38 columns).
 //
 // The help file: for each topic in number order a NUL byte, the title line and the text lines, each line
 // ended by CR LF. A topic's number is its place in the file, so an unused number gets an empty topic (NUL
@@ -31,7 +31,6 @@ constexpr long file_limit = 60000;        // the loader's help buffer
 constexpr size_t title_limit = 40;        // the loader keeps the first 40 characters of a title
 constexpr size_t full_width = 76;         // text area of the full-screen viewer (topics 0 and 1)
 constexpr size_t window_width = 38;       // text area of the topic window
-constexpr size_t window_lines = 70;       // the topic window shows line k as line k - k/70: no more than 70
 constexpr size_t entry_limit = 29;        // an index entry's text
 constexpr size_t entries_per_index = 50;
 
@@ -323,11 +322,6 @@ bool load_source(const std::string& path, std::vector<Topic>* topics) {
                                           (n <= 1 ? "the full-screen viewer" : "the topic window") + " shows " +
                                           std::to_string(width));
     }
-    if (n > 1 && t.text.size() > window_lines)
-      report(path, t.text_lines[window_lines], "topic " + std::to_string(n) + " has " +
-                                                   std::to_string(t.text.size()) +
-                                                   " lines, the topic window shows at most " +
-                                                   std::to_string(window_lines));
   }
   return true;
 }

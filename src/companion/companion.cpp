@@ -216,18 +216,9 @@ void run_companion_job() {
     run_test_mode();
     return;
   }
-  if (companion_job == 0 && !print_jobs.help_text) return;
-  if (companion_job > 1) return;
-  if (!wait_for_printer(job_slot)) return;
-  int printed = 1;
-  if (companion_job == 0) {
-    show_wait_box("Please wait for printing", "the HELP file.");
-    printed = print_jobs.help_text(companion_help_topic);
-  } else {
-    show_wait_box("Please wait for printing", "the Edit Data.");
-    print_edit_data();
-  }
-  if (printed) finish_print_job();
+  // Job 0 prints the help topic of state block D, job 1 the edit data.
+  if (!print_job_registered(companion_job) || !wait_for_printer(job_slot)) return;
+  run_print_job(companion_job, companion_help_topic);
 }
 
 int hand_back() {
@@ -235,12 +226,9 @@ int hand_back() {
   bool written = write_back_temporary_files();
   // Every job ends itself; one left open must not be lost with the replacement, which skips exit handlers.
   pc::printer_end_job(nullptr);
-  release_for_exit();
-  // The companion's line stands one column further right than the main program's.
-  if (found && written) show_hand_over_screen("          Now Loading Program.        ");
-  restore_cursor_shape();
-  unhook_timer_tick();
-  set_cursor(0, 0);
+  // The companion's line stands one column further right than the main program's; no hand-over screen when
+  // the main program will not follow.
+  prepare_replacement(found && written ? "          Now Loading Program.        " : nullptr);
   if (!written) return end_without_main_program("the work could not be written back to qdx.tmp and qdxs.tmp", false);
   if (!found) return end_without_main_program("the main program qdx71r was not found", true);
   int failed = pc::exec_program(main_program_file);

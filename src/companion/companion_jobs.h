@@ -4,8 +4,8 @@
 // print_edit_data, the job of "Edit data print out.": the caller has found the printer ready and ends the
 // job afterwards (finish_print_job).
 #include "companion/report.h"
+// run_test_mode, test mode and tuning with the radio on the serial line (companion_job 2).
+#include "companion/test_mode.h"
 
-// Test mode and tuning with the radio on the serial line (companion_job 2); companion/test_mode.h.
-void run_test_mode();
 // Makes the print dialog's edit data (F5 in the companion) print here rather than hand over again.
 void install_companion_print_jobs();

@@ -30,13 +30,6 @@ void piece(int indent, const char* text) { print_text(0, indent, text); }
 // The last piece of a line, with its end.
 void last_piece(int indent, const char* text) { print_text(1, indent, text); }
 
-void rule(int indent, int count, char c) {
-  char line[report_row_size + 1];
-  std::memset(line, c, static_cast<size_t>(count));
-  line[count] = 0;
-  last_piece(indent, line);
-}
-
 // A label at indent 6 and its value one blank after it.
 void label_line(const char* label, const char* value) {
   piece(6, label);
@@ -159,10 +152,10 @@ const char* aux_switch_text() {
 
 // A section heading between two rules, after the closing rules of the section before it.
 void next_section(const char* title) {
-  rule(6, 67, '-');
-  rule(6, 67, '=');
+  print_rule(6, 67, '-');
+  print_rule(6, 67, '=');
   last_piece(6, title);
-  rule(6, 67, '=');
+  print_rule(6, 67, '=');
 }
 
 void feature_options_lines() {
@@ -237,9 +230,9 @@ void data_lines() {
 
 void print_feature_page() {
   print_report_header(1);
-  rule(0, 79, '=');
+  print_rule(0, 79, '=');
   last_piece(6, "Freture Option");
-  rule(6, 67, '=');
+  print_rule(6, 67, '=');
   feature_options_lines();
   next_section("Option Signalling");
   option_signalling_lines();
@@ -247,7 +240,7 @@ void print_feature_page() {
   mode_lines();
   next_section("Data");
   data_lines();
-  rule(0, 79, '=');
+  print_rule(0, 79, '=');
   print_form_feed();
 }
 
@@ -279,61 +272,49 @@ void number_piece(int indent, int index) {
   piece(indent, number);
 }
 
-void test_frequency_table_400() {
-  char gap[24];
-  rule(6, 67, '=');
-  last_piece(6, "           |      Frequency        |          |      Frequency     ");
-  last_piece(6, "     No.   |  Receive   Transmit   |    No.   |  Receive   Transmit ");
-  last_piece(6, "-----------------------------------+-------------------------------");
-  for (int h = 0; h < 8; ++h) {
-    number_piece(11, h);
-    piece(4, "|");
-    if (test_slot_empty(h)) {
-      blanks(18, gap);
-      piece(2, gap);
-    } else {
-      test_frequency_pieces(h, false);
-    }
-    piece(3, "|");
-    number_piece(4, h + 8);
-    piece(4, "|");
-    if (test_slot_empty(h + 8)) {
-      blanks(7, gap);
-      last_piece(1, gap);
-    } else {
-      test_frequency_pieces(h + 8, true);
-    }
-  }
-}
-
-void test_frequency_table_fcc() {
-  rule(6, 67, '=');
-  last_piece(6, "     No.   |    FCC    -12.5    |    No.   |    FCC    -12.5       ");
-  last_piece(6, "--------------------------------+----------------------------------");
+// The 16 test slots in two columns of eight: `cells` prints a slot's values (ending the line after the
+// second column); a slot without frequency is `empty_left` or `empty_right` blanks; `gap` blanks stand
+// before the middle rule.
+void test_slot_rows(void (*cells)(int slot, bool ends_line), int empty_left, int empty_right, int gap) {
   for (int h = 0; h < 8; ++h) {
     number_piece(11, h);
     piece(4, "|");
     if (test_slot_empty(h))
-      piece(14, " ");
+      piece(empty_left, "");
     else
-      test_channel_pieces(h, false);
-    piece(5, "|");
+      cells(h, false);
+    piece(gap, "|");
     number_piece(4, h + 8);
     piece(4, "|");
     if (test_slot_empty(h + 8))
-      last_piece(1, " ");
+      last_piece(empty_right, "");
     else
-      test_channel_pieces(h + 8, true);
+      cells(h + 8, true);
   }
 }
 
+void test_frequency_table_400() {
+  print_rule(6, 67, '=');
+  last_piece(6, "           |      Frequency        |          |      Frequency     ");
+  last_piece(6, "     No.   |  Receive   Transmit   |    No.   |  Receive   Transmit ");
+  last_piece(6, "-----------------------------------+-------------------------------");
+  test_slot_rows(test_frequency_pieces, 20, 8, 3);
+}
+
+void test_frequency_table_fcc() {
+  print_rule(6, 67, '=');
+  last_piece(6, "     No.   |    FCC    -12.5    |    No.   |    FCC    -12.5       ");
+  last_piece(6, "--------------------------------+----------------------------------");
+  test_slot_rows(test_channel_pieces, 15, 2, 5);
+}
+
 void system_information_table() {
-  rule(0, 79, '=');
+  print_rule(0, 79, '=');
   last_piece(6, "System Information");
-  rule(6, 67, '=');
+  print_rule(6, 67, '=');
   piece(6, "   System  |  Format        System Name  System Lockout [");
   last_piece(0, aux_switch() != 0 ? "Fixed]" : "Selectable]");
-  rule(6, 67, '-');
+  print_rule(6, 67, '-');
   for (int s = 0; s < system_slots; ++s) {
     number_piece(11, s);
     piece(4, "|");
@@ -354,16 +335,16 @@ void system_information_table() {
 
 void print_test_frequency_page() {
   print_report_header(2);
-  rule(0, 79, '=');
+  print_rule(0, 79, '=');
   piece(6, "Test Frequency  ");
   last_piece(6, model_type == 0 ? "( 900MHz Radio )" : is_400_model() ? "( 400MHz Radio )" : "( 800MHz Radio )");
   if (is_400_model())
     test_frequency_table_400();
   else
     test_frequency_table_fcc();
-  rule(6, 67, '-');
+  print_rule(6, 67, '-');
   system_information_table();
-  rule(6, 67, '-');
+  print_rule(6, 67, '-');
   print_form_feed();
 }
 
@@ -375,7 +356,7 @@ void system_heading(int s, int indent) {
   char number[16];
   std::snprintf(number, sizeof number, "%2d", s + 1);
   print_report_header(page_number);
-  rule(0, 79, '=');
+  print_rule(0, 79, '=');
   piece(indent, "System ");
   piece(0, number);
 }
@@ -383,9 +364,9 @@ void system_heading(int s, int indent) {
 void system_title(int s) {
   system_heading(s, 6);
   print_newline();
-  rule(6, 67, '=');
+  print_rule(6, 67, '=');
   last_piece(6, "System Data");
-  rule(6, 67, '-');
+  print_rule(6, 67, '-');
 }
 
 void end_page() {
@@ -396,7 +377,7 @@ void end_page() {
 // The scan list of a system whose list starts at image offset `list`: "***" for a system not used.
 void scan_list_table(int list) {
   last_piece(6, "Scan List");
-  rule(6, 67, '-');
+  print_rule(6, 67, '-');
   last_piece(6, "           No Scn       No Scn       No Scn       No Scn   ");
   for (int q = 0; q < 8; ++q) {
     for (int column = 0; column < 4; ++column) {
@@ -433,14 +414,14 @@ void block_id_line(const char* label, int record, int offset) {
 }
 
 void repeater_table(int s) {
-  rule(6, 67, '-');
+  print_rule(6, 67, '-');
   if (is_400_model()) {
     last_piece(6, "           Radio Frequency                  Radio Frequency        ");
     last_piece(6, "    No    Receive   Transmit  TEL    No    Receive   Transmit  TEL ");
   } else {
     last_piece(6, "    No    FCC    -12.5    TEL      No    FCC    -12.5    TEL ");
   }
-  rule(6, 67, '-');
+  print_rule(6, 67, '-');
   for (int r = 0; r < 10; ++r) {
     piece(is_400_model() ? 5 : 3, " ");
     repeater_cell(s, r);
@@ -467,26 +448,26 @@ void print_trunking_page(int s) {
   if (!is_400_model()) label_line("Auto TEL Search |", yes_no(bit_of(flags, trk_auto_tel_search_bit)));
   label_line("TA Busy Ch LO   |", bit_of(flags, trk_ta_busy_lockout_bit) ? "Yes" : "No ");
 
-  rule(6, 67, '-');
+  print_rule(6, 67, '-');
   last_piece(6, "    Fix ID      |     ID        Call           Horn        Opt Sig");
-  rule(6, 67, '-');
+  print_rule(6, 67, '-');
   uint16_t fix_flags = get_word(record + fix_id_flags_at);
   fix_id_line("     1st        |", record, fix_id_1st_at, fix_flags, 0);
   fix_id_line("     2nd        |", record, fix_id_2nd_at, fix_flags, 1);
-  rule(6, 67, '-');
+  print_rule(6, 67, '-');
   last_piece(6, "   Block ID's   |     TEL     TX Inhibit      Decode");
-  rule(6, 67, '-');
+  print_rule(6, 67, '-');
   block_id_line("     Start      |", record, 0);
   block_id_line("     Stop       |", record, 1);
 
   if (!bit_of(options, option_scan_fixed_bit) && !bit_of(flags, system_scan_list_bit)) {
-    rule(6, 67, '=');
+    print_rule(6, 67, '=');
     scan_list_table(record + trk_scan_list_at);
   }
 
-  rule(6, 67, '=');
+  print_rule(6, 67, '=');
   last_piece(6, "Repeater Information");
-  rule(6, 67, '-');
+  print_rule(6, 67, '-');
   std::snprintf(text, sizeof text, "%1d", bit_of(flags, trk_area_code_bit) ? 1 : 0);
   label_line(" Area Code     :", text);
   int home = (flags & trk_home_repeater_bits) >> trk_home_repeater_shift;
@@ -496,7 +477,7 @@ void print_trunking_page(int s) {
     std::snprintf(text, sizeof text, "%-2d", home);
   label_line(" Home Repeater :", text);
   repeater_table(s);
-  rule(6, 67, '=');
+  print_rule(6, 67, '=');
   end_page();
 }
 
@@ -515,10 +496,10 @@ void print_conventional_page(int s) {
     label_line("Scan List      |", yes_no(bit_of(flags, system_scan_list_bit)));
   label_line("Auto Telephone |", yes_no(bit_of(flags, conv_auto_telephone_bit)));
   if (!bit_of(options, option_scan_fixed_bit) && !bit_of(flags, system_scan_list_bit)) {
-    rule(6, 67, '-');
+    print_rule(6, 67, '-');
     scan_list_table(record + conv_scan_list_at);
   }
-  rule(6, 67, '=');
+  print_rule(6, 67, '=');
   end_page();
 }
 
@@ -527,9 +508,9 @@ void print_conventional_page(int s) {
 void trunking_table_header(int s, bool continued) {
   system_heading(s, 6);
   last_piece(2, "Trunking");
-  rule(6, 70, '=');
+  print_rule(6, 70, '=');
   last_piece(6, "Group Data");
-  rule(6, 70, '-');
+  print_rule(6, 70, '-');
   last_piece(6, "          ID                         Opt Group");
   last_piece(6, continued ? "F Grp  Enc  Dec   Grp-Name Call Horn Sig Lockout Trnspnd TlkArnd Data"
                           : "F Grp  Enc  Dec  Grp-Name  Call Horn Sig Lockout Trnspnd TlkArnd Data");
@@ -538,9 +519,9 @@ void trunking_table_header(int s, bool continued) {
 void conventional_table_header(int s, bool continued) {
   system_heading(s, 5);
   last_piece(2, "Conventional");
-  rule(5, continued ? 70 : 73, '=');
+  print_rule(5, continued ? 70 : 73, '=');
   last_piece(5, "Group Data");
-  rule(5, continued ? 70 : 73, '-');
+  print_rule(5, continued ? 70 : 73, '-');
   if (is_400_model()) {
     last_piece(5, "         Frequency          QT/DQT                                      ");
     last_piece(5, "F Grp Receive  Transmit   Dec   Enc  Grp-Name Call Horn OptSig Bsy Data");
@@ -565,7 +546,7 @@ void group_rows_of(int s, bool trunking, int indent) {
       conventional_group_row_fcc(s, k, row);
     last_piece(indent, row);
     if (++group_rows < rows_per_page) continue;
-    rule(indent, 67, '-');
+    print_rule(indent, 67, '-');
     end_page();
     if (trunking)
       trunking_table_header(s, true);
@@ -578,7 +559,7 @@ void group_rows_of(int s, bool trunking, int indent) {
 void print_trunking_table(int s) {
   trunking_table_header(s, false);
   group_rows_of(s, true, 6);
-  rule(6, 70, '-');
+  print_rule(6, 70, '-');
   end_page();
 }
 
@@ -589,6 +570,13 @@ void print_conventional_table(int s) {
 }
 
 }  // namespace
+
+void print_rule(int indent, int count, char c) {
+  char line[report_row_size + 1];
+  std::memset(line, c, static_cast<size_t>(count));
+  line[count] = 0;
+  last_piece(indent, line);
+}
 
 void print_report_header(int page) {
   print_page_header(page, series_name);
@@ -685,7 +673,7 @@ void conventional_group_row_fcc(int s, int k, char* row) {
 }
 
 void repeater_cell(int s, int r) {
-  char number[16], gap[24];
+  char number[16];
   std::snprintf(number, sizeof number, "%4d", r + 1);
   bool fcc = !is_400_model();
   piece(fcc ? 4 : 2, number);
@@ -693,8 +681,7 @@ void repeater_cell(int s, int r) {
   int at = exists ? repeater_address(s, r) - image_address_base : -1;
   uint16_t rx = at < 0 ? frequency_none : get_word(at + repeater_rx_at);
   if (at < 0 || no_frequency(rx)) {
-    blanks(fcc ? 18 : 23, gap);
-    piece(fcc ? 5 : 4, gap);
+    piece(fcc ? 23 : 27, "");
     return;
   }
   const char* tel = bit_of(rx, repeater_tel_bit) ? "No " : "Yes";

@@ -16,6 +16,8 @@ constexpr int report_row_size = 80;
 
 // Prints the whole report.
 void print_edit_data();
+// A rule line: `count` (at most report_row_size) times `c` after `indent` blanks, with its end.
+void print_rule(int indent, int count, char c);
 // The header at the top of every page: the page header with the series name, the model, the data file
 // name and the two embedded-message lines.
 void print_report_header(int page);

@@ -459,10 +459,6 @@ int transmitter_off() {
   return 0;
 }
 
-void format_uhf_word(uint16_t word, char* text) {
-  std::snprintf(text, 10, "%8.4f", (word * 12.5 + 300000.0) / 1000.0);
-}
-
 void format_frequency_word(uint16_t word, char* text) {
   if ((word & frequency_value_bits) == frequency_none) {
     std::strcpy(text, "  No Data   ");
@@ -470,7 +466,7 @@ void format_frequency_word(uint16_t word, char* text) {
   }
   char mhz[16];
   if (uhf_radio())
-    format_uhf_word(word, mhz);
+    format_frequency(word, 1, mhz);
   else
     std::snprintf(mhz, sizeof mhz, "%8.4f", channel_word_mhz(model_type, word));
   std::snprintf(text, 24, "%s MHz", mhz);

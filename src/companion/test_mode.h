@@ -103,10 +103,8 @@ bool toggle_transmitter();
 // The transmitter off when it is or may be on, asking Retry or Cancel on a failure; 0 off, 1 cancelled
 // (test_aborted set).
 int transmitter_off();
-// "%8.4f" MHz of a 400 MHz channel word in 12.5 kHz steps; `text` holds at least 10 bytes.
-void format_uhf_word(uint16_t word, char* text);
-// "%8.4f MHz" of a channel word of the radio, or "  No Data   " for a word without a frequency; `text`
-// holds at least 24 bytes.
+// "%8.4f MHz" of a channel word of the radio (a 400 MHz radio's in 12.5 kHz steps), or "  No Data   " for
+// a word without a frequency; `text` holds at least 24 bytes.
 void format_frequency_word(uint16_t word, char* text);
 // The frequency field of the window: the current channel's transmit word while a 400 MHz radio transmits,
 // else its receive word.

@@ -1,10 +1,10 @@
 #include "companion/tuning.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "companion/report.h"
 #include "companion/test_mode.h"
+#include "editors/frequency.h"
 #include "image/image.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
@@ -220,24 +220,13 @@ void print_value(const char* label, int value) {
   print_text(1, 1, text);
 }
 
-void print_rule(char c, int count, int indent) {
-  char line[80];
-  std::memset(line, c, static_cast<size_t>(count));
-  line[count] = 0;
-  print_text(1, indent, line);
-}
-
-// The frequency of a test point for the report: at Test the channel's, "%8.4f" (eight blanks without one).
+// The frequency of a test point for the report: at Test the channel's in 12.5 kHz steps (eight blanks
+// without one).
 void point_frequency_text(int point, bool receive, char* text) {
-  if (point != 0) {
+  if (point != 0)
     std::snprintf(text, 10, "%s", test_point_frequency(point, receive));
-    return;
-  }
-  uint16_t word = receive ? channel_rx_word : channel_tx_word;
-  if ((word & frequency_value_bits) == frequency_none)
-    std::snprintf(text, 10, "        ");
   else
-    format_uhf_word(word, text);
+    format_frequency(receive ? channel_rx_word : channel_tx_word, 1, text);
 }
 
 }  // namespace
@@ -307,11 +296,10 @@ void tuning_menu() {
         break;
       case cmd_esc: discard_slot(menu_under_slot); return;
       case cmd_alt:
-        while (select_test_signal(test_signal) == 1)
-          if (!ask_check_connection()) {
-            discard_slot(menu_under_slot);
-            return;
-          }
+        if (exchange_until_done([] { return select_test_signal(test_signal); }) != 0) {
+          discard_slot(menu_under_slot);
+          return;
+        }
         show_slot(menu_under_slot);
         pending_command = cmd_alt;
         return;
@@ -402,9 +390,9 @@ void adjust_item(int item) {
 void print_tuning_data() {
   // The header of the edit-data report's first page: the model, the data file and the embedded message.
   print_report_header(1);
-  print_rule('=', 79, 0);
+  print_rule(0, 79, '=');
   print_text(1, 6, "Tuning Mode");
-  print_rule('=', 67, 6);
+  print_rule(6, 67, '=');
   print_value("Receive Audio Level                           |", volume);
   print_value("Squelch                                       |", tuning_table[tune_squelch] + 1);
   if (uhf_radio()) {
@@ -430,7 +418,7 @@ void print_tuning_data() {
   print_value("LTR Code Fine Deviation                       |", tuning_table[tune_ltr_fine_deviation] + 1);
   if (!uhf_radio() || long_block)
     print_value("Frequency Adjustment                          |", tuning_table[tune_frequency_adjustment] + 1);
-  print_rule('-', 79, 0);
+  print_rule(0, 79, '-');
   print_form_feed();
 }
 

@@ -119,12 +119,6 @@ void set_flag(int at, uint16_t bit, bool on) {
 // The Decode word as the radio reads it: bit 15 belongs to another field and counts as 1.
 uint16_t decode_tone_word(int at) { return static_cast<uint16_t>(get_word(at + decode_tone_at) | frequency_other_bit); }
 
-bool all_blanks(const char* text) {
-  for (const char* p = text; *p; ++p)
-    if (*p != ' ') return false;
-  return true;
-}
-
 // The text of the row of group k, from the window's column 2, padded to the inside of the frame.
 void row_text(int k, char* out, size_t size) {
   int at = group_record_at(sys, k);
@@ -314,7 +308,7 @@ void edit_receive() {
   show_frequency(sys, cursor.group, freq_receive, place_conv_group, text);
   uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, 8, 1, text);
   if (typed == 255 || pending_command != cmd_enter) return;
-  if (all_blanks(text)) {
+  if (text_all_blank(text, typed)) {
     if (at < 0) return;
     delete_group(sys, cursor.group);
     show_editor_free_area();
@@ -349,7 +343,7 @@ void edit_transmit() {
     return;
   }
   if (typed == 255 || pending_command != cmd_enter) return;
-  if (all_blanks(text)) {
+  if (text_all_blank(text, typed)) {
     // Without a transmit frequency there is nothing to send the encode tone on.
     if (at < 0) return;
     store_frequency(sys, cursor.group, freq_transmit, place_conv_group, "");
@@ -404,7 +398,7 @@ void edit_tone() {
     return;
   }
   if (typed == 255 || pending_command != cmd_enter) return;
-  if (all_blanks(text)) {
+  if (text_all_blank(text, typed)) {
     // The tone store's clear keeps bit 15 of the Decode word for its other field.
     if (at < 0) {
       show_channel_error();

@@ -28,9 +28,6 @@ constexpr char box_lines[7][44] = {
 };
 static_assert(sizeof box_lines[0] == warn_box_width - 1);
 
-// Offset of the flag word in a group record of either kind.
-int group_flags_at(int n) { return system_format(n) == 1 ? trk_group_flags_at : conv_group_flags_at; }
-
 bool ends_the_box(int16_t code) {
   return code == cmd_enter || code == cmd_esc || code == cmd_alt || code == cmd_letter_o;
 }
@@ -54,9 +51,8 @@ void warn_data_group() {
 }
 
 int check_data_group(int n, int k) {
-  int at = group_record_at(n, k);
-  if (at < 0) return 0;
-  int flags_at = at + group_flags_at(n);
+  int flags_at = group_flags_word_at(n, k);
+  if (flags_at < 0) return 0;
   if ((get_word(flags_at) & trk_group_data_bit) == 0) return 0;
   if (get_byte(data_system_at) != n + 1 || get_byte(data_group_at) != k + 1) return 0;
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "editors/feature_options.h"
+#include "editors/trunking_editor.h"
 #include "image/image.h"
 #include "image/storage.h"
 #include "state/state.h"
@@ -176,19 +177,6 @@ int16_t run_error_box(const ErrorBox& b) {
   }
 }
 
-// The image offset of the "Data" flags word of group `group` (1-based) of system `system` (1-based), or -1
-// when the image holds no such group.
-int data_flags_offset(int system, int group) {
-  if (system < 1 || system > system_slots || group < 1 || group > max_group_count) return -1;
-  int n = system - 1;
-  int k = group - 1;
-  int format = system_format(n);
-  if ((format != 1 && format != 2) || !group_exists(n, k)) return -1;
-  int address = group_address(n, k);
-  if (address == 0) return -1;
-  return address - image_address_base + (format == 1 ? trk_group_flags_at : conv_group_flags_at);
-}
-
 // Whether the window may close. It stays after an error box closed with Enter or Alt (pending_command
 // 100, so the window only redraws); Esc there empties the system/group and closes with Esc.
 bool may_close() {
@@ -197,7 +185,7 @@ bool may_close() {
   uint8_t system = get_byte(data_system_at);
   uint8_t group = get_byte(data_group_at);
   if (system == none && group == none) return true;
-  int flags_at = system == none || group == none ? -1 : data_flags_offset(system, group);
+  int flags_at = system == none || group == none ? -1 : group_flags_word_at(system - 1, group - 1);
   if (flags_at >= 0) {
     // The data group must be one whose "Data" switch is "Yes".
     set_word(flags_at, static_cast<uint16_t>(get_word(flags_at) & ~trk_group_data_bit));

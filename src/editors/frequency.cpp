@@ -263,18 +263,22 @@ void clamp_to_band(char* text) {
   format_mhz(mhz, text);
 }
 
-int shift_transmit(int first, int second, int kind) {
+int transmit_from_receive(int first, int second, int kind, double shift_mhz) {
   FrequencyPlace receive;
   if (!find_frequency_word(first, second, freq_receive, kind, &receive)) return freq_no_record;
   if ((get_word(receive.word_offset) & frequency_value_bits) == frequency_none) return freq_rejected;
   char text[9];
   format_place(receive, text);
-  double mhz = read_decimal(text);
-  if (pending_command == cmd_f6) mhz += 5.0;
-  if (pending_command == cmd_shift_f6) mhz += 3.0;
-  format_mhz(mhz, text);
+  format_mhz(read_decimal(text) + shift_mhz, text);
   clamp_to_band(text);
   return store_frequency(first, second, freq_transmit, kind, text);
+}
+
+int shift_transmit(int first, int second, int kind) {
+  double shift_mhz = 0.0;
+  if (pending_command == cmd_f6) shift_mhz = f6_shift_mhz;
+  if (pending_command == cmd_shift_f6) shift_mhz = shift_f6_shift_mhz;
+  return transmit_from_receive(first, second, kind, shift_mhz);
 }
 
 bool is_shift_transmit_key() { return pending_command == cmd_f6 || pending_command == cmd_shift_f6; }

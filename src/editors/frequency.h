@@ -78,9 +78,13 @@ int store_frequency(int first, int second, int which, int kind, const char* text
 // Brings a typed frequency into the band of model_type (one beep when it changed) and rewrites `text` (at
 // least 9 bytes) as "%8.4f".
 void clamp_to_band(char* text);
-// F6 (Rx + 5 MHz) or Shift-F6 (Rx + 3 MHz) by pending_command: the Transmit word of the place becomes the
-// Receive frequency plus the shift, brought into the band. The result of store_frequency; freq_rejected
-// without a Receive frequency.
+// The shifts of F6 and Shift-F6.
+constexpr double f6_shift_mhz = 5.0;
+constexpr double shift_f6_shift_mhz = 3.0;
+// The Transmit word of the place becomes the Receive frequency plus `shift_mhz`, brought into the band. The
+// result of store_frequency; freq_rejected without a Receive frequency.
+int transmit_from_receive(int first, int second, int kind, double shift_mhz);
+// F6 (Rx + 5 MHz) or Shift-F6 (Rx + 3 MHz) by pending_command: transmit_from_receive with that shift.
 int shift_transmit(int first, int second, int kind);
 // Whether pending_command is F6 or Shift-F6, the keys of shift_transmit.
 bool is_shift_transmit_key();

@@ -24,10 +24,7 @@ void draw_window(int source, void (*draw_table)(int slot)) {
   int x = group_copy_col, y = group_copy_row;
   uint8_t a = windows_colour;
   open_slot(window_slot);
-  if (draw_table)
-    draw_table(window_slot);
-  else
-    copy_slot(window_slot, under_slot);
+  draw_table(window_slot);
   draw_window_frame(window_slot, x, y, width, height, "         Group Copy       ");
   put_text_attr(window_slot, x + 1, y + 3, a, "  Grp     ---> Grp [   ]  ");
   char number[16];

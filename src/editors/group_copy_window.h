@@ -12,6 +12,6 @@ extern uint8_t group_copy_row;
 // copies until Esc or Alt (which stay in pending_command). A copy onto an existing group replaces its record;
 // onto a new number it inserts a record (refused with the overflow box when the free area is exhausted, and
 // silently beyond 250 groups); the free-area line is redisplayed after each copy.
-// `draw_table`, when given, draws the editor's table as the image now holds it into an open slot, so that
-// the copies show behind the window; without it the window stands over the screen as it was.
-void group_copy_window(int n, int source, void (*draw_table)(int slot) = nullptr);
+// `draw_table` draws the editor's table as the image now holds it into an open slot, so that the copies
+// show behind the window.
+void group_copy_window(int n, int source, void (*draw_table)(int slot));

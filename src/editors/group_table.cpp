@@ -135,6 +135,14 @@ void draw_window_frame(int slot, int col, int row, int width, int height, const 
   put_hline_attr(slot, col, row + 2, a, width, "\xC7\xC4\xB6");
 }
 
+void put_free_area_line(std::initializer_list<int> slots) {
+  free_area_count = static_cast<uint16_t>(free_area_bytes());
+  char line[32];
+  std::snprintf(line, sizeof line, "Free Area  : %4d bytes", static_cast<int>(free_area_count));
+  for (int slot : slots)
+    if (slot_is_open(slot)) put_text_attr(slot, 3, 3, display_back_colour, line);
+}
+
 void show_editor_error_line(const char* line) {
   beep(1);
   open_slot(editor_table_slot);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "image/image.h"
 
@@ -63,6 +64,10 @@ void check_data_option(int n, int k, int16_t then);
 // The frame of the editors' windows in an open slot: a box with its shadow in the windows colour, `title`
 // (as wide as the inside) on its second line and a separator under it.
 void draw_window_frame(int slot, int col, int row, int width, int height, const char* title);
+
+// free_area_count recomputed from the records and "Free Area  : %4d bytes" written at (3, 3) into those of
+// `slots` that are open, so that every screen kept under an editor shows the count as it now is.
+void put_free_area_line(std::initializer_list<int> slots);
 
 // An error line on row 24 in the screen border colour until a key, which moves nothing.
 void show_editor_error_line(const char* line);

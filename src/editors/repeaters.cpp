@@ -5,6 +5,7 @@
 
 #include "editors/field_text.h"
 #include "editors/frequency.h"
+#include "editors/group_table.h"
 #include "editors/test_frequencies.h"
 #include "image/image.h"
 #include "image/storage.h"
@@ -24,7 +25,6 @@ constexpr int under_slot = 13;    // the screen under the window, shown again wh
 constexpr int window_slot = 14;
 constexpr int warning_under_slot = 16;
 constexpr int warning_slot = 17;
-constexpr int free_area_slots[] = {11, 13, 14, 4};
 
 // Cursor rows: 0 Area Code, 1 Home Repeater, 2-21 repeaters 1-20 (2-11 the left half, 12-21 the right).
 constexpr int area_code_row = 0;
@@ -159,9 +159,6 @@ void draw_window() {
   show_slot(window_slot);
 }
 
-// A typed number at the start of a text, leading blanks skipped; 0 for none.
-int typed_number(const char* text) { return std::atoi(text); }
-
 // Area Code (1 character) and Home Repeater (2 characters); a value out of range is brought to its limit
 // with one beep.
 void edit_system_value(int x, int y) {
@@ -174,7 +171,8 @@ void edit_system_value(int x, int y) {
   }
   int length = edit_field(x + value_col, y + 3 + cursor_row, windows_colour, area ? 1 : 2, 0, text);
   if (length == 255 || pending_command != cmd_enter) return;
-  int value = typed_number(text);
+  // The number at the start of the text, leading blanks skipped; 0 for none.
+  int value = std::atoi(text);
   uint16_t flags = system_flags();
   if (area) {
     if (value > 1) {
@@ -222,7 +220,7 @@ void edit_channel(int x, int y) {
   }
   if (pending_command != cmd_enter) return;
   if (text_has_blank(text, length)) {
-    report_invalid_field();
+    show_invalid_data();
     return;
   }
   if (!make_repeater(k)) return;
@@ -257,13 +255,14 @@ void edit_frequency(int x, int y) {
     return;
   }
   if (text_has_blank(text, length)) {
-    report_invalid_field();
+    show_invalid_data();
     return;
   }
   if (which == freq_receive && !make_repeater(k)) return;
   clamp_to_band(text);
   store_frequency(edited_system, k, which, place_repeater, text);
-  if (which == freq_receive && !has_transmit(k)) fill_transmit_from_receive(edited_system, k, place_repeater);
+  if (which == freq_receive && !has_transmit(k))
+    transmit_from_receive(edited_system, k, place_repeater, f6_shift_mhz);
 }
 
 // "-12.5" (800/900 MHz) and TEL: F2, Space and Shift-F2 switch them on a repeater that exists.
@@ -415,13 +414,7 @@ bool may_leave() {
 
 }  // namespace
 
-void show_free_area() {
-  free_area_count = static_cast<uint16_t>(free_area_bytes());
-  char line[32];
-  std::snprintf(line, sizeof line, "Free Area  : %4d bytes", static_cast<int>(free_area_count));
-  for (int slot : free_area_slots)
-    if (slot_is_open(slot)) put_text(slot, 3, 3, line);
-}
+void show_free_area() { put_free_area_line({editor_under_slot, under_slot, window_slot, editor_home_slot}); }
 
 void edit_repeaters(int n) {
   if (system_format(n) != 1) return;

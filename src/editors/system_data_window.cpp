@@ -381,12 +381,7 @@ void system_name_text(int n, char* out) {
 
 void edit_system_name(int n, int name_at, int col, int row) {
   char text[name_size + 1];
-  std::memset(text, 0, sizeof text);
-  if (get_byte(name_at) != 0xFF) {
-    system_name_text(n, text);
-    // The field's text ends where the name's own bytes end.
-    for (int i = name_size - 1; i >= 0 && get_byte(name_at + i) == 0x00; --i) text[i] = 0;
-  }
+  name_field_text(name_at, text);
   uint8_t typed = edit_field(col, row, windows_colour, name_size, 3, text);
   if (typed != 255 && pending_command == cmd_enter) set_system_name(n, text);
 }

@@ -6,7 +6,6 @@
 
 #include "editors/field_text.h"
 #include "editors/frequency.h"
-#include "files/data_file.h"
 #include "image/image.h"
 #include "state/state.h"
 #include "ui/keys.h"
@@ -131,7 +130,7 @@ bool entry_text_to_store(int entry, const char* text, int length) {
     return false;
   }
   if (text_has_blank(text, length)) {
-    report_invalid_field();
+    show_invalid_data();
     return false;
   }
   return true;
@@ -178,7 +177,7 @@ void edit_frequency(int x, int y) {
   clamp_to_band(text);
   int stored = store_frequency(entry, 0, which, place_test_frequency, text);
   if (which == freq_receive && stored == 0 && transmit_empty(entry))
-    fill_transmit_from_receive(entry, 0, place_test_frequency);
+    transmit_from_receive(entry, 0, place_test_frequency, f6_shift_mhz);
 }
 
 // The first field of `entry`, in its half.
@@ -277,11 +276,6 @@ void toggle_channel_shift(int rx_at, int tx_at) {
   set_frequency_bits(tx_at, get_word(rx_at));
 }
 
-void report_invalid_field() {
-  report_invalid_data();
-  pending_command = cmd_window_moved;
-}
-
 void report_receive_first(int slot) {
   beep(1);
   open_slot(slot);
@@ -289,14 +283,6 @@ void report_receive_first(int slot) {
   show_slot(slot);
   wait_key();
   pending_command = cmd_window_moved;
-}
-
-int fill_transmit_from_receive(int first, int second, int kind) {
-  int16_t key = pending_command;
-  pending_command = cmd_f6;
-  int result = shift_transmit(first, second, kind);
-  pending_command = key;
-  return result;
 }
 
 void edit_test_frequencies() {

@@ -38,11 +38,6 @@ void channel_field_text(uint16_t word, char* text, int size);
 void store_typed_channel(int rx_at, int tx_at, const char* text);
 // The "-12.5" switch of the channel word at `rx_at`; the Transmit word at `tx_at` follows it.
 void toggle_channel_shift(int rx_at, int tx_at);
-// "Invalid Data. Press any key." and the key; pending_command becomes 100, so the key moves nothing.
-void report_invalid_field();
 // One beep and "ERROR!!  First Input Rx Frequency Data.  Press any key" on the key-help line of the screen
 // until a key; `slot` is a free slot to draw with. pending_command becomes 100.
 void report_receive_first(int slot);
-// The Transmit word of the place filled as F6 fills it (Receive + 5 MHz, brought into the band); the result
-// of shift_transmit. pending_command is kept.
-int fill_transmit_from_receive(int first, int second, int kind);

@@ -278,19 +278,11 @@ int trunking_editor(int n) {
 }
 
 void show_editor_free_area() {
-  free_area_count = static_cast<uint16_t>(free_area_bytes());
-  char line[32];
-  std::snprintf(line, sizeof line, "Free Area  : %4d bytes", static_cast<int>(free_area_count));
-  const int kept[2] = {editor_under_slot, editor_home_slot};
-  for (int slot : kept)
-    if (slot_is_open(slot)) put_text_attr(slot, 3, 3, display_back_colour, line);
-  if (slot_is_open(editor_table_slot)) {
-    put_text_attr(editor_table_slot, 3, 3, display_back_colour, line);
-  } else {
-    open_slot(editor_table_slot);
-    put_text_attr(editor_table_slot, 3, 3, display_back_colour, line);
-    show_slot(editor_table_slot);
-  }
+  // Onto the screen too: through the table's slot, opened for it when the table is not being drawn.
+  bool table_open = slot_is_open(editor_table_slot);
+  if (!table_open) open_slot(editor_table_slot);
+  put_free_area_line({editor_under_slot, editor_home_slot, editor_table_slot});
+  if (!table_open) show_slot(editor_table_slot);
 }
 
 int group_record_size(int n) {
@@ -303,4 +295,10 @@ int group_record_at(int n, int k) {
   if (size == 0 || k < 0 || k > last_group_index || !group_exists(n, k)) return -1;
   int at = group_address(n, k) - image_address_base;
   return at >= header_size && at + size <= image_size ? at : -1;
+}
+
+int group_flags_word_at(int n, int k) {
+  int at = group_record_at(n, k);
+  if (at < 0) return -1;
+  return at + (system_format(n) == 1 ? trk_group_flags_at : conv_group_flags_at);
 }

@@ -17,7 +17,6 @@ uint8_t companion_help_topic = 0;
 
 namespace {
 
-
 bool starts_with_qdx(const uint8_t* bytes, long length) {
   return length >= 3 && bytes[0] == 'Q' && bytes[1] == 'D' && bytes[2] == 'X';
 }

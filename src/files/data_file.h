@@ -1,8 +1,9 @@
 // src/files, the files of the system: data, source and temporary files, their checks, the File dialogs and the
 // directory browser; below every editor and the radio link.
 //
-// Data, source and temporary files: the model identifiers and extensions, the byte layouts, and the
-// operations New, Load, Save and Delete of data files and of the temporary data file "qdx.tmp".
+// Data, source and temporary files: the byte layouts (with the model identifiers and extensions of
+// image/model.h), and the operations New, Load, Save and Delete of data files and of the temporary data file
+// "qdx.tmp".
 //
 // Name modes: 0 a bare name in data_dir; 1 the name as given (temporary files, current directory); 2 as 1,
 // for the temporary data file written for test mode.
@@ -75,7 +76,6 @@ int new_data();
 int load_data_file(const char* name, int mode);
 int save_data_file(const char* name, int mode);
 int delete_data_file(const char* name, int mode);
-
 
 // Applies the model of a loaded file: when it differs from the model before, the source set is emptied,
 // except from F1, F2 or F3 to Sp.

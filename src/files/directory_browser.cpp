@@ -175,11 +175,10 @@ Pick pick_name(int kind, int cursor) {
 
 bool scan_directory() {
   dir_count = 0;
-  if (data_extensions[0][0] == 0) build_extension_table();
   // ".910", ".810", ".410", then the source extensions, whatever the current model.
-  for (const auto* table : {data_extensions, source_extensions})
+  for (bool source : {false, true})
     for (int model = 0; model < 3; ++model)
-      if (!add_matches(table[model])) return false;
+      if (!add_matches(extension_of(model, source))) return false;
   if (dir_count == 0) {
     error_file_not_found();
     wait_key();

@@ -113,4 +113,3 @@ int confirm_file_action(int kind) {
   }
   return run_file_action(kind);
 }
-

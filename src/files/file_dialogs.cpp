@@ -30,7 +30,6 @@ constexpr int type_width = 47, type_height = 6;
 constexpr int path_field_type = 5;   // path characters
 constexpr int name_field_type = 4;   // file-name characters
 
-
 const char input_help[] = "Enter:Input  Alt:Abort  Esc:Main";
 
 // The frame the three boxes share: `slot` over a copy of `under`, a double box, then (close_box) the

@@ -21,7 +21,6 @@ void problem(CheckReport* report, const char* format, ...) {
   ++report->count;
 }
 
-
 // Records that carry a number in their first byte, ascending from 1.
 struct NumberedKind {
   const char* record;    // "repeater entry"

@@ -336,11 +336,10 @@ void topic_key(int code) {
 
 // ---- the full-screen viewer ----
 
-// Display lines of a topic in pages: its text lines and a separator after every 20 of them (as the loader
-// counts topics 0 and 1).
+// Display lines of a topic in pages: the loader's count, which for topics 0 and 1 (the ones shown in pages)
+// holds a separator after every 20 text lines.
 int display_line_count(int topic) {
-  int lines = text_line_count(topic);
-  return lines > 0 ? lines + (lines - 1) / (page_lines - 1) : 0;
+  return topic >= 0 && topic < help_topics_loaded ? help_topics[topic].line_count : 0;
 }
 
 void draw_full_text(int topic, int top, int count, int last) {

@@ -23,7 +23,6 @@ constexpr int header_row = 4;
 constexpr int rows_col = 12;
 constexpr int rows_cells = 54;
 constexpr int first_byte_col = 19;
-constexpr int top_row = 6;             // the row of page top + 240
 constexpr int bottom_row = 21;         // the row of page top
 
 constexpr int row_bytes = 16;
@@ -39,15 +38,11 @@ int page_start(int n) { return n - n % page_bytes; }
 uint8_t byte_at(int offset) { return offset >= 0 && offset < image_size ? transfer_image[offset] : blank_byte; }
 
 // "E60_ │ " and the 16 bytes from `start`, ascending.
-void format_byte_row(int start, char* text, size_t size) {
-  int len = std::snprintf(text, size, "%03X_ \xB3 ", (radio_address_base + start) >> 4);
-  for (int i = 0; i < row_bytes && len > 0 && static_cast<size_t>(len) < size; ++i)
-    len += std::snprintf(text + len, size - static_cast<size_t>(len), "%02X ", byte_at(start + i));
-}
-
 void put_byte_row(int slot, int screen_row, int start) {
   char text[80];
-  format_byte_row(start, text, sizeof text);
+  int len = std::snprintf(text, sizeof text, "%03X_ \xB3 ", (radio_address_base + start) >> 4);
+  for (int i = 0; i < row_bytes && len > 0 && static_cast<size_t>(len) < sizeof text; ++i)
+    len += std::snprintf(text + len, sizeof text - static_cast<size_t>(len), "%02X ", byte_at(start + i));
   put_text_width(slot, rows_col, screen_row, rows_cells, text);
 }
 
@@ -66,10 +61,8 @@ int cell_row(int n) { return bottom_row - (n - memory_map_top) / row_bytes; }
 
 void draw_window(int slot) {
   uint8_t a = windows_colour;
-  char line[box_width];
   draw_shadowed_box(slot, box_col, box_row, box_width, box_height, a);
-  center_text("Memory Map", line, box_width - 2);
-  put_text(slot, box_col + 1, box_row + 1, line);
+  put_text_centred(slot, box_col + 1, box_row + 1, box_width - 2, a, "Memory Map");
   put_hline(slot, box_col, box_row + 2, box_width, "\xC7\xC4\xB6");
   put_text(slot, first_byte_col, header_row, "_0 _1 _2 _3 _4 _5 _6 _7 _8 _9 _A _B _C _D _E _F");
   put_hline(slot, box_col, header_row + 1, box_width, "\xC7\xC4\xB6");
@@ -150,32 +143,18 @@ int moved_cursor(int16_t code, int n) {
   }
 }
 
-// The page follows the cursor: a row that comes into view one step below or above the page scrolls the
-// rows by one line; a cursor further away, or `full`, redraws every row.
-void follow_cursor(int n, bool full) {
+// The page follows the cursor: a cursor below the page makes its row the bottom row, one at or beyond the
+// page's end its row the top row. Whenever the page moves every row is written again; the terminal is sent
+// only the cells that changed, so a page moved by one row costs what a one-line scroll would.
+void follow_cursor(int n) {
   int old_top = memory_map_top;
-  int scroll = 0;   // -1: the rows move up and a new bottom row comes in; 1: they move down, a new top row
-  if (n < old_top) {
+  if (n < old_top)
     memory_map_top = row_start(n);
-    if (old_top - n <= row_bytes) scroll = -1;
-    else full = true;
-  } else if (n >= old_top + page_bytes) {
+  else if (n >= old_top + page_bytes)
     memory_map_top = row_start(n) - (page_bytes - row_bytes);
-    if (n - old_top < page_bytes + row_bytes) scroll = 1;
-    else full = true;
-  }
   memory_map_cursor = n;
   open_slot(map_slot);
-  if (full) {
-    put_all_rows(map_slot);
-  } else if (scroll != 0) {
-    char text[80];
-    format_byte_row(scroll < 0 ? memory_map_top : memory_map_top + page_bytes - row_bytes, text, sizeof text);
-    if (scroll < 0)
-      scroll_up_line(map_slot, rows_col, top_row, rows_col + rows_cells - 1, bottom_row, text);
-    else
-      scroll_down_line(map_slot, rows_col, top_row, rows_col + rows_cells - 1, bottom_row, text);
-  }
+  if (memory_map_top != old_top) put_all_rows(map_slot);
   put_address_mark(map_slot);
   show_slot(map_slot);
 }
@@ -197,6 +176,6 @@ void edit_memory_map() {
       pending_command = code;
       return;
     }
-    follow_cursor(moved_cursor(code, memory_map_cursor), code == cmd_page_up);
+    follow_cursor(moved_cursor(code, memory_map_cursor));
   }
 }

@@ -358,7 +358,8 @@ int run_exchange(int direction) {
                                    : (hooks()->write_password && !hooks()->write_password());
         if (stop) {
           send_end_command();
-          return exchange_no_password;
+          // A stop asked for while the password was asked for is that stop, not a missing password.
+          return exchange_stop_requested ? exchange_interrupted : exchange_no_password;
         }
       }
       if (hooks()->blocks_start) hooks()->blocks_start(direction);
@@ -381,6 +382,8 @@ int run_exchange(int direction) {
 int radio_exchange(int direction, const ExchangeUser* user) {
   exchange_user = user;
   exchange_end_acknowledged = false;
+  // Nothing of an earlier exchange is reported as this one's fault or reply.
+  start_fault(step_none, -1);
   std::memset(last_model_reply, 0, sizeof last_model_reply);
   uint8_t model_before = model_type;
   uint8_t band_before = band_index;

@@ -49,7 +49,7 @@ enum ExchangeResult {
   exchange_cancelled = 1,        // a step failed and the user did not retry it
   exchange_refused = 2,          // the user would not go on with the radio's model
   exchange_no_password = 3,      // no password was given, or the radio refused it (Read); the user stopped (Write)
-  exchange_interrupted = 4,      // exchange_stop_requested
+  exchange_interrupted = 4,      // exchange_stop_requested (also when it came while a password was asked for)
 };
 
 // The step of the exchange a failure happened in.
@@ -63,7 +63,8 @@ enum ExchangeStep : uint8_t {
   step_end_command,
 };
 
-// The last failure of a step: what the PC waited for and what the radio answered.
+// The last failure of a step in the exchange that runs or ran last (step_none when none failed): what the PC
+// waited for and what the radio answered.
 struct ExchangeFault {
   uint8_t step;               // ExchangeStep
   int8_t block;               // 0-47 for the block steps, else -1
@@ -77,7 +78,7 @@ struct ExchangeFault {
 extern ExchangeFault exchange_fault;
 
 // One line that says in which step the exchange failed and what the radio answered, such as
-// "block 20 (radio address EC00): no answer after 4 of 132 bytes". Returns `out`.
+// "block 20 (radio address F000): the answer stopped after 4 of 132 bytes (57 F0 00 80)". Returns `out`.
 const char* describe_exchange_fault(const ExchangeFault& fault, char* out, int size);
 
 // Whether the radio acknowledged an end command in the last exchange (it left programming mode).

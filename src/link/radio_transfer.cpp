@@ -75,7 +75,7 @@ void give_source_extension() {
   name[file_name_size - 1] = 0;
   cut_extension(name);
   size_t length = std::strlen(name);
-  std::snprintf(name + length, sizeof name - length, "%s", source_extensions[model_type]);
+  std::snprintf(name + length, sizeof name - length, "%s", extension_of(model_type, true));
   set_text(source_file_name, name);
 }
 

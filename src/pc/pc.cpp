@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <string>
 
@@ -71,6 +72,27 @@ void pump(bool for_keys) {
 }
 
 }  // namespace
+
+uint64_t HostBackend::now_us() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1'000'000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+LocalTime HostBackend::local_time() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm tm{};
+  localtime_r(&ts.tv_sec, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+          static_cast<int>(ts.tv_nsec / 10'000'000)};
+}
+
+void HostBackend::wait(uint64_t deadline_us, bool /*for_keys*/) {
+  if (deadline_us <= now_us()) return;
+  timespec ts{static_cast<time_t>(deadline_us / 1'000'000), static_cast<long>((deadline_us % 1'000'000) * 1000)};
+  clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+}
 
 void set_backend(Backend* backend) {
   current_backend = backend;

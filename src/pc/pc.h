@@ -140,6 +140,15 @@ class Backend {
   virtual void resume() {}                                 // take it again
 };
 
+// The host's clocks for a back end: the monotonic clock and the local time. A program without a screen or a
+// keyboard (qdxtool) runs on this alone; its waits sleep until the deadline, and a signal cuts them short.
+class HostBackend : public Backend {
+ public:
+  uint64_t now_us() override;
+  LocalTime local_time() override;
+  void wait(uint64_t deadline_us, bool for_keys) override;
+};
+
 void set_backend(Backend* backend);
 Backend* backend();
 

@@ -110,16 +110,33 @@ bool executable_file(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// The first word of a command: the program the shell will run.
-std::string first_word(const std::string& command) {
-  size_t begin = command.find_first_not_of(" \t");
-  if (begin == std::string::npos) return "";
-  size_t end = command.find_first_of(" \t", begin);
-  return command.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+// A word of the form NAME=value: a variable the shell sets for the program that follows.
+bool is_assignment(const std::string& word) {
+  size_t equals = word.find('=');
+  if (equals == 0 || equals == std::string::npos || (word[0] >= '0' && word[0] <= '9')) return false;
+  for (size_t i = 0; i < equals; ++i) {
+    char c = word[i];
+    if (c != '_' && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z') && !(c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+// The program the shell runs for a command: its first word after any variable assignments ("LC_ALL=C lp -o
+// raw" runs lp); empty for none.
+std::string program_word(const std::string& command) {
+  size_t end = 0;
+  for (;;) {
+    size_t begin = command.find_first_not_of(" \t", end);
+    if (begin == std::string::npos) return "";
+    end = command.find_first_of(" \t", begin);
+    std::string word = command.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    if (!is_assignment(word)) return word;
+    if (end == std::string::npos) return "";
+  }
 }
 
 bool program_found(const std::string& command) {
-  std::string word = first_word(command);
+  std::string word = program_word(command);
   if (word.empty()) return false;
   if (word.find('/') != std::string::npos) return executable_file(word);
   const char* path_env = getenv("PATH");
@@ -212,7 +229,7 @@ void move_fd(int from, int to) {
 }
 
 int deliver_to_command(const std::string& command, const std::string& bytes, std::string* why) {
-  std::string program = first_word(command);
+  std::string program = program_word(command);
   // Its standard error goes to an unnamed temporary file: a command that writes much cannot hold up the job,
   // and nothing reaches the screen. Its standard output is dropped for the same reason.
   FILE* errors = tmpfile();

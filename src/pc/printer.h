@@ -33,9 +33,9 @@ enum PrinterStatus : uint8_t {
 
 // ---- INT 17h (printer 0) -------------------------------------------------------------------------------
 // AH=02h: the status. printer_not_busy (with printer_selected) only when a job can really be delivered now:
-// the file's folder exists and the file can be opened for appending, the command's program is found, the
-// PDF's folder is writable. Otherwise printer_io_error, with printer_out_of_paper for a full disk and
-// printer_timeout when no printer is configured.
+// the file's folder exists and the file can be opened for appending, the command's program (its first word
+// after any NAME=value assignments) is found, the PDF's folder is writable. Otherwise printer_io_error, with
+// printer_out_of_paper for a full disk and printer_timeout when no printer is configured.
 uint8_t printer_status();
 // AH=00h: prints one character: it joins the current job (the first byte after an end starts a new one).
 void printer_output(uint8_t byte);

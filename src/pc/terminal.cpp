@@ -13,7 +13,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "pc/config.h"
 #include "pc/cp437.h"
@@ -150,12 +149,6 @@ void make_raw(termios* t) {
   t->c_cc[VTIME] = 0;
 }
 
-uint64_t monotonic_us() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint64_t>(ts.tv_sec) * 1'000'000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
-}
-
 int ms_until(uint64_t deadline_us, uint64_t now) {
   if (deadline_us <= now) return 0;
   uint64_t ms = (deadline_us - now + 999) / 1000;
@@ -282,12 +275,12 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
     // Does the terminal speak the kitty protocol? It answers "CSI ? flags u" before the device attributes;
     // a terminal that does not answers only the attributes.
     write_all("\x1b[?u\x1b[c");
-    uint64_t until = monotonic_us() + static_cast<uint64_t>(options.query_timeout_ms) * 1000u;
+    uint64_t until = now_us() + static_cast<uint64_t>(options.query_timeout_ms) * 1000u;
     Answers answers;
     std::string got;
     while (!answers.attributes) {
       pollfd p{fd, POLLIN, 0};
-      int timeout = ms_until(until, monotonic_us());
+      int timeout = ms_until(until, now_us());
       if (timeout == 0) break;
       int r = poll(&p, 1, timeout);
       if (r < 0 && errno == EINTR) continue;
@@ -412,18 +405,6 @@ void TerminalBackend::show_too_small() {
   }
   write_all(out);
   message_shown_ = true;
-}
-
-uint64_t TerminalBackend::now_us() { return monotonic_us(); }
-
-LocalTime TerminalBackend::local_time() {
-  timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  time_t seconds = ts.tv_sec;
-  std::tm tm{};
-  localtime_r(&seconds, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-          static_cast<int>(ts.tv_nsec / 10'000'000)};
 }
 
 void TerminalBackend::present() {

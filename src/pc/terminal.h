@@ -32,7 +32,8 @@ std::string too_small_message(int cols, int rows);
 // corner, and the cursor at the frame's cursor, where the shell starts.
 std::string shell_screen(const Frame& frame, int rows);
 
-class TerminalBackend : public Backend {
+// On the host's clocks (HostBackend); its waits also read the terminal.
+class TerminalBackend : public HostBackend {
  public:
   TerminalBackend() = default;
   TerminalBackend(const TerminalBackend&) = delete;
@@ -50,8 +51,6 @@ class TerminalBackend : public Backend {
   bool too_small() const { return too_small_; }
 
   // pc::Backend
-  uint64_t now_us() override;
-  LocalTime local_time() override;
   void wait(uint64_t deadline_us, bool for_keys) override;
   void present() override;
   void bell() override;

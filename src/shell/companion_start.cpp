@@ -72,8 +72,8 @@ void resume_after_failed_exec(const bool* was_open) {
     if (was_open[n]) open_slot(n);
 }
 
-}  // namespace
-
+// The screen while either program replaces itself with the other: blank (slot 90), and off drive C the
+// "Now Loading Program." box in slot 70 with `loading_line` on its middle row.
 void show_hand_over_screen(const char* loading_line) {
   open_slot(blank_slot);
   blank_slot_screen(blank_slot);
@@ -85,6 +85,16 @@ void show_hand_over_screen(const char* loading_line) {
   draw_box(loading_slot, col, row, width, height, windows_colour);
   put_text_attr(loading_slot, col + 1, row + 2, windows_colour, loading_line);
   show_slot(loading_slot);
+}
+
+}  // namespace
+
+void prepare_replacement(const char* loading_line) {
+  release_for_exit();
+  if (loading_line) show_hand_over_screen(loading_line);
+  restore_cursor_shape();
+  unhook_timer_tick();
+  set_cursor(0, 0);
 }
 
 int find_companion_program() {
@@ -115,12 +125,8 @@ void hand_over_to_companion(int job) {
 
   bool was_open[freed_slots];
   for (int n = 0; n < freed_slots; ++n) was_open[n] = slot_is_open(n);
-  release_for_exit();
   // Centred in the box's 38 columns.
-  show_hand_over_screen("         Now Loading Program.");
-  restore_cursor_shape();
-  unhook_timer_tick();
-  set_cursor(0, 0);
+  prepare_replacement("         Now Loading Program.");
   pc::exec_program(companion_program);
 
   companion_job = job_before;

@@ -24,6 +24,8 @@ void hand_over_to_companion(int job);
 // out." with Ok and a ready printer hands over with job 1.
 void install_edit_data_print_job();
 
-// The screen while either program replaces itself with the other: blank (slot 90: NUL characters, attribute
-// 7), and off drive C the "Now Loading Program." box in slot 70 with `loading_line` on its middle row.
-void show_hand_over_screen(const char* loading_line);
+// What either program does just before it replaces itself with the other: release_for_exit, the hand-over
+// screen (blank: slot 90, NUL characters, attribute 7; off drive C also the "Now Loading Program." box in
+// slot 70 with `loading_line` on its middle row; no screen for nullptr), then the cursor shape and the timer
+// tick given back and the cursor at (0, 0).
+void prepare_replacement(const char* loading_line);

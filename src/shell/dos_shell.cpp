@@ -9,17 +9,15 @@ namespace {
 
 constexpr int shell_slot = 70;
 
-// A blank screen (NUL in light grey on black) with the double box of the note on rows 0-4, characters only.
+constexpr uint8_t light_grey = 7;
+
+// A blank screen (NUL in light grey on black) with the double box of the note on rows 0-4, in the same grey.
 void show_shell_screen() {
-  char line[39];
   open_slot(shell_slot);
   fill_slot_chars(shell_slot, 0);
-  fill_slot_attrs(shell_slot, 7);
-  put_hline(shell_slot, 20, 0, 40, "\xC9\xCD\xBB");
-  for (int row = 1; row <= 3; ++row) put_hline(shell_slot, 20, row, 40, "\xBA \xBA");
-  put_hline(shell_slot, 20, 4, 40, "\xC8\xCD\xBC");
-  center_text("Type EXIT to return to MXT", line, 38);
-  put_text(shell_slot, 21, 2, line);
+  fill_slot_attrs(shell_slot, light_grey);
+  draw_box(shell_slot, 20, 0, 40, 5, light_grey);
+  put_text_centred(shell_slot, 21, 2, 38, light_grey, "Type EXIT to return to MXT");
   show_slot(shell_slot);
 }
 

@@ -45,15 +45,8 @@ void exit_dialog() {
     draw_exit_box(ok);
     show_slot(box_slot);
     get_command();
+    if (leave_on_esc_or_alt(kept_slot)) return;
     int16_t code = pending_command;
-    if (code == cmd_alt) {
-      show_slot(kept_slot);
-      return;
-    }
-    if (code == cmd_esc) {
-      discard_slot(kept_slot);
-      return;
-    }
     if (code == cmd_left || code == cmd_right) {
       ok = !ok;
       continue;

@@ -20,6 +20,7 @@
 #include "shell/exit_dialog.h"
 #include "shell/home_screen.h"
 #include "shell/menu_bar.h"
+#include "shell/setup.h"
 #include "shell/title_screen.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
@@ -109,7 +110,7 @@ void load_settings() {
   colour_mode = record[10];
   com_port = record[11];
   // COM2 stored on a PC with one serial port falls back to COM1 without a message.
-  if (com_port != 0 && ((pc::equipment_word() >> 9) & 7) <= 1) com_port = 0;
+  if (com_port != 0 && !second_serial_port_exists()) com_port = 0;
   std::memset(data_dir, 0, sizeof data_dir);
   std::memcpy(data_dir, record + 12, 28);
   std::memset(help_path, 0, sizeof help_path);

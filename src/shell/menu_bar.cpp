@@ -3,14 +3,14 @@
 #include <cstring>
 #include <iterator>
 
+#include "editors/embedded_message.h"
+#include "editors/feature_options.h"
+#include "editors/test_frequencies.h"
 #include "files/data_file.h"
 #include "files/file_dialogs.h"
 #include "image/image.h"
 #include "image/source_image.h"
 #include "image/storage.h"
-#include "editors/embedded_message.h"
-#include "editors/feature_options.h"
-#include "editors/test_frequencies.h"
 #include "link/memory_map.h"
 #include "link/radio_transfer.h"
 #include "shell/companion_start.h"
@@ -187,15 +187,9 @@ void open_help_entry() {
     pending_command = cmd_esc;
     return;
   }
-  pending_command = 1;
-  hot_key_popup = 1;
-  hot_key_windows.help();
-  hot_key_popup = 0;
-  // As after the F1 hot key: Esc in help goes on to the home screen, anything else redraws the menu.
-  if (exit_requested)
-    pending_command = cmd_esc;
-  else if (pending_command != cmd_esc)
-    pending_command = cmd_redraw;
+  // As the F1 hot key: Esc in help goes on to the home screen, anything else redraws the menu.
+  pending_command = cmd_f1;
+  serve_hot_keys();
 }
 
 // An entry the menu does not have closes the menus.

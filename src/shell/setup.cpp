@@ -21,24 +21,9 @@ constexpr int editor_slot = 62;
 constexpr int path_kept_slot = 67;
 constexpr int path_box_slot = 68;
 
-const char choice_help[] = "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main";
 const char editor_help[] = "Arrows:Move  Space,F2:Change  F10:Default  Alt:Abort  Esc:Main";
 const char editor_shift_help[] = "F2:Change";
 const char path_help[] = "Enter:Input  Alt:Abort  Esc:Main";
-
-// Esc and Alt leave a Setup window: Esc for the home screen (the kept screen goes), Alt back to the menu
-// (the kept screen is shown again). True when `code` was one of them.
-bool leave_on_esc_or_alt(int16_t code, int kept_slot) {
-  if (code == cmd_esc) {
-    discard_slot(kept_slot);
-    return true;
-  }
-  if (code == cmd_alt) {
-    show_slot(kept_slot);
-    return true;
-  }
-  return false;
-}
 
 // ---- The two-choice boxes: 36 x 7 at row 4, the title on row 6, the choices on row 8 ----
 
@@ -68,7 +53,7 @@ void draw_choice_box(int slot, const ChoiceBox& b, int selection) {
   for (int i = 0; i < 2; ++i)
     put_char_attr(slot, b.hot_col[i], choice_row + 4, a, static_cast<uint8_t>(b.choices[b.hot_col[i] - b.choices_col]));
   fill_attr(slot, b.bar_col[selection], choice_row + 4, feature_highlight_colour, b.bar_cells[selection]);
-  set_help_line(slot, choice_help, "");
+  set_help_line(slot, menu_key_help, "");
 }
 
 // One redraw: the box over the kept screen, shown.
@@ -222,8 +207,10 @@ void show_monochrome_refusal() {
 
 }  // namespace
 
+bool second_serial_port_exists() { return ((pc::equipment_word() >> 9) & 7) > 1; }
+
 void setup_com_port() {
-  if (((pc::equipment_word() >> 9) & 7) <= 1) {
+  if (!second_serial_port_exists()) {
     com_port = 0;
     show_no_com2_box();
     get_command();
@@ -267,7 +254,7 @@ void setup_display_colour() {
     show_choice_box(mode_box_slot, colour_kept_slot, mode_box, selection);
     get_command();
     int16_t code = pending_command;
-    if (leave_on_esc_or_alt(code, colour_kept_slot)) return;
+    if (leave_on_esc_or_alt(colour_kept_slot)) return;
     if (code == cmd_left || code == cmd_right) {
       selection ^= 1;
       continue;
@@ -316,7 +303,7 @@ void edit_colours() {
       continue;
     }
     after_alt_key = is_alt_function_key(code);
-    if (leave_on_esc_or_alt(code, mode_box_slot)) return;
+    if (leave_on_esc_or_alt(mode_box_slot)) return;
     int picked = role_of_letter(key_char);
     if (picked >= 0) {
       row = picked;
@@ -340,9 +327,8 @@ void setup_help_path() {
     path[dir_size - 1] = 0;
     draw_path_box(path);
     edit_field(33, 9, windows_colour, 28, 5, path);
-    int16_t code = pending_command;
-    if (leave_on_esc_or_alt(code, path_kept_slot)) return;
-    if (code != cmd_enter) continue;
+    if (leave_on_esc_or_alt(path_kept_slot)) return;
+    if (pending_command != cmd_enter) continue;
     int found = check_path(path, help_file_name);
     if (found == 0) {
       set_text(help_path, path);

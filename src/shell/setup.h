@@ -4,6 +4,8 @@
 // writes them to the settings file when it ends or hands over to the companion.
 #pragma once
 
+// Whether the PC has a COM2: the equipment word counts at least two serial ports.
+bool second_serial_port_exists();
 // Communication port: COM1 or COM2; on a PC with one serial port COM1 is forced with the "There is no COM2
 // port." box.
 void setup_com_port();

@@ -33,24 +33,40 @@ const uint8_t block_800_900[10] = {0, 1, 5, 6, 7, 8, 9, 10, 15, 16};
 const uint8_t block_400_short[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16};
 const uint8_t block_400_long[17] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 10, 15, 16};
 
-// Tuning item codes and the tuning_table entry each adjusts.
+// Tuning item codes, the tuning_table entry each adjusts, and its name in the log.
 struct Item {
   uint8_t code;
   uint8_t index;
+  const char* name;
 };
-const Item items[] = {{0x16, 0},  {0x12, 1},  {0x13, 2},  {0x14, 3},  {0x22, 4},  {0x17, 5},
-                      {0x18, 6},  {0x19, 7},  {0x1A, 8},  {0x1B, 9},  {0x1C, 10}, {0x1E, 11},
-                      {0x1F, 12}, {0x20, 13}, {0x21, 14}};
-
-const char* const item_names[] = {"Squelch", "RF Power", "RF Power Low", "RF Power Center", "RF Power Hi",
-                                  "Maximum Deviation", "DQT Balance", "QT Fine Deviation", "DQT Fine Deviation",
-                                  "LTR Code Fine Deviation", "Frequency Adjustment", "Receive Sensitivity",
-                                  "Receive Sensitivity Low", "Receive Sensitivity Center", "Receive Sensitivity Hi"};
+const Item items[] = {
+    {0x16, 0, "Squelch"},
+    {0x12, 1, "RF Power"},
+    {0x13, 2, "RF Power Low"},
+    {0x14, 3, "RF Power Center"},
+    {0x22, 4, "RF Power Hi"},
+    {0x17, 5, "Maximum Deviation"},
+    {0x18, 6, "DQT Balance"},
+    {0x19, 7, "QT Fine Deviation"},
+    {0x1A, 8, "DQT Fine Deviation"},
+    {0x1B, 9, "LTR Code Fine Deviation"},
+    {0x1C, 10, "Frequency Adjustment"},
+    {0x1E, 11, "Receive Sensitivity"},
+    {0x1F, 12, "Receive Sensitivity Low"},
+    {0x20, 13, "Receive Sensitivity Center"},
+    {0x21, 14, "Receive Sensitivity Hi"},
+};
 
 const Item* find_item(uint8_t code) {
   for (const Item& i : items)
     if (i.code == code) return &i;
   return nullptr;
+}
+
+// The 400 MHz radios' RF Power and Receive Sensitivity at the Test Freq point: the Low, Center and Hi points
+// (the next three entries) go with the value.
+bool moves_test_points(const Radio& r) {
+  return r.family == Family::mhz400 && (r.item_code == 0x12 || r.item_code == 0x1E);
 }
 
 // Bytes a command takes, by its first byte; 0 for a byte that starts no command.
@@ -125,8 +141,7 @@ void step_item(Radio& r, bool up, uint64_t now) {
   uint8_t& v = r.working[r.item];
   if (up ? v == 255 : v == 0) return;
   v = static_cast<uint8_t>(up ? v + 1 : v - 1);
-  // At the Test Freq point the Low, Center and Hi points of the 400 MHz four-point items move along.
-  if (r.family == Family::mhz400 && (r.item_code == 0x12 || r.item_code == 0x1E)) {
+  if (moves_test_points(r)) {
     for (int i = 1; i <= 3; ++i) {
       uint8_t& p = r.working[r.item + i];
       if (up ? p < 255 : p > 0) p = static_cast<uint8_t>(up ? p + 1 : p - 1);
@@ -138,7 +153,7 @@ void step_item(Radio& r, bool up, uint64_t now) {
 void store_item(Radio& r, uint64_t now) {
   if (r.item < 0) return;
   int last = r.item;
-  if (r.family == Family::mhz400 && (r.item_code == 0x12 || r.item_code == 0x1E)) last = r.item + 3;
+  if (moves_test_points(r)) last = r.item + 3;
   radio_log(r, now, "item %02Xh (%s) stored: %d (was %d)", r.item_code, item_name(r.item_code), r.working[r.item],
             r.stored[r.item]);
   for (int i = r.item; i <= last; ++i) r.stored[i] = r.working[i];
@@ -457,9 +472,8 @@ void radio_log(Radio& radio, uint64_t now_us, const char* format, ...) {
 }
 
 const char* item_name(uint8_t code) {
-  for (size_t i = 0; i < sizeof items / sizeof items[0]; ++i)
-    if (items[i].code == code) return item_names[i];
-  return nullptr;
+  const Item* item = find_item(code);
+  return item ? item->name : nullptr;
 }
 
 // ---- alignment values ---------------------------------------------------------------------------------

@@ -1,7 +1,6 @@
 // src/state, the working state: the globals of both programs that every screen reads and writes (model, port,
 // colours, folders, file names, merge mode, the hand-over job, exit and disk-error flags); above the stand-in PC only.
 //
-// The working state of the main program: the globals that every screen reads and writes.
 // Texts are fixed-size NUL-padded byte arrays; every default is written by clearing the whole array and
 // appending the default text.
 #pragma once

@@ -8,7 +8,6 @@
 #include <string.h>
 #include <strings.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -384,29 +383,6 @@ int command_new(const char* word, const char* host) {
 
 // ---- the radio commands -----------------------------------------------------------------------------------
 
-// The stand-in PC without a screen: the real clock, and sleeps that a signal cuts short.
-class LinePc : public pc::Backend {
- public:
-  uint64_t now_us() override {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
-  }
-  pc::LocalTime local_time() override {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm t{};
-    localtime_r(&ts.tv_sec, &t);
-    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
-            static_cast<int>(ts.tv_nsec / 10'000'000)};
-  }
-  void wait(uint64_t deadline_us, bool /*for_keys*/) override {
-    if (deadline_us <= now_us()) return;
-    timespec ts{static_cast<time_t>(deadline_us / 1'000'000), static_cast<long>((deadline_us % 1'000'000) * 1000)};
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
-  }
-};
-
 struct RadioOptions {
   const char* file = nullptr;
   const char* port = nullptr;
@@ -442,7 +418,8 @@ struct RadioRun {
 };
 RadioRun radio_run;
 
-LinePc line_pc;
+// The stand-in PC without a screen: the host's clocks, and sleeps that a signal cuts short.
+pc::HostBackend line_pc;
 
 void on_stop_signal(int) {
   // The first stops at the next block, the second at once.
@@ -983,9 +960,9 @@ int parse_radio_options(const char* command, int argc, char** argv, RadioOptions
 // ---- the report ---------------------------------------------------------------------------------------------
 
 // The clock of the page headers: the real one, or the --date given.
-class ReportPc : public LinePc {
+class ReportPc : public pc::HostBackend {
  public:
-  pc::LocalTime local_time() override { return fixed ? date : LinePc::local_time(); }
+  pc::LocalTime local_time() override { return fixed ? date : HostBackend::local_time(); }
   bool fixed = false;
   pc::LocalTime date{};
 };

@@ -168,6 +168,18 @@ int check_path(char* path, const char* file_name) {
   return -4;
 }
 
+bool leave_on_esc_or_alt(int kept_slot) {
+  if (pending_command == cmd_esc) {
+    discard_slot(kept_slot);
+    return true;
+  }
+  if (pending_command == cmd_alt) {
+    show_slot(kept_slot);
+    return true;
+  }
+  return false;
+}
+
 // ---- Message and error boxes ----
 
 namespace {

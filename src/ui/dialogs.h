@@ -26,6 +26,11 @@ struct DialogShape {
 // and the bar on the left button when `left`.
 void draw_dialog(int slot, const DialogShape& d, uint8_t attr, const char* line1, const char* line2, bool left);
 
+// Esc and Alt leave a window that keeps the screen under it in `kept_slot`: Esc drops that screen (the
+// screens unwind to the home screen, which redraws), Alt shows it again (back to the menu). True when
+// pending_command is either; the key stays in pending_command.
+bool leave_on_esc_or_alt(int kept_slot);
+
 int ask_ok_cancel(int s, uint8_t attr, const char* line1, const char* line2);
 int ask_yes_no(int s, uint8_t attr, const char* line1, const char* line2);
 int ask_retry_cancel(int s, uint8_t attr, const char* line1, const char* line2);

@@ -123,6 +123,8 @@ void run_hot_key_window(void (*window)(), int16_t code) {
   hot_key_busy = 0;
 }
 
+}  // namespace
+
 // F1 help, F3 exit, F4 save, F5 print, served on every screen. A window a program does not have is
 // delivered as a redraw.
 void serve_hot_keys() {
@@ -152,6 +154,8 @@ void serve_hot_keys() {
   else if (pending_command != cmd_esc)
     pending_command = cmd_redraw;
 }
+
+namespace {
 
 void wait_for_key_or_shift(bool with_clock) {
   uint8_t first = last_held;
@@ -260,7 +264,6 @@ void redraw_help_line(int slot) {
     put_text_width(slot, 2, 24, 78, help_line_text);
   }
 }
-
 
 void reset_keyboard_state() {
   pending_command = 0;

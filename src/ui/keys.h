@@ -41,6 +41,10 @@ enum : int16_t {
 };
 
 void get_command();
+// What get_command does after reading F1, F3, F4 or F5 (in pending_command): the hot key's window, as the
+// windows already open allow, then Esc when Exit was confirmed, else -99 (redraw) unless the window left
+// Esc. Other codes stay. Entries that open a hot-key window from a menu call it too.
+void serve_hot_keys();
 void wait_key();
 void wait_any_key();
 int no_key_waiting();

@@ -6,7 +6,6 @@
 
 namespace {
 
-
 // Rows above 4 belong to the menu bar and the file lines; the shadow needs the column and row after the box.
 constexpr int first_row = 4;
 constexpr int last_row_end = 23;
@@ -25,10 +24,9 @@ void draw_outline(int slot, int col, int row, int width, int height) {
   int n = slot + 1;
   open_slot(n);
   copy_slot(n, slot);
-  draw_box(n, col, row, width, height, windows_colour);
+  draw_shadowed_box(n, col, row, width, height, windows_colour);
   constexpr int label_len = 10;
   if (width >= label_len + 2) put_text(n, col + (width - label_len) / 2, row + height / 2, "Move  Mode");
-  draw_shadow(n, col, row, width, height);
   show_slot(n);
 }
 

@@ -6,7 +6,7 @@
 
 // Called by a window right after it has read a key. Does nothing unless that key was Ctrl-F10; when the next
 // key is not Ctrl-F1 it is handed back to the window in pending_command. In move mode `col` and `row` (the
-// window's position bytes) follow the arrows; the mode ends with pending_command 100, so the window redraws
+// window's position bytes) follow the arrows; the mode ends with cmd_window_moved, so the window redraws
 // itself at its new place (or with Esc when Exit was confirmed meanwhile, so every screen unwinds).
 // Uses slot `slot` for the screen as it stands and `slot` + 1 for each outline: pass the window's own
 // drawing slot, which is free between its redraws.

@@ -59,7 +59,11 @@ void show_print_failure(const char* why) {
   wait_key();
 }
 
-bool job_registered(int type) {
+}  // namespace
+
+int printer_ready() { return (pc::printer_status() & pc::printer_not_busy) ? 1 : 0; }
+
+bool print_job_registered(int type) {
   switch (type) {
     case 0: return print_jobs.help_text != nullptr;
     case 1: return print_jobs.edit_data != nullptr;
@@ -68,19 +72,15 @@ bool job_registered(int type) {
   }
 }
 
-// Step 3 of the dialog once the printer is ready: the wait box and the job of `type`.
 void run_print_job(int type, int help_page) {
   static const char* const what[3] = {"the HELP file.", "the Edit Data.", "the tuning data."};
+  if (!print_job_registered(type)) return;
   show_wait_box("Please wait for printing", what[type]);
   int printed = type == 0   ? print_jobs.help_text(help_page)
                 : type == 1 ? print_jobs.edit_data()
                             : print_jobs.tuning_data();
   if (printed) finish_print_job();
 }
-
-}  // namespace
-
-int printer_ready() { return (pc::printer_status() & pc::printer_not_busy) ? 1 : 0; }
 
 const char* print_text(int newline, int indent, const char* text) {
   for (int i = 0; i < indent; ++i) send(' ');
@@ -140,7 +140,7 @@ int finish_print_job() {
 void print_dialog(int s, int type, int help_page) {
   static const char* const questions[3] = {"Help file print out.", "Edit data print out.", "Tuning data print out."};
   // Nothing to print in this program: nothing to ask, as if the question had been left with Esc.
-  if (!job_registered(type)) {
+  if (!print_job_registered(type)) {
     pending_command = cmd_esc;
     return;
   }

@@ -31,6 +31,11 @@ struct PrintJobs {
   int (*tuning_data)() = nullptr;              // type 2: the tuning data (the companion's tuning menu)
 };
 extern PrintJobs print_jobs;
+// Whether this program has the job of print dialog type `type`.
+bool print_job_registered(int type);
+// The job of `type` once the printer is ready: the wait box ("Please wait for printing"), the job and, when
+// it printed, its end reported (finish_print_job). A job that is not registered prints nothing.
+void run_print_job(int type, int help_page);
 
 // The print dialog: type 0 help file, 1 edit data, 2 tuning data; help_page goes to the help printing.
 // Uses slots s, s + 1 and s + 2.

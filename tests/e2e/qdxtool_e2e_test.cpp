@@ -23,8 +23,7 @@ TEST(Qdxtool, InspectsAndChecksAFileTheMainProgramSaved) {
 
   ASSERT_NO_FATAL_FAILURE(testpc::confirm_save_with_f4(s, "QDX71R.810"));
   std::string file = s.drive_a() + "/QDX71R/DATA/QDX71R.810";
-  testpc::eventually([&] { return fs::exists(file); }, 5000);
-  ASSERT_TRUE(fs::exists(file)) << s.screen();
+  ASSERT_TRUE(testpc::eventually([&] { return fs::exists(file); }, 5000)) << s.screen();
 
   CommandResult check = testpc::run_qdxtool({"check", file});
   EXPECT_EQ(check.status, 0) << check.out;

@@ -31,8 +31,6 @@ void prepare_work(const std::string& folder) {
 // The date lines of a job ("Dec. 22 2026\t10:15 AM" after 48 blanks), as --date takes them; empty when the
 // job has none or they differ (it was printed across the turn of a minute).
 std::string job_date(const std::string& job) {
-  static const char* const months[] = {"Jan.", "Feb.", "Mar.", "Apr.", "May ", "Jun.",
-                                       "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
   const std::string lead = "\n\r" + std::string(48, ' ');
   std::string date;
   for (size_t at = job.find(lead); at != std::string::npos; at = job.find(lead, at + 1)) {
@@ -41,7 +39,7 @@ std::string job_date(const std::string& job) {
     std::string line = job.substr(start, job.find('\n', start) - start);
     int month = -1;
     for (int m = 0; m < 12; ++m)
-      if (line.compare(0, 4, months[m]) == 0) month = m + 1;
+      if (line.compare(0, 4, reportimages::date_line_months[m]) == 0) month = m + 1;
     int day, year, hour, minute;
     char half[3];
     if (month < 0 || std::sscanf(line.c_str() + 4, "%d %d\t%d:%d %2s", &day, &year, &hour, &minute, half) != 5)

@@ -9,6 +9,7 @@
 #include "files/data_file.h"
 #include "image/image.h"
 #include "support/host.h"
+#include "support/radio_log.h"
 #include "support/radiosim_process.h"
 #include "support/tmux_session.h"
 
@@ -83,7 +84,8 @@ TEST_F(TestModeE2e, TestModeStoresRfPowerTwoStepsHigherAndTheMainProgramComesBac
   ASSERT_TRUE(s->wait_for("HX-310[800MHz]")) << s->screen();
   EXPECT_EQ(s->screen().find("Test Mode"), std::string::npos) << s->screen();
 
-  const char* in_order[] = {
+  std::string text = content_of(log);
+  EXPECT_TRUE(testpc::logged_in_order(text, {
       "TUNING at 1200 baud: ACK, test mode",
       "model query: M310B1N",
       "tuning data: 10 bytes",
@@ -98,14 +100,7 @@ TEST_F(TestModeE2e, TestModeStoresRfPowerTwoStepsHigherAndTheMainProgramComesBac
       "item 12h (RF Power) up to 142",
       "item 12h (RF Power) stored: 142 (was 140)",
       "end command: ACK, the radio leaves test mode",
-  };
-  std::string text = content_of(log);
-  size_t at = 0;
-  for (const char* line : in_order) {
-    size_t found = text.find(line, at);
-    ASSERT_NE(found, std::string::npos) << "\"" << line << "\" in order in\n" << text;
-    at = found + 1;
-  }
+  }));
   EXPECT_EQ(text.find("transmitter on", text.find("transmitter off")), std::string::npos)
       << "keyed once, and off before the tuning menu";
   EXPECT_NE(content_of(folder + "/RADIO.810.tuning").find("rf_power = 142\n"), std::string::npos)

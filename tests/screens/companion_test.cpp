@@ -5,13 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -25,8 +23,10 @@
 #include "shell/home_screen.h"
 #include "shell/main_program.h"
 #include "state/state.h"
+#include "support/handover_files.h"
 #include "support/host.h"
 #include "support/screen_fixture.h"
+#include "support/screen_look.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/printer.h"
@@ -55,22 +55,8 @@ class WatchingPc : public ScriptedPc {
   bool error_handler_set = true;
 };
 
-// The screen at one key wait: its text and the attributes of the cells a test looks at.
-struct Look {
-  std::string screen;
-  uint8_t bar = 0, below_bar = 0, system_12 = 0, data_file_mark = 0;
-  void take() {
-    screen = ScriptedPc::screen_dump();
-    bar = ScriptedPc::attr_at(3, 7);
-    below_bar = ScriptedPc::attr_at(3, 8);
-    system_12 = ScriptedPc::attr_at(3, 18);
-    data_file_mark = ScriptedPc::attr_at(9, 5);
-  }
-  std::string row(int r) const { return screen.substr(static_cast<size_t>(r) * 81, 80); }
-  std::string at(int col, int r, int len) const {
-    return row(r).substr(static_cast<size_t>(col), static_cast<size_t>(len));
-  }
-};
+// The screen at one key wait.
+using Look = testpc::ScreenLook;
 
 const std::string blank_row(80, ' ');
 const char menu_bar_row[] = "  File  Model  Edit  Program  Setup                                   F1=Help   ";
@@ -100,11 +86,7 @@ class Companion : public ::testing::Test {
   // The temporary files in the current directory.
   static std::string temp_data() { return content_of("qdx.tmp"); }
   static std::string temp_source() { return content_of("qdxs.tmp"); }
-  void make_main_program() {
-    std::string path = pc.root() + "/qdx71r";
-    std::ofstream(path) << "#!/bin/sh\n";
-    chmod(path.c_str(), 0755);
-  }
+  void make_main_program() { testpc::put_stand_in_program(pc.root(), "qdx71r"); }
   void remove_main_program() { fs::remove(pc.root() + "/qdx71r"); }
 
   // What the main program hands over: a trunking system 1 and a conventional system 12 with their
@@ -158,17 +140,24 @@ class Companion : public ::testing::Test {
     reset_keyboard_state();
   }
 
-  // Runs the companion until it ends (its result) or the script runs out (-1).
-  int run(const char* argument = nullptr) {
+  // Runs the companion, started without an access code, until it ends (its result) or the script runs out
+  // (-1).
+  int run() {
     int result = -1;
-    char name[] = "qdxprn";
-    char code[16] = {};
-    if (argument) std::snprintf(code, sizeof code, "%s", argument);
-    char* argv[] = {name, code, nullptr};
-    int argc = argument ? 2 : 1;
     pc::attach_printer(lpt1.c_str());
-    testpc::run_script([&] { result = companion_program(argc, argv); });
+    testpc::run_script([&] {
+      char name[] = "qdxprn";
+      char* argv[] = {name, nullptr};
+      result = companion_program(1, argv);
+    });
     return result;
+  }
+
+  // The companion's start-up without an access code.
+  static void start_up() {
+    char name[] = "qdxprn";
+    char* argv[] = {name, nullptr};
+    companion_start_up(1, argv);
   }
 
   // qdx.tmp as sent, but for the tick count of block A, which runs on in the companion.
@@ -194,7 +183,7 @@ TEST_F(Companion, PrintsTheEditDataOverTheSystemInformationScreenAndHandsBack) {
   pc.enter();
   pc.when_left(1, [&] { during.take(); });
   ASSERT_EQ(run(), 0);
-  SCOPED_TRACE(during.screen);
+  SCOPED_TRACE(during.dump);
 
   // The backdrop: the main program's home screen, in the companion's LockOut variant, system 1 highlighted.
   EXPECT_EQ(during.row(0), menu_bar_row);
@@ -206,9 +195,9 @@ TEST_F(Companion, PrintsTheEditDataOverTheSystemInformationScreenAndHandsBack) {
   EXPECT_EQ(during.at(43, 6, 35), "No.  Format        Name     LockOut");
   EXPECT_EQ(during.at(3, 7, 35), " 1 : Trunking      BASE ONE   No   ");
   EXPECT_EQ(during.at(3, 18, 35), "12 : Conventional  SIMPLEX    Yes  ");
-  EXPECT_EQ(during.bar, feature_highlight_colour);
-  EXPECT_EQ(during.below_bar, display_back_colour);
-  EXPECT_EQ(during.system_12, display_back_colour) << "the main program's cursor is not the companion's";
+  EXPECT_EQ(during.attr(3, 7), feature_highlight_colour) << "system 1 is highlighted";
+  EXPECT_EQ(during.attr(3, 8), display_back_colour);
+  EXPECT_EQ(during.attr(3, 18), display_back_colour) << "the main program's cursor is not the companion's";
   // The job's end.
   EXPECT_EQ(trimmed(during.at(21, 10, 38)), "Print Out Complete.");
   EXPECT_EQ(trimmed(during.at(21, 11, 38)), "Press any key.");
@@ -264,9 +253,7 @@ TEST_F(Companion, TheBackdropShowsLockOutWhateverTheScanSwitch) {
       fresh_program();
     }
     testpc::run_script([] {
-      char name[] = "qdxprn";
-      char* argv[] = {name, nullptr};
-      companion_start_up(1, argv);
+      start_up();
       draw_companion_backdrop();
     });
     EXPECT_EQ(ScriptedPc::text_at(5, 5, 24), c.mode_line);
@@ -282,9 +269,7 @@ TEST_F(Companion, TheBackdropShowsLockOutWhateverTheScanSwitch) {
 TEST_F(Companion, TheMergeScreenBackdropIsTheCompanionsVariant) {
   hand_over_from_main(1, 1);
   testpc::run_script([] {
-    char name[] = "qdxprn";
-    char* argv[] = {name, nullptr};
-    companion_start_up(1, argv);
+    start_up();
     draw_companion_backdrop();
   });
   SCOPED_TRACE(ScriptedPc::screen_dump());
@@ -313,8 +298,8 @@ TEST_F(Companion, PrintingFromTheMergeScreenPrintsAndKeepsMergeMode) {
   pc.enter();
   pc.when_left(1, [&] { during.take(); });
   ASSERT_EQ(run(), 0);
-  EXPECT_EQ(during.at(29, 4, 21), "< Merge Information >") << during.screen;
-  EXPECT_EQ(trimmed(during.at(21, 10, 38)), "Print Out Complete.") << during.screen;
+  EXPECT_EQ(during.at(29, 4, 21), "< Merge Information >") << during.dump;
+  EXPECT_EQ(trimmed(during.at(21, 10, 38)), "Print Out Complete.") << during.dump;
   EXPECT_EQ(content_of(lpt1), sent_report);
   ASSERT_EQ(pc.execs.size(), 1u);
   std::string data = temp_data();
@@ -335,7 +320,7 @@ TEST_F(Companion, FileNotFoundComesBackAfterEveryKeyUntilTheMainProgramIsThere) 
     make_main_program();   // the disk with the main program is back
   });
   ASSERT_EQ(run(), 0);
-  SCOPED_TRACE(first_box.screen);
+  SCOPED_TRACE(first_box.dump);
   EXPECT_EQ(first_box.at(25, 9, 1), "\xC9");
   EXPECT_EQ(first_box.at(26, 10, 26), "      File not found.     ");
   EXPECT_EQ(first_box.at(26, 11, 26), "    Insert Another Disk.  ");
@@ -480,9 +465,7 @@ TEST_F(Companion, WithoutTemporaryFilesTheHelpTopicJobRunsOnTheDefaults) {
   fresh_program();
   pc.enter();
   testpc::run_script([] {
-    char name[] = "qdxprn";
-    char* argv[] = {name, nullptr};
-    companion_start_up(1, argv);
+    start_up();
     print_jobs.help_text = [](int page) {
       *topic = page;
       print_text(1, 0, "HELP");
@@ -523,9 +506,7 @@ TEST_F(Companion, F5InTheCompanionPrintsTheEditDataWithoutAnotherHandOver) {
   hand_over_from_main(2, 0);
   pc.fkey(5).enter().enter();
   testpc::run_script([] {
-    char name[] = "qdxprn";
-    char* argv[] = {name, nullptr};
-    companion_start_up(1, argv);
+    start_up();
     draw_companion_backdrop();
     get_command();
   });

@@ -8,7 +8,7 @@
 
 #include "editors/conventional_editor.h"
 #include "editors/conventional_system_data_window.h"
-#include "files/data_file.h"
+#include "image/model.h"
 #include "trunking_editor_fixture.h"
 
 namespace {
@@ -50,24 +50,10 @@ class ConventionalTable : public trunkingtest::EditorScreenTest {
 
   // A fresh image of model `type` as the Model menu leaves it, with system 1 conventional.
   static void use_model(int type) {
-    set_image_defaults();
-    switch (type) {
-      case hx320: set_test_frequency_defaults_900(); break;
-      case hx310: set_test_frequency_defaults_800(); break;
-      case f2:
-        model_type = f2;
-        set_test_frequency_defaults_f2();
-        break;
-      case f3:
-        model_type = f3;
-        set_test_frequency_defaults_f3();
-        break;
-      default:
-        model_type = type;
-        set_test_frequency_defaults_f1();
-        break;
-    }
+    model_type = static_cast<uint8_t>(type);
     band_index = type >= 2 ? static_cast<uint8_t>(type - 2) : 0;
+    set_image_defaults();
+    set_model_test_frequencies();
     make_system(0, 2);
   }
 
@@ -580,6 +566,7 @@ TEST_P(ConventionalDataColumn, NOnTheDataGroupShowsTheWarningAndDataStaysYes) {
   make_group(0, 2, GetParam() < 2 ? 9 : steps(450), 0x7FFF, 0xFFFF, 0xFFFF, "", 0xFEFF);
   set_byte(data_system_at, 1);
   set_byte(data_group_at, 3);
+  Bytes before = image_bytes();
   pc.down_arrow().down_arrow().left_arrow();   // Left from column 0 wraps to Data
   pc.check([&] { EXPECT_EQ(help_topic, 87); });
   pc.text("n");
@@ -592,6 +579,8 @@ TEST_P(ConventionalDataColumn, NOnTheDataGroupShowsTheWarningAndDataStaysYes) {
   pc.enter();
   EXPECT_EQ(run_editor(), still_open);
   EXPECT_EQ(flags_of(2) & 0x0100, 0);
+  // Data back to "Yes" and nothing else of the record changed.
+  EXPECT_EQ(image_bytes(), before);
   EXPECT_EQ(row(2).substr(wide() ? 69 : 67, 3), "Yes");
   // "N" acted as Enter: on to the next row's first column.
   EXPECT_EQ(help_topic, GetParam() < 2 ? 74 : 76);
@@ -938,9 +927,13 @@ TEST_F(ConventionalTable, FixedCallWithoutFixedGroupKeepsTheEditorOpenAndF10Sets
 TEST_F(ConventionalTable, ConfirmedExitInsideTheToneListUnwindsTheEditor) {
   make_group(0, 0, 9, 9, 0xFFFF, 0xFFFF, "", 0xFFFF);
   hot_key_windows.exit = [] { exit_requested = 1; };
-  set_aux_switch(1);   // not even the missing fixed group holds it
+  // Not even a missing fixed group holds it.
+  set_aux_switch(1);
+  set_byte(fixed_call_system_at, 255);
+  set_byte(fixed_call_group_at, 255);
   pc.right_arrow().right_arrow().fkey(2).fkey(3);
   EXPECT_EQ(run_editor(), 0);
+  EXPECT_EQ(pending_command, cmd_esc);
 }
 
 // ---- Shared windows over this table ----

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/conventional_editor.h"
 #include "trunking_editor_fixture.h"
 
 namespace {
@@ -182,12 +183,9 @@ TEST_F(GroupCopy, CopiesTheNineteenByteRecordsOfAConventionalSystem) {
   int at = group_at(3, 9);
   for (int i = 1; i < 19; ++i) radio_image[at + i] = static_cast<uint8_t>(0x30 + i);
   Bytes conv_source = record_of(3, 9, 19);
-  free_area_count = static_cast<uint16_t>(free_area_bytes());
-  reset_screen_state();
-  draw_home_frame();
-  pc.text("3").enter().esc();
-  bool waiting = testpc::run_script([] { group_copy_window(3, 9); });
-  EXPECT_FALSE(waiting);
+  // In the conventional editor: Shift-F7 to group 10, Shift-F3 onto group 3, Esc back to the home screen.
+  pc.key(scan::shift_f7).text("10").enter().key(scan::shift_f3).text("3").enter().esc();
+  EXPECT_EQ(run_over_home(conventional_editor, 3), 0);
   EXPECT_EQ(pending_command, cmd_esc);
   Bytes expected = conv_source;
   expected[0] = 3;

@@ -59,7 +59,6 @@ std::string plain_topics(int from, int to) {
 }
 std::string plain_topics(int count) { return plain_topics(0, count); }
 
-
 // The index window's rows: the top frame with the title, and an entry row (28 cells between its frames).
 std::string index_top(const std::string& title) {
   std::string line = "\xC9" + repeat(dh, 30) + "\xD1" + dh + "\xBB";
@@ -620,6 +619,19 @@ TEST_F(HelpPages, CancelAtThePrintQuestionPrintsNothing) {
   f1_on(15, general_help_entry, [](ScriptedPc& p) { p.fkey(5).text("c"); });
   EXPECT_EQ(captured, "");
   EXPECT_EQ(text_row(2), padded("general 1", 76)) << dump();
+}
+
+// Esc at the print question is Esc in the pages: help ends and the caller unwinds.
+TEST_F(HelpPages, EscAtThePrintQuestionEndsThePagesAndHelp) {
+  std::string captured;
+  pc::printer_capture = &captured;
+  auto got = f1_on(15, general_help_entry, [](ScriptedPc& p) { p.fkey(5).esc(); });
+  ASSERT_EQ(got.size(), 1u) << dump();
+  EXPECT_EQ(got[0].code, cmd_esc);
+  EXPECT_EQ(captured, "");
+  EXPECT_FALSE(slot_is_open(80));
+  EXPECT_EQ(help_topic, general_help_entry);
+  EXPECT_EQ(hot_key_popup, 0);
 }
 
 TEST_F(HelpViewer, EveryLineOfALongTopicIsPrinted54APage) {

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
     Keyboard, DeliveryTest,
     ::testing::Values(
         DeliveryCase{"AltAlone", [](ScriptedPc& p) { p.alt_tap(); }, {{-3, 0}}},
-        DeliveryCase{"AltHeldWithF5", [](ScriptedPc& p) { p.down(alt).key(scan::alt_f1 + 4).up(alt); },
+        DeliveryCase{"AltHeldWithF5", [](ScriptedPc& p) { p.down(alt).key(scan::alt_f5).up(alt); },
                      {{-35, 0}, {-3, 0}}},
         DeliveryCase{"AltHeldWithALetter", [](ScriptedPc& p) { p.down(alt).key(0x2E).up(alt); },
                      {{67, 0}, {-3, 0}}},

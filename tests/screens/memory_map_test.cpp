@@ -18,6 +18,7 @@ namespace {
 
 using shelltest::cells_have_attr;
 using shelltest::screen_utf8;
+using testpc::repeat;
 using testpc::ScriptedPc;
 namespace scan = testpc::scan;
 
@@ -45,15 +46,9 @@ std::string map_row(int start) {
 std::string address_mark() { return ScriptedPc::text_at(11, 4, 6); }
 
 // A key pressed `times` times.
-ScriptedPc& repeat(ScriptedPc& p, int times, uint8_t scan_code) {
+ScriptedPc& press(ScriptedPc& p, int times, uint8_t scan_code) {
   for (int i = 0; i < times; ++i) p.key(scan_code);
   return p;
-}
-
-std::string times(const char* glyph, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += glyph;
-  return s;
 }
 
 // A pattern that tells every byte of the header apart, and some bytes at the end of the image.
@@ -87,7 +82,7 @@ using MemoryMapTest = MemoryMapTestOn<ScriptedPc>;
 TEST_F(MemoryMapTest, WindowShowsTheFirstPageWithTheRowsGrowingUpwards) {
   open_map();
   ASSERT_TRUE(menus_wait());
-  EXPECT_EQ(screen_utf8(10, 1, 58), "╔" + times("═", 56) + "╗") << ScriptedPc::screen_dump();
+  EXPECT_EQ(screen_utf8(10, 1, 58), "╔" + repeat("═", 56) + "╗") << ScriptedPc::screen_dump();
   EXPECT_EQ(ScriptedPc::text_at(11, 2, 56), std::string(23, ' ') + "Memory Map" + std::string(23, ' '));
   EXPECT_EQ(ScriptedPc::text_at(19, 4, 47), "_0 _1 _2 _3 _4 _5 _6 _7 _8 _9 _A _B _C _D _E _F");
   EXPECT_EQ(address_mark(), "[E600]");
@@ -222,17 +217,17 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"LeftFromTheFirstByte", [](ScriptedPc& p) { p.left_arrow(); }, "[E600]", 0},
         MoveCase{"LeftBack", [](ScriptedPc& p) { p.right_arrow().right_arrow().left_arrow(); }, "[E601]", 0},
         MoveCase{"UpGoesSixteenOn", [](ScriptedPc& p) { p.right_arrow().up_arrow(); }, "[E611]", 0},
-        MoveCase{"DownFromTenDoesNothing", [](ScriptedPc& p) { repeat(p, 10, scan::right).down_arrow(); },
+        MoveCase{"DownFromTenDoesNothing", [](ScriptedPc& p) { press(p, 10, scan::right).down_arrow(); },
                  "[E60A]", 0},
         MoveCase{"DownFromSixteen", [](ScriptedPc& p) { p.up_arrow().down_arrow(); }, "[E600]", 0},
         MoveCase{"UpFrom6130DoesNothing",
                  [](ScriptedPc& p) {
                    p.key(scan::end);
-                   repeat(p, 13, scan::left);
+                   press(p, 13, scan::left);
                    p.up_arrow();
                  },
                  "[FDF2]", 5888},
-        MoveCase{"UpFrom6127", [](ScriptedPc& p) { p.key(scan::end); repeat(p, 16, scan::left); p.up_arrow(); },
+        MoveCase{"UpFrom6127", [](ScriptedPc& p) { p.key(scan::end); press(p, 16, scan::left); p.up_arrow(); },
                  "[FDFF]", 5888},
         MoveCase{"RightFromTheLastByte", [](ScriptedPc& p) { p.key(scan::end).right_arrow(); }, "[FDFF]", 5888},
         MoveCase{"EndShowsTheLastPage", [](ScriptedPc& p) { p.key(scan::end); }, "[FDFF]", 5888},
@@ -241,40 +236,40 @@ INSTANTIATE_TEST_SUITE_P(
                  "[E700]", 16},
         MoveCase{"PageUpTwice", [](ScriptedPc& p) { p.key(scan::page_up).key(scan::page_up); },
                  "[E800]", 272},
-        MoveCase{"PageUpFromInsideAPage", [](ScriptedPc& p) { repeat(p, 5, scan::up).key(scan::page_up); },
+        MoveCase{"PageUpFromInsideAPage", [](ScriptedPc& p) { press(p, 5, scan::up).key(scan::page_up); },
                  "[E700]", 16},
         MoveCase{"PageUpOnTheLastPageDoesNothing",
                  [](ScriptedPc& p) { p.key(scan::end).key(scan::page_up); }, "[FDFF]", 5888},
         MoveCase{"PageDownOnTheFirstPageDoesNothing",
-                 [](ScriptedPc& p) { repeat(p, 3, scan::up).key(scan::page_down); }, "[E630]", 0},
+                 [](ScriptedPc& p) { press(p, 3, scan::up).key(scan::page_down); }, "[E630]", 0},
         MoveCase{"PageDownBackToTheFirstPage",
                  [](ScriptedPc& p) { p.key(scan::page_up).key(scan::page_down); }, "[E600]", 0},
         MoveCase{"PageDownFromTheLastByte", [](ScriptedPc& p) { p.key(scan::end).key(scan::page_down); },
                  "[FC00]", 5632},
-        MoveCase{"UpPastTheTopRowScrollsOneLine", [](ScriptedPc& p) { repeat(p, 16, scan::up); }, "[E700]", 16},
+        MoveCase{"UpPastTheTopRowScrollsOneLine", [](ScriptedPc& p) { press(p, 16, scan::up); }, "[E700]", 16},
         MoveCase{"DownPastTheBottomRowScrollsOneLine",
                  [](ScriptedPc& p) {
-                   repeat(p, 17, scan::up);
-                   repeat(p, 17, scan::down);
+                   press(p, 17, scan::up);
+                   press(p, 17, scan::down);
                  },
                  "[E600]", 0},
         MoveCase{"DownWithinTheRowsKeepsThePage",
                  [](ScriptedPc& p) {
-                   repeat(p, 17, scan::up);
-                   repeat(p, 10, scan::down);
+                   press(p, 17, scan::up);
+                   press(p, 10, scan::down);
                  },
                  "[E670]", 32},
         MoveCase{"RightFromTheTopRightByteScrolls",
                  [](ScriptedPc& p) {
-                   repeat(p, 15, scan::up);
-                   repeat(p, 15, scan::right);
+                   press(p, 15, scan::up);
+                   press(p, 15, scan::right);
                    p.right_arrow();
                  },
                  "[E700]", 16},
         MoveCase{"LeftFromTheBottomLeftByteScrolls",
                  [](ScriptedPc& p) {
-                   repeat(p, 16, scan::up);
-                   repeat(p, 15, scan::down);
+                   press(p, 16, scan::up);
+                   press(p, 15, scan::down);
                    p.left_arrow();
                  },
                  "[E60F]", 0}),
@@ -308,7 +303,7 @@ TEST_F(MemoryMapTerminalTest, TheTerminalGetsOnlyWhatChanges) {
   // labels and what comes in; the last page different in every byte.
   for (int k = 0; k < 1024; ++k) radio_image[k] = 0xFF;
   open_map();
-  repeat(pc, 15, scan::up);   // E6F0, the top row: no scroll
+  press(pc, 15, scan::up);   // E6F0, the top row: no scroll
   pc.right_arrow();           // one byte on: a move in the page
   pc.up_arrow();              // E701: one-line scroll
   pc.key(scan::end);          // the last page: every row again
@@ -344,8 +339,8 @@ TEST_F(MemoryMapTest, AfterRawEditsTheHomeScreenAndTheEditorsStayInsideTheImage)
   pc.text("F0").enter().text("3F").enter();   // system 1's record far beyond the image (0x3FF0)
   pc.text("20").enter().text("26").enter();   // system 2's record inside the header (0x2620)
   pc.text("E2").enter().text("3D").enter();   // system 3's record in the last 30 bytes (0x3DE2)
-  repeat(pc, 4, scan::up);
-  repeat(pc, 6, scan::left);                  // E640: the system count
+  press(pc, 4, scan::up);
+  press(pc, 6, scan::left);                  // E640: the system count
   pc.text("00").enter();
   pc.text("FA").enter().text("FA").enter().text("FA").enter();   // 250 groups for systems 1-3
   pc.esc();

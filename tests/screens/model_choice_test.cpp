@@ -16,7 +16,6 @@ using testpc::ScriptedPc;
 
 constexpr uint8_t hot_on_window = 0x7E;   // the hot-key colour's yellow on the windows colour's grey
 
-
 class ModelChoiceTest : public shelltest::ShellTest {
  protected:
   void SetUp() override {

@@ -3,10 +3,8 @@
 #include "ui/printer.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -18,6 +16,7 @@
 #include "shell/companion_start.h"
 #include "shell/main_program.h"
 #include "state/state.h"
+#include "support/handover_files.h"
 #include "support/host.h"
 #include "support/screen_fixture.h"
 #include "support/scripted_pc.h"
@@ -227,9 +226,7 @@ class MainProgramPrint : public PrintDialog {
     free_source_image();
     companion_job = 0;
     install_edit_data_print_job();
-    std::string companion = pc.root() + "/qdxprn";
-    std::ofstream(companion) << "#!/bin/sh\n";
-    chmod(companion.c_str(), 0755);
+    testpc::put_stand_in_program(pc.root(), "qdxprn");
   }
   void TearDown() override {
     unhook_timer_tick();

@@ -13,64 +13,33 @@
 #include "state/state.h"
 #include "support/scripted_pc.h"
 #include "support/sim_port.h"
+#include "support/sim_radio.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr double tick_ms = 1000.0 / pc::ticks_per_second;
 constexpr char check_connection[] = "Check Connection. Retry or Cancel ?";
 
 using testpc::fill_pattern;
+using testpc::radio_config;
 using testpc::screen_shows;
-
-Bytes image() { return Bytes(radio_image, radio_image + image_size); }
-
-sim::RadioConfig config_of(const char* code = "M310B") {
-  sim::RadioConfig c;
-  std::memcpy(c.model_code, code, 6);
-  return c;
-}
 
 // Index in the line of the first byte of the PC's read (or write) command for block `n`; -1 none.
 long block_command(const testpc::SimPort& port, uint8_t command, int n) {
-  uint16_t address = static_cast<uint16_t>(radio_address_base + n * radio_block_length);
-  for (size_t i = 0; i + 2 < port.line.size(); ++i)
-    if (port.line[i].from_pc && port.line[i].byte == command && port.line[i + 1].byte == (address >> 8) &&
-        port.line[i + 2].byte == (address & 0xFF))
-      return static_cast<long>(i);
-  return -1;
+  std::vector<size_t> starts = testpc::block_command_starts(port, command, n);
+  return starts.empty() ? -1 : static_cast<long>(starts.front());
 }
 
-class RadioTransferScreen : public ::testing::Test {
+class RadioTransferScreen : public testpc::SimRadioTest {
  protected:
-  void SetUp() override {
-    start();
-  }
-  void TearDown() override { pc::serial_reset(); }
-
-  // A fresh machine and working state (several runs may share one test).
-  void start() {
-    port_.reset();
-    pc_ = std::make_unique<testpc::PatientUserPc>();
-    testpc::reset_transfer_state(11);
-  }
-  testpc::SimPort& radio(const sim::RadioConfig& config = config_of()) {
-    port_ = std::make_unique<testpc::SimPort>(config);
-    fill_pattern(port_->radio.memory, 77);
-    return *port_;
-  }
   bool transfer(int direction) { return testpc::run_transfer(direction); }
   // Ok in the confirm box and, for a Write, No to the password question.
   void confirm_without_password(int direction) {
     pc_->enter();
     if (direction == 1) pc_->text("N");
   }
-  double ticks_since(uint64_t at_us) const { return static_cast<double>(pc_->now_us() - at_us) / 1000.0 / tick_ms; }
-
-  std::unique_ptr<testpc::PatientUserPc> pc_;
-  std::unique_ptr<testpc::SimPort> port_;
 };
 
 TEST_F(RadioTransferScreen, ConfirmBoxAsksToTakeTheRadioOutOfScan) {
@@ -123,7 +92,7 @@ TEST_F(RadioTransferScreen, RadioFallingSilentAtAnyBlockLeavesTheImageAndAsksToC
   for (int n = 0; n <= radio_block_count; ++n) {
     SCOPED_TRACE("silent after " + std::to_string(n) + " blocks");
     start();
-    sim::RadioConfig config = config_of();
+    sim::RadioConfig config = radio_config();
     config.silent_after_block = n;
     testpc::SimPort& port = radio(config);
     Bytes before = image();
@@ -142,7 +111,7 @@ TEST_F(RadioTransferScreen, RadioFallingSilentAtAnyBlockLeavesTheImageAndAsksToC
 }
 
 TEST_F(RadioTransferScreen, RetryAfterTheRadioFellSilentStartsAgainWithTheModelQuery) {
-  sim::RadioConfig config = config_of();
+  sim::RadioConfig config = radio_config();
   config.silent_after_block = 20;
   testpc::SimPort& port = radio(config);
   Bytes memory(port.radio.memory, port.radio.memory + image_size);
@@ -163,7 +132,7 @@ TEST_F(RadioTransferScreen, WrongByteInABlockAnswerLeavesTheImageAndRetryReadsIt
   for (int n : {0, 20, 47}) {
     SCOPED_TRACE("wrong byte at block " + std::to_string(n));
     start();
-    sim::RadioConfig config = config_of();
+    sim::RadioConfig config = radio_config();
     config.wrong_byte_block = n;
     testpc::SimPort& port = radio(config);
     Bytes before = image();
@@ -187,7 +156,7 @@ TEST_F(RadioTransferScreen, WriteThatFailsIsAskedAboutAndRetried) {
   for (bool wrong_byte : {false, true}) {
     SCOPED_TRACE(wrong_byte ? "NAK for block 10" : "silent at block 10");
     start();
-    sim::RadioConfig config = config_of();
+    sim::RadioConfig config = radio_config();
     (wrong_byte ? config.wrong_byte_block : config.silent_after_block) = 10;
     testpc::SimPort& port = radio(config);
     pc_->enter().text("N");
@@ -247,7 +216,7 @@ TEST_F(RadioTransferScreen, NoRadioTimesOutAfter85TicksAndAsksToCheckTheConnecti
 TEST_F(RadioTransferScreen, CancelAfterAFailedReadPutsTheModelBackButKeepsTheFileName) {
   model_type = 0;
   set_text(data_file_name, "RADIO1.910");
-  sim::RadioConfig config = config_of("M310B");
+  sim::RadioConfig config = radio_config("M310B");
   config.silent_after_block = 5;
   radio(config);
   Bytes before = image();
@@ -293,7 +262,7 @@ TEST_F(RadioTransferScreen, ReadThatDoesNotCompleteLeavesTheModelAndTheFileNames
     band_index = 2;
     set_text(data_file_name, "SITE7.410");
     set_text(source_file_name, "SITES.41S");
-    sim::RadioConfig config = config_of(c.code);
+    sim::RadioConfig config = radio_config(c.code);
     config.band_digit = '2';
     config.refuse_password = c.refuse_password;
     config.silent_after_block = c.silent_after;
@@ -315,7 +284,7 @@ TEST_F(RadioTransferScreen, CompleteReadNamesTheDataAfterTheRadiosModel) {
   band_index = 2;
   set_text(data_file_name, "SITE7.410");
   set_text(source_file_name, "SITES.41S");
-  testpc::SimPort& port = radio(config_of("M310B"));
+  testpc::SimPort& port = radio(radio_config("M310B"));
   Bytes memory(port.radio.memory, port.radio.memory + image_size);
   pc_->enter().enter();
   ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
@@ -326,7 +295,7 @@ TEST_F(RadioTransferScreen, CompleteReadNamesTheDataAfterTheRadiosModel) {
 }
 
 TEST_F(RadioTransferScreen, UnknownRadioIsRefusedWithNakAndCheckRadioType) {
-  testpc::SimPort& port = radio(config_of("X310B"));
+  testpc::SimPort& port = radio(radio_config("X310B"));
   pc_->enter();
   ASSERT_FALSE(transfer(0));
   EXPECT_TRUE(screen_shows("Check Radio Type. Retry or Cancel ?"));
@@ -336,7 +305,7 @@ TEST_F(RadioTransferScreen, UnknownRadioIsRefusedWithNakAndCheckRadioType) {
   EXPECT_EQ(sent.back(), radio_nak);
 
   start();
-  testpc::SimPort& again = radio(config_of("X310B"));
+  testpc::SimPort& again = radio(radio_config("X310B"));
   pc_->enter().text("C");
   ASSERT_TRUE(transfer(0));
   EXPECT_EQ(again.sent().back(), radio_end_command);
@@ -373,7 +342,7 @@ TEST_F(RadioTransferScreen, TransferWindowShowsBlocksPercentageAndBar) {
   for (int direction : {0, 1}) {
     SCOPED_TRACE(direction == 0 ? "Read" : "Write");
     start();
-    WatchedPort port(config_of());
+    WatchedPort port(radio_config());
     confirm_without_password(direction);
     pc_->enter();  // the message at the end
     ASSERT_TRUE(transfer(direction)) << testpc::ScriptedPc::screen_dump();
@@ -525,7 +494,7 @@ TEST_F(RadioTransferScreen, LeavingThePasswordOfAWriteSendsTheEndCommandAndNoBlo
 }
 
 TEST_F(RadioTransferScreen, LostModelReplyAsksToCheckTheConnectionAndRetryAsksTheModelAgain) {
-  LosingPort port(config_of());
+  LosingPort port(radio_config());
   fill_pattern(port.radio.memory, 31);
   Bytes memory(port.radio.memory, port.radio.memory + image_size);
   pc_->enter();
@@ -537,7 +506,7 @@ TEST_F(RadioTransferScreen, LostModelReplyAsksToCheckTheConnectionAndRetryAsksTh
   EXPECT_GE(ticks_since(port.line.back().at_us), 85.0);
 
   start();
-  LosingPort again(config_of());
+  LosingPort again(radio_config());
   std::memcpy(again.radio.memory, memory.data(), image_size);
   pc_->enter().text("R").enter();
   ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
@@ -557,7 +526,7 @@ TEST_F(RadioTransferScreen, TransferEndsWithItsWindowFullAndItsMessage) {
   for (int direction : {0, 1}) {
     SCOPED_TRACE(direction == 0 ? "Read" : "Write");
     start();
-    EndWatchingPort port(config_of());
+    EndWatchingPort port(radio_config());
     confirm_without_password(direction);
     ASSERT_FALSE(transfer(direction));
     // When the end command goes out the window stands at the last block: 47 blocks, 97 %, 31 cells.

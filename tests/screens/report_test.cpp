@@ -9,18 +9,15 @@
 
 #include "feature_options_fixture.h"
 #include "pc/printer.h"
+#include "support/screen_fixture.h"
 #include "unit/report_images.h"
 
 namespace {
 
 using featuretest::FeatureTest;
 using testpc::ScriptedPc;
+using testpc::trimmed;
 namespace scan = testpc::scan;
-
-std::string trimmed(const std::string& s) {
-  size_t end = s.find_last_not_of(' ');
-  return end == std::string::npos ? "" : s.substr(0, end + 1);
-}
 
 // The value of the report's Dead Beat Disable line (its 13-character field).
 std::string report_dead_beat_disable() {

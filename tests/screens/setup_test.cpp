@@ -19,11 +19,6 @@ using testpc::ScriptedPc;
 namespace fs = std::filesystem;
 namespace scan = testpc::scan;
 
-constexpr uint8_t alt_f7_scan = scan::alt_f1 + 6;
-constexpr uint8_t alt_f8_scan = scan::alt_f1 + 7;
-constexpr uint8_t alt_f9_scan = scan::alt_f1 + 8;
-constexpr uint8_t alt_f10_scan = scan::alt_f1 + 9;
-
 // The colour defaults, in the order of colour_block.
 const std::vector<uint8_t> defaults = {0x1F, 0x6F, 0x5F, 0x2F, 0x3F, 0x4E, 0x7F, 0x7F, 0x0E, 0x01};
 
@@ -407,25 +402,25 @@ INSTANTIATE_TEST_SUITE_P(
         EditorCase{"F10RestoresTheDefaults",
                    [](ScriptedPc& p) {
                      p.right_arrow().text("w").key(scan::tab, 9);
-                     alt_key(p, alt_f8_scan);
+                     alt_key(p, scan::alt_f8);
                      p.fkey(10);
                    },
                    defaults, 6},
-        EditorCase{"AltF7StepsTheHotKeyForeground", [](ScriptedPc& p) { alt_key(p, alt_f7_scan); },
+        EditorCase{"AltF7StepsTheHotKeyForeground", [](ScriptedPc& p) { alt_key(p, scan::alt_f7); },
                    defaults_with({{8, 0x0F}}), 0},
-        EditorCase{"AltF8StepsTheHotKeyValue", [](ScriptedPc& p) { alt_key(p, alt_f8_scan); },
+        EditorCase{"AltF8StepsTheHotKeyValue", [](ScriptedPc& p) { alt_key(p, scan::alt_f8); },
                    defaults_with({{8, 0x1E}}), 0},
         EditorCase{"AltF7ClearsTheHotKeyBackground",
                    [](ScriptedPc& p) {
-                     alt_key(p, alt_f8_scan);
-                     alt_key(p, alt_f7_scan);
+                     alt_key(p, scan::alt_f8);
+                     alt_key(p, scan::alt_f7);
                    },
                    defaults_with({{8, 0x0F}}), 0},
-        EditorCase{"AltF9StepsTheShadowForeground", [](ScriptedPc& p) { alt_key(p, alt_f9_scan); },
+        EditorCase{"AltF9StepsTheShadowForeground", [](ScriptedPc& p) { alt_key(p, scan::alt_f9); },
                    defaults_with({{9, 0x02}}), 0},
         EditorCase{"AltF10StepsTheShadowValue",
                    [](ScriptedPc& p) {
-                     p.down(pc::shift_alt).key(alt_f10_scan).key(alt_f10_scan).up(pc::shift_alt);
+                     p.down(pc::shift_alt).key(scan::alt_f10).key(scan::alt_f10).up(pc::shift_alt);
                    },
                    defaults_with({{9, 0x21}}), 0},
         EditorCase{"OtherKeysChangeNothing",
@@ -461,12 +456,12 @@ INSTANTIATE_TEST_SUITE_P(
         SeenCase{"SetupMenuBarInTheNewHighlight", [](ScriptedPc& p) { p.text("f").key(scan::tab, 9); }, 31, 3, 0x50},
         SeenCase{"ModeBoxInTheNewWindowsColour", [](ScriptedPc& p) { p.text("w").right_arrow(); }, 21, 6, 0x0F},
         SeenCase{"EditorInTheNewWindowsColour", [](ScriptedPc& p) { p.text("w").right_arrow(); }, 25, 5, 0x0F},
-        SeenCase{"SetupMenuHotLetterInTheNewHotKeyColour", [](ScriptedPc& p) { alt_key(p, alt_f7_scan); }, 30, 2,
+        SeenCase{"SetupMenuHotLetterInTheNewHotKeyColour", [](ScriptedPc& p) { alt_key(p, scan::alt_f7); }, 30, 2,
                  0x32},
-        SeenCase{"EditorShadowInTheNewShadowColour", [](ScriptedPc& p) { alt_key(p, alt_f10_scan); }, 66, 10, 0x11},
-        SeenCase{"SetupMenuShadowInTheNewShadowColour", [](ScriptedPc& p) { alt_key(p, alt_f10_scan); }, 50, 2,
+        SeenCase{"EditorShadowInTheNewShadowColour", [](ScriptedPc& p) { alt_key(p, scan::alt_f10); }, 66, 10, 0x11},
+        SeenCase{"SetupMenuShadowInTheNewShadowColour", [](ScriptedPc& p) { alt_key(p, scan::alt_f10); }, 50, 2,
                  0x11},
-        SeenCase{"ModeBoxShadowInTheNewShadowColour", [](ScriptedPc& p) { alt_key(p, alt_f10_scan); }, 22, 11,
+        SeenCase{"ModeBoxShadowInTheNewShadowColour", [](ScriptedPc& p) { alt_key(p, scan::alt_f10); }, 22, 11,
                  0x11}),
     [](const ::testing::TestParamInfo<SeenCase>& info) { return std::string(info.param.name); });
 

@@ -1,9 +1,6 @@
 // The "Test Mode  System & Group" window against the in-process radio: its texts at their places, the two
 // fields with their counting and limits, the transmitter, and the companion's job 2 with its hand back.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <fstream>
 
 #include <string>
 #include <vector>
@@ -11,6 +8,7 @@
 #include "companion/companion.h"
 #include "files/data_file.h"
 #include "files/source_file.h"
+#include "support/handover_files.h"
 #include "support/test_mode_radio.h"
 
 namespace {
@@ -215,11 +213,7 @@ TEST_F(TestModeWindow, TheCompanionsTestModeJobEndsWithTheHandBack) {
   ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
   ASSERT_EQ(save_source_file("qdxs.tmp", 1), 0);
   std::vector<uint8_t> image(radio_image, radio_image + image_size);
-  {
-    std::string path = pc.root() + "/qdx71r";
-    std::ofstream(path) << "#!/bin/sh\n";
-    chmod(path.c_str(), 0755);
-  }
+  testpc::put_stand_in_program(pc.root(), "qdx71r");
   pc.exec_result = 0;
   std::string during;
   pc.fkey(2).esc();

@@ -1,5 +1,7 @@
 #include "support/handover_files.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -38,6 +40,12 @@ void put_temp_source_file(const std::string& folder, int source, int system) {
     blocks.assign(reinterpret_cast<const char*>(radio_image + readable_record(system)), static_cast<size_t>(size));
   }
   put_file(folder + "/qdxs.tmp", file + sizes + counts + blocks);
+}
+
+void put_stand_in_program(const std::string& folder, const char* name) {
+  std::string path = folder + "/" + name;
+  put_file(path, "#!/bin/sh\n");
+  chmod(path.c_str(), 0755);
 }
 
 }  // namespace testpc

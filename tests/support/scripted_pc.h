@@ -30,6 +30,8 @@ constexpr uint8_t home = 0x47, up = 0x48, page_up = 0x49, left = 0x4B, right = 0
 constexpr uint8_t shift_f1 = 0x54, ctrl_f1 = 0x5E, alt_f1 = 0x68;
 constexpr uint8_t shift_f2 = shift_f1 + 1, shift_f3 = shift_f1 + 2, shift_f6 = shift_f1 + 5, shift_f7 = shift_f1 + 6,
                   shift_f9 = shift_f1 + 8, ctrl_f10 = ctrl_f1 + 9;
+constexpr uint8_t alt_f5 = alt_f1 + 4, alt_f7 = alt_f1 + 6, alt_f8 = alt_f1 + 7, alt_f9 = alt_f1 + 8,
+                  alt_f10 = alt_f1 + 9;
 }  // namespace scan
 
 class ScriptedPc : public pc::Backend {

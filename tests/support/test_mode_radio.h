@@ -21,6 +21,7 @@
 #include "pc/serial.h"
 #include "state/state.h"
 #include "support/screen_fixture.h"
+#include "support/screen_look.h"
 #include "support/sim_port.h"
 #include "ui/keys.h"
 #include "ui/printer.h"
@@ -81,24 +82,7 @@ class TestModeFixture : public ScreenFixture {
     std::memcpy(port->radio.memory, radio_image, image_size);
   }
 
-  // The screen as it was at one moment of the run.
-  struct Look {
-    std::string rows[25];
-    uint8_t attrs[25][80] = {};
-    std::string at(int col, int row, int len) const { return rows[row].substr(static_cast<size_t>(col), static_cast<size_t>(len)); }
-    uint8_t attr(int col, int row) const { return attrs[row][col]; }
-    bool shows(const std::string& text) const {
-      for (const std::string& r : rows)
-        if (r.find(text) != std::string::npos) return true;
-      return false;
-    }
-    void take() {
-      for (int r = 0; r < 25; ++r) {
-        rows[r] = ScriptedPc::row_text(r);
-        for (int c = 0; c < 80; ++c) attrs[r][c] = ScriptedPc::attr_at(c, r);
-      }
-    }
-  };
+  using Look = ScreenLook;
   // Takes the screen into `look` once the keys scripted so far have been acted on (when the program waits
   // for the next one).
   void look(Look& into) { looks_.push_back({pc.script_left(), &into}); }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "shell/main_program.h"
@@ -18,6 +19,12 @@ struct ProgramRun {
   int status;
   std::string out, err;
 };
+
+struct Program {
+  const char* name;
+  ProgramName which;
+};
+const Program programs[] = {{"qdx71r", ProgramName::main_program}, {"qdxprn", ProgramName::companion}};
 
 class HelpAndVersionOptions : public testpc::TempFolderTest {
  protected:
@@ -34,29 +41,35 @@ class HelpAndVersionOptions : public testpc::TempFolderTest {
   }
 };
 
-TEST_F(HelpAndVersionOptions, Qdx71rAnswersHelpAndVersionWithoutTakingTheTerminal) {
-  ProgramRun help = run("qdx71r", "--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out, command_line_answer(ProgramName::main_program, "--help"));
-  EXPECT_EQ(help.out.rfind("Usage: qdx71r [ACCESS-CODE]\n", 0), 0u) << help.out;
+TEST_F(HelpAndVersionOptions, BothProgramsAnswerHelpAndVersionWithoutTakingTheTerminal) {
+  for (const Program& p : programs) {
+    SCOPED_TRACE(p.name);
+    ProgramRun help = run(p.name, "--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_EQ(help.out, command_line_answer(p.which, "--help"));
+    EXPECT_EQ(help.out.rfind("Usage: " + std::string(p.name) + " [ACCESS-CODE]\n", 0), 0u) << help.out;
 
-  ProgramRun version = run("qdx71r", "--version");
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "qdx71r (QDX-71R) 3.02\n");
-  // Nothing of the program's own start: no drive A: made with its help file.
-  EXPECT_FALSE(std::filesystem::exists(root + "/data"));
+    ProgramRun version = run(p.name, "--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.err, "");
+    EXPECT_EQ(version.out, std::string(p.name) + " (QDX-71R) 3.02\n");
+    // Nothing of the program's own start: no drive A: made with its help file, no temporary file touched.
+    EXPECT_FALSE(std::filesystem::exists(root + "/data"));
+    EXPECT_FALSE(std::filesystem::exists(root + "/qdx.tmp"));
+  }
 }
 
 TEST_F(HelpAndVersionOptions, AnyOtherArgumentStartsTheProgram) {
   // Without a terminal the program says so and ends with 1: it did not take the word as an option.
-  for (const char* argument : {"9xdumpee", "--helpx", "-h", "help"}) {
-    SCOPED_TRACE(argument);
-    ProgramRun r = run("qdx71r", argument);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_NE(r.err.find("qdx71r: "), std::string::npos) << r.err;
-  }
+  for (const Program& p : programs)
+    for (const char* argument : {"9xdumpee", "--helpx", "-h", "help"}) {
+      SCOPED_TRACE(std::string(p.name) + " " + argument);
+      ProgramRun r = run(p.name, argument);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_NE(r.err.find(std::string(p.name) + ": "), std::string::npos) << r.err;
+    }
 }
 
 TEST_F(HelpAndVersionOptions, TheCompanionHasAnswersOfItsOwn) {
@@ -69,9 +82,9 @@ TEST_F(HelpAndVersionOptions, TheCompanionHasAnswersOfItsOwn) {
 }
 
 TEST_F(HelpAndVersionOptions, TheAnswersFitAnEightyColumnTerminal) {
-  for (ProgramName p : {ProgramName::main_program, ProgramName::companion})
+  for (const Program& p : programs)
     for (const char* option : {"--help", "--version"}) {
-      std::string text = command_line_answer(p, option);
+      std::string text = command_line_answer(p.which, option);
       size_t start = 0;
       while (start < text.size()) {
         size_t end = text.find('\n', start);

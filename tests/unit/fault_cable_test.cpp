@@ -17,6 +17,7 @@
 #include "state/state.h"
 #include "support/scripted_pc.h"
 #include "support/sim_port.h"
+#include "support/sim_radio.h"
 #include "ui/keys.h"
 
 namespace {
@@ -45,12 +46,7 @@ int commands_for(const testpc::SimPort& port, int direction, int n) {
     return count;
   }
   uint8_t command = direction == 0 ? radio_read_command : radio_write_command;
-  uint16_t address = static_cast<uint16_t>(radio_address_base + n * radio_block_length);
-  int count = 0;
-  for (size_t i = 0; i + 2 < port.line.size(); ++i)
-    count += port.line[i].from_pc && port.line[i].byte == command && port.line[i + 1].byte == (address >> 8) &&
-             port.line[i + 2].byte == (address & 0xFF);
-  return count;
+  return static_cast<int>(testpc::block_command_starts(port, command, n).size());
 }
 
 class CablePulled : public ::testing::TestWithParam<std::tuple<int, int>> {

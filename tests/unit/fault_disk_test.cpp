@@ -186,18 +186,21 @@ class DiskFixture : public ::testing::Test {
         // The drive's folder is not there: the disk is out of the drive.
         fs::rename(drive_, drive_ + ".out", ec);
         return !ec;
-      case Fault::full: {
-        // Everything the disk has left goes to a file outside the work folder.
-        std::ofstream fill(disk_ + "/FILL.BIN", std::ios::binary);
-        std::vector<char> block(4096, 'F');
-        while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) fill.flush();
+      case Fault::full:
+        fill_disk();
         return true;
-      }
       case Fault::folder_gone:
         fs::rename(work_, work_ + ".gone", ec);
         return !ec;
     }
     return false;
+  }
+
+  // Everything the disk has left goes to a file outside the work folder.
+  void fill_disk() const {
+    std::ofstream fill(disk_ + "/FILL.BIN", std::ios::binary);
+    std::vector<char> block(4096, 'F');
+    while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) fill.flush();
   }
 
   void undo(Fault f) {
@@ -301,11 +304,7 @@ TEST_F(DiskFixture, PrinterFileThatFillsTheDiskFailsTheJobAndKeepsTheFile) {
   std::string target = work_ + "/PRINT.TXT";
   Bytes before = filetest::read_host(target);
   // Room for a little, not for the job's 46 KB.
-  {
-    std::ofstream fill(disk_ + "/FILL.BIN", std::ios::binary);
-    std::vector<char> block(4096, 'F');
-    while (fill.write(block.data(), static_cast<std::streamsize>(block.size()))) fill.flush();
-  }
+  fill_disk();
   fs::resize_file(disk_ + "/FILL.BIN", fs::file_size(disk_ + "/FILL.BIN") - 16384);
   print_jobs.edit_data = print_many_lines;
   pc_.text("O").enter();

@@ -15,7 +15,6 @@ namespace {
 
 class FileFuzzTest : public DataFolderTest {
  protected:
-
   Bytes random_bytes(size_t n) {
     Bytes b(n);
     for (auto& x : b) x = static_cast<uint8_t>(rng() & 0xFF);

@@ -26,6 +26,7 @@
 #include "support/host.h"
 #include "support/image_bytes.h"
 #include "support/scripted_pc.h"
+#include "support/working_state.h"
 #include "ui/keys.h"
 
 namespace filetest {
@@ -44,26 +45,10 @@ inline bool box_shows(const std::string& text) {
 
 using testpc::image_bytes;
 
-// The working state of a program that has just started with `model`: a fresh image, default names, an
-// empty source image, the critical-error handler in place.
+// The working state of a program that has just started with `model`, the critical-error handler in place.
 inline void fresh_state(int model) {
   install_disk_error_handler();
-  model_type = static_cast<uint8_t>(model);
-  band_index = static_cast<uint8_t>(model >= 2 ? model - 2 : 0);
-  set_image_defaults();
-  set_model_test_frequencies();
-  clear_source_image();
-  set_default_file_names();
-  save_as_source = 0;
-  hot_key_popup = 0;
-  merge_mode = 0;
-  companion_job = 0;
-  eeprom_display_enabled = 0;
-  merge_source_loaded = 0;
-  source_memory_limit = -1;
-  std::memset(state_blocks_kept, 0, sizeof state_blocks_kept);
-  companion_help_topic = 0;
-  disk_error = 0;
+  testpc::start_working_state(model);
 }
 
 // A source system in slot s (0-based): a block of `size` bytes, first byte `first`, then a byte pattern.
@@ -98,24 +83,8 @@ inline void put_whole_source_system(int s, const Bytes& block, uint8_t groups) {
   source_group_count[s] = groups;
 }
 
-struct SourceSnapshot {
-  uint16_t sizes[source_slots];
-  uint8_t counts[source_slots];
-  std::vector<Bytes> blocks;
-  bool operator==(const SourceSnapshot& o) const {
-    return std::memcmp(sizes, o.sizes, sizeof sizes) == 0 && std::memcmp(counts, o.counts, sizeof counts) == 0 &&
-           blocks == o.blocks;
-  }
-};
-
-inline SourceSnapshot source_snapshot() {
-  SourceSnapshot snap;
-  std::memcpy(snap.sizes, source_size, sizeof snap.sizes);
-  std::memcpy(snap.counts, source_group_count, sizeof snap.counts);
-  for (int s = 0; s < source_slots; ++s)
-    snap.blocks.emplace_back(source_block[s] ? Bytes(source_block[s], source_block[s] + source_size[s]) : Bytes());
-  return snap;
-}
+using testpc::source_snapshot;
+using testpc::SourceSnapshot;
 
 // Makes a folder refuse new files: mode 0555, and for root, who is not stopped by modes, the immutable
 // flag. `works` tells whether a write really is refused there; the destructor gives the folder back.

@@ -282,4 +282,22 @@ TEST(UsScanCodes, OfCharacters) {
   EXPECT_EQ(pc::us_scan_of(0x82), 0);
 }
 
+// A sequence that has not ended within 40 bytes is none: its introducer is dropped and the rest read as
+// typed, the same whether the bytes came in one read or one at a time.
+TEST_F(Decoder, OverlongSequenceIsNoneInOneReadAsByteByByte) {
+  const std::string bytes = "\x1b[" + std::string(45, '1') + "~";
+  start(pc::KeyProtocol::xterm);
+  Words whole = feed(bytes);
+  start(pc::KeyProtocol::xterm);
+  Words split;
+  for (char c : bytes) {
+    Words w = feed(std::string(1, c));
+    split.insert(split.end(), w.begin(), w.end());
+  }
+  EXPECT_EQ(split, whole);
+  ASSERT_EQ(whole.size(), 46u);
+  EXPECT_EQ(whole.front(), "key 02 31");
+  EXPECT_EQ(pc::decoder_deadline(&d), 0u) << "nothing may be left waiting";
+}
+
 }  // namespace

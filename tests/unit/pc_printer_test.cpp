@@ -171,6 +171,7 @@ TEST_F(PrinterTest, ACommandThatFailsFailsTheJob) {
   } cases[] = {
       {"|sh -c 'cat >/dev/null; echo out of paper >&2; exit 1'", 100, "sh exited with status 1: out of paper"},
       {"|sh -c 'cat >/dev/null; exit 3'", 100, "sh exited with status 3"},
+      {"|LC_ALL=C sh -c 'cat >/dev/null; exit 4'", 100, "sh exited with status 4"},   // named after its program
       // Exits at once: the job is refused, and the program lives on.
       {"|true", 1024 * 1024, "true stopped reading the job"},
       {"|sh -c 'kill -9 $$'", 1024 * 1024, "sh exited with status 137"},
@@ -224,6 +225,8 @@ TEST_F(PrinterTest, ReadyOnlyWhenTheJobCanBeDelivered) {
       {"|cat", true},
       {"|  lpr-that-is-not-there -P x", false},
       {"|/bin/cat -u", true},
+      {"|LC_ALL=C PRINTER=x cat", true},   // assignments before the program are the shell's
+      {"|LC_ALL=C lpr-that-is-not-there", false},
       {"|/nonexistent/lp", false},
       {"|" + root + "/run.sh", true},
       {"|" + root + "/script.sh", false},

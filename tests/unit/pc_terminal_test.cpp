@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -635,6 +636,38 @@ TEST_F(PtyTerminal, AModifierHeldOnAScreenThatCannotBeSeenStillCounts) {
   pc::idle(100);
   EXPECT_FALSE(pc::key_waiting());
   EXPECT_FALSE(pc::shift_flags() & pc::shift_left);
+}
+
+// The back end of qdxtool: its waits sleep to the deadline and no longer, and a signal (Ctrl-C) ends one at once.
+TEST(HostBackend, WaitSleepsToTheDeadlineAndASignalEndsItEarly) {
+  pc::HostBackend host;
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  uint64_t start = host.now_us();
+  host.wait(start + 200'000, false);
+  uint64_t slept = host.now_us() - start;
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_GE(slept, 200'000u);
+  EXPECT_LT(slept, 1'000'000u);
+  long cpu_us = (after.ru_utime.tv_sec - before.ru_utime.tv_sec) * 1'000'000L +
+                (after.ru_utime.tv_usec - before.ru_utime.tv_usec);
+  EXPECT_LT(cpu_us, 50'000) << "the wait sleeps";
+
+  struct sigaction sa {}, old {};
+  sa.sa_handler = [](int) {};
+  sigaction(SIGUSR1, &sa, &old);
+  pthread_t waiting = pthread_self();
+  std::thread signaller([waiting] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    pthread_kill(waiting, SIGUSR1);
+  });
+  start = host.now_us();
+  host.wait(start + 20'000'000, false);
+  slept = host.now_us() - start;
+  signaller.join();
+  sigaction(SIGUSR1, &old, nullptr);
+  EXPECT_LT(slept, 5'000'000u) << "the signal did not end the wait";
 }
 
 TEST(TooSmallMessage, SaysTheSize) {

@@ -22,6 +22,7 @@
 #include "image/image.h"
 #include "link/radio_exchange.h"
 #include "support/host.h"
+#include "support/radiosim_process.h"
 #include "support/sim_port.h"
 #include "support/temp_folder.h"
 #include "support/tmux_session.h"
@@ -143,18 +144,12 @@ class Radiosim {
       : log_(folder + "/radio-" + std::to_string(++count_) + ".log") {
     std::vector<std::string> all = {"--link", link, "--log", log_};
     all.insert(all.end(), args.begin(), args.end());
-    program_ = std::make_unique<Program>("radiosim", all, folder);
-    // The pty's path on standard output: the link is there by then.
-    testpc::eventually([&] { return program_->out().find('\n') != std::string::npos; });
+    process_ = std::make_unique<testpc::RadiosimProcess>(all, log_ + ".out");
+    // radiosim removes its link when it ends, so the link is this one's.
+    testpc::RadiosimProcess::wait_for_path(link);
   }
-  ~Radiosim() { stop(); }
-  int stop() {
-    if (!program_) return -1;
-    program_->signal(SIGTERM);
-    int status = program_->wait_exit(10000);
-    program_.reset();
-    return status;
-  }
+  // Ends radiosim; it has saved its memory (--image) by the time this returns.
+  void stop() { process_.reset(); }
   std::string log() const { return content_of(log_); }
   int lines_with(const std::string& text) const {
     std::string all = log();
@@ -166,7 +161,7 @@ class Radiosim {
  private:
   static inline int count_ = 0;
   std::string log_;
-  std::unique_ptr<Program> program_;
+  std::unique_ptr<testpc::RadiosimProcess> process_;
 };
 
 std::string text_of(const Bytes& b) { return std::string(b.begin(), b.end()); }
@@ -429,6 +424,19 @@ TEST_F(QdxtoolRadio, PasswordIsAskedOnTheTerminalWithoutEchoAndProgressIsABar) {
   EXPECT_EQ(shown.find("qdxtool: Reading:"), std::string::npos) << "no plain progress lines on a terminal";
   EXPECT_EQ(sim.lines_with("password accepted"), 1);
   EXPECT_TRUE(fs::exists(at("OUT.810")));
+}
+
+TEST_F(QdxtoolRadio, CtrlCAtThePasswordPromptEndsTheReadAsInterrupted) {
+  put(at("OUT.810"), "the file from before");
+  Radiosim sim(root, link(), {"--password", "ab1"});
+  Program p("qdxtool", {"read", "--port", link(), at("OUT.810")}, root, {true, true});
+  ASSERT_TRUE(p.wait_for("qdxtool: the radio's read password: ")) << p.terminal();
+  p.signal(SIGINT);
+  EXPECT_EQ(p.wait_exit(), 130) << p.terminal();
+  EXPECT_NE(p.terminal().find("interrupted; the radio took the end command"), std::string::npos) << p.terminal();
+  EXPECT_EQ(content_of(at("OUT.810")), "the file from before");
+  EXPECT_EQ(sim.lines_with("end command: ACK"), 1) << sim.log();
+  EXPECT_EQ(sim.lines_with("read block"), 0);
 }
 
 TEST_F(QdxtoolRadio, CloneWritesThreeRadiosOneAfterAnotherAnnouncedWithEnter) {

@@ -15,11 +15,12 @@
 #include "state/state.h"
 #include "support/scripted_pc.h"
 #include "support/sim_port.h"
+#include "support/sim_radio.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr double tick_ms = 1000.0 / pc::ticks_per_second;
+using testpc::radio_config;
 
 // What the hooks were called with, in order, and how they answer.
 struct Recorder {
@@ -30,6 +31,7 @@ struct Recorder {
   int stop_after_block = -1;       // block_done of this block sets exchange_stop_requested
   int abort_after_block = -1;      // block_done of this block sets serial_abort
   bool stop_at_model = false;
+  bool stop_at_password = false;   // give_password is cut short by a stop, as a prompt is by Ctrl-C
   bool image_changed_early = false;
   Bytes image_before;
 };
@@ -50,7 +52,8 @@ int on_accept_model(int direction, const uint8_t* reply, bool fits) {
 }
 int on_give_password(uint8_t* password) {
   rec.calls.push_back("password");
-  if (rec.password.empty()) return 0;
+  if (rec.stop_at_password) exchange_stop_requested = 1;
+  if (rec.password.empty() || rec.stop_at_password) return 0;
   for (int i = 0; i < password_size; ++i)
     password[i] = i < static_cast<int>(rec.password.size()) ? static_cast<uint8_t>(rec.password[i]) : 0xFF;
   return 1;
@@ -85,47 +88,26 @@ std::vector<std::string> joined(std::vector<std::string> a, const std::vector<st
   return a;
 }
 
-sim::RadioConfig config_of(const char* code = "M310B", char band = '1') {
-  sim::RadioConfig c;
-  std::memcpy(c.model_code, code, 6);
-  c.band_digit = band;
-  return c;
-}
-
 std::string fault_text() {
   char text[200];
   return describe_exchange_fault(exchange_fault, text, sizeof text);
 }
 
-class RadioExchange : public ::testing::Test {
+class RadioExchange : public testpc::SimRadioTest {
  protected:
-  void SetUp() override { start(); }
   void TearDown() override {
     exchange_stop_requested = 0;
     serial_abort = 0;
     exchange_user = nullptr;
-    pc::serial_reset();
+    SimRadioTest::TearDown();
   }
-  void start() {
-    port_.reset();
-    pc_ = std::make_unique<testpc::PatientUserPc>();
-    testpc::reset_transfer_state(11);
+  void start() override {
+    SimRadioTest::start();
     exchange_stop_requested = 0;
     serial_abort = 0;
     rec = Recorder{};
     rec.image_before = image();
   }
-  testpc::SimPort& radio(const sim::RadioConfig& config = config_of()) {
-    port_ = std::make_unique<testpc::SimPort>(config);
-    testpc::fill_pattern(port_->radio.memory, 77);
-    return *port_;
-  }
-  static Bytes image() { return Bytes(radio_image, radio_image + image_size); }
-  static Bytes memory(const testpc::SimPort& port) { return Bytes(port.radio.memory, port.radio.memory + image_size); }
-  double ticks_since(uint64_t at_us) const { return static_cast<double>(pc_->now_us() - at_us) / 1000.0 / tick_ms; }
-
-  std::unique_ptr<testpc::PatientUserPc> pc_;
-  std::unique_ptr<testpc::SimPort> port_;
 };
 
 TEST_F(RadioExchange, ReadReportsEveryBlockInOrderAndTakesTheImageOnlyAtTheEnd) {
@@ -208,7 +190,7 @@ TEST_F(RadioExchange, FaultsNameTheStepAndWhatTheRadioAnswered) {
     start();
     model_type = static_cast<uint8_t>(c.direction == 1 ? 1 : 0);
     band_index = 1;
-    sim::RadioConfig config = config_of(c.code);
+    sim::RadioConfig config = radio_config(c.code);
     config.silent_after_block = c.silent_after;
     config.wrong_byte_block = c.wrong_byte;
     config.refuse_password = c.password_refused;
@@ -230,7 +212,7 @@ TEST_F(RadioExchange, FaultsNameTheStepAndWhatTheRadioAnswered) {
 }
 
 TEST_F(RadioExchange, AnswerThatStopsInTheMiddleOfABlockSaysHowFarItCame) {
-  CuttingPort port(config_of());
+  CuttingPort port(radio_config());
   testpc::fill_pattern(port.radio.memory, 5);
   EXPECT_EQ(radio_exchange(0, &recording_user), exchange_cancelled);
   char data[40];
@@ -242,7 +224,7 @@ TEST_F(RadioExchange, AnswerThatStopsInTheMiddleOfABlockSaysHowFarItCame) {
 }
 
 TEST_F(RadioExchange, RetryAsksTheModelAgainWithoutANewWakeUp) {
-  sim::RadioConfig config = config_of();
+  sim::RadioConfig config = radio_config();
   config.wrong_byte_block = 20;
   testpc::SimPort& port = radio(config);
   rec.retries = 1;
@@ -299,8 +281,32 @@ TEST_F(RadioExchange, StopBeforeThePasswordSendsTheEndCommandAndAsksNothing) {
   EXPECT_EQ(port.radio.mode, sim::Radio::idle);
 }
 
+TEST_F(RadioExchange, StopWhileThePasswordIsAskedForEndsAsAStop) {
+  testpc::SimPort& port = radio();
+  sim::radio_set_password(port.radio, "AB1");
+  rec.stop_at_password = true;
+  EXPECT_EQ(radio_exchange(0, &recording_user), exchange_interrupted);
+  EXPECT_EQ(rec.calls, (std::vector<std::string>{"accept 0 M310B1Y fits", "password"}));
+  EXPECT_EQ(port.sent().back(), radio_end_command);
+  EXPECT_TRUE(exchange_end_acknowledged);
+  EXPECT_EQ(port.radio.mode, sim::Radio::idle);
+}
+
+TEST_F(RadioExchange, FaultOfAnEarlierExchangeIsNotReportedAsThisOnes) {
+  testpc::SimPort& port = radio(radio_config("M320B"));
+  port.radio_on = false;
+  ASSERT_EQ(radio_exchange(1, &recording_user), exchange_cancelled);
+  ASSERT_EQ(exchange_fault.step, step_wake_up);
+  // The next radio answers, but is of another model: no step failed.
+  port.radio_on = true;
+  rec.accept = false;
+  EXPECT_EQ(radio_exchange(1, &recording_user), exchange_refused);
+  EXPECT_EQ(exchange_fault.step, step_none);
+  EXPECT_EQ(exchange_fault.received_count, 0);
+}
+
 TEST_F(RadioExchange, AbortGivesUpAWaitAtOnce) {
-  sim::RadioConfig config = config_of();
+  sim::RadioConfig config = radio_config();
   config.silent_after_block = 3;
   testpc::SimPort& port = radio(config);
   rec.abort_after_block = 2;
@@ -312,7 +318,7 @@ TEST_F(RadioExchange, AbortGivesUpAWaitAtOnce) {
 }
 
 TEST_F(RadioExchange, ReadRefusedAfterTheModelReplyAcknowledgesItAndEnds) {
-  testpc::SimPort& port = radio(config_of("M230B", '2'));
+  testpc::SimPort& port = radio(radio_config("M230B", '2'));
   model_type = 1;
   rec.accept = false;
   EXPECT_EQ(radio_exchange(0, &recording_user), exchange_refused);
@@ -323,7 +329,7 @@ TEST_F(RadioExchange, ReadRefusedAfterTheModelReplyAcknowledgesItAndEnds) {
 }
 
 TEST_F(RadioExchange, WriteOfAnotherModelIsOfferedAsDiffering) {
-  testpc::SimPort& port = radio(config_of("M320B"));
+  testpc::SimPort& port = radio(radio_config("M320B"));
   Bytes before = memory(port);
   rec.accept = false;
   EXPECT_EQ(radio_exchange(1, &recording_user), exchange_refused);
@@ -341,7 +347,7 @@ TEST_F(RadioExchange, WithoutHooksAMatchingRadioIsReadAndWrittenAndAnotherRefuse
   EXPECT_EQ(memory(port), image());
 
   start();
-  testpc::SimPort& other = radio(config_of("M320B"));
+  testpc::SimPort& other = radio(radio_config("M320B"));
   EXPECT_EQ(radio_exchange(1, nullptr), exchange_refused);
   EXPECT_EQ(other.find_sent(radio_write_command), -1);
 }

@@ -28,6 +28,7 @@
 #include "state/state.h"
 #include "support/scripted_pc.h"
 #include "support/sim_port.h"
+#include "support/sim_radio.h"
 #include "support/tmux_session.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -81,12 +82,7 @@ class PtyRadio {
   std::thread thread_;
 };
 
-sim::RadioConfig radio_config(const char* code, char band) {
-  sim::RadioConfig c;
-  std::memcpy(c.model_code, code, 6);
-  c.band_digit = band;
-  return c;
-}
+using testpc::radio_config;
 
 // Where `needle` starts in `hay`, -1 when it is not there.
 long find(const Bytes& hay, const Bytes& needle) {

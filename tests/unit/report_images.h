@@ -221,6 +221,10 @@ inline void rich_900_image() {
   free_area_count = static_cast<uint16_t>(free_area_bytes());
 }
 
+// The month names of the report's date and time line, January first.
+inline constexpr const char* date_line_months[12] = {"Jan.", "Feb.", "Mar.", "Apr.", "May ", "Jun.",
+                                                     "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
+
 // The printer bytes of the edit-data report of the working image.
 inline std::string printed_report() {
   std::string out;

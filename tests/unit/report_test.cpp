@@ -507,14 +507,12 @@ TEST_F(QdxtoolReport, TheDateLineIsTheOneGivenOrTheCurrentOne) {
   EXPECT_NE(r.out.find("\n" + std::string(48, ' ') + "May  21 2026\t 0:05 AM\n"), std::string::npos) << r.out;
 
   // Without --date: today's date (the day may turn while the program runs).
-  static const char* const months[] = {"Jan.", "Feb.", "Mar.", "Apr.", "May ", "Jun.",
-                                       "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
   auto today = [] {
     time_t now = time(nullptr);
     tm t{};
     localtime_r(&now, &t);
     char text[32];
-    std::snprintf(text, sizeof text, "%s %d %d\t", months[t.tm_mon], t.tm_mday, t.tm_year + 1900);
+    std::snprintf(text, sizeof text, "%s %d %d\t", date_line_months[t.tm_mon], t.tm_mday, t.tm_year + 1900);
     return std::string(text);
   };
   std::string before = today();

@@ -89,6 +89,7 @@ class SerialLine : public ::testing::Test {
   }
   void TearDown() override {
     pc::serial_reset();
+    serial_abort = 0;
     is_companion = 0;
     serial_short_timeout = 0;
   }
@@ -219,6 +220,27 @@ TEST_F(SerialLine, SendWithNothingConnectedTimesOutAfter85Ticks) {
   EXPECT_GE(elapsed_ticks(start), 85.0);
   EXPECT_LE(elapsed_ticks(start), 88.0);
   EXPECT_EQ(pc.waits_for_keys(), 0) << "the wait never asks for a key";
+}
+
+// A stop that cannot wait for a time-out (set from a signal handler) ends every wait of the line at once.
+TEST_F(SerialLine, AbortEndsSendReceiveAndDiscardAtOnce) {
+  TestDevice com1(0);
+  com1.takes_bytes = false;
+  serial_abort = 1;
+  const uint8_t wake_up[] = {'P', 'R', 'O', 'G', 'R', 'A', 'M'};
+  uint64_t start = pc.now_ms();
+  EXPECT_EQ(serial_send(wake_up, 7, false), 1);
+  EXPECT_LE(elapsed_ticks(start), 2.0) << "send";
+  uint8_t buffer[4];
+  start = pc.now_ms();
+  EXPECT_EQ(serial_receive(buffer, 4), 1);
+  EXPECT_LE(elapsed_ticks(start), 2.0) << "receive";
+  // A radio that keeps talking for some 36 ticks.
+  for (int i = 0; i < 200; ++i) com1.deliver(start + static_cast<uint64_t>(i * 10), 0x55);
+  start = pc.now_ms();
+  serial_discard_input();
+  EXPECT_LE(elapsed_ticks(start), 2.0) << "discard";
+  serial_abort = 0;
 }
 
 TEST_F(SerialLine, SendTriesAByteAgainUntilTheLineTakesItOrTheTimeOutComes) {

@@ -62,8 +62,8 @@ class SettingsFile : public ::testing::Test {
     pc.alt_tap().text("d").text("c");                       // Display color: Color, the editor
     pc.key(scan::space, ' ');                               // display back color: blue -> green
     pc.text("w").key(scan::tab, 9);                         // windows color: foreground 15 -> 0
-    pc.down(pc::shift_alt).key(scan::alt_f1 + 7).up(pc::shift_alt);   // hot-key colour + 16
-    pc.down(pc::shift_alt).key(scan::alt_f1 + 8).up(pc::shift_alt);   // shadow foreground + 1
+    pc.down(pc::shift_alt).key(scan::alt_f8).up(pc::shift_alt);   // hot-key colour + 16
+    pc.down(pc::shift_alt).key(scan::alt_f9).up(pc::shift_alt);   // shadow foreground + 1
     pc.esc();
     pc.alt_tap().text("h").text("A:\\HELPDIR").enter();    // Help path
   }

@@ -1,8 +1,6 @@
 // The source image of the system merge and its source files.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "support/scripted_pc.h"
 #include "unit/file_test_support.h"
 
@@ -10,16 +8,8 @@ using namespace filetest;
 
 namespace {
 
-class SourceImageTest : public ::testing::Test {
+class SourceImageTest : public DataFolderTest {
  protected:
-  void SetUp() override {
-    std::filesystem::create_directories(data_folder());
-    fresh_state(1);
-    set_text(data_dir, "A:\\DATA");
-  }
-  void TearDown() override { free_source_image(); }
-
-  std::string data_folder() const { return pc.drive_folder('A') + "/DATA"; }
   std::string in_data(const std::string& name) const { return data_folder() + "/" + name; }
 
   static Bytes block_bytes(int s) { return Bytes(source_block[s], source_block[s] + source_size[s]); }
@@ -43,8 +33,6 @@ class SourceImageTest : public ::testing::Test {
     for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i == 0 ? first : i * 3 + first);
     return b;
   }
-
-  testpc::ScriptedPc pc;
 };
 
 TEST_F(SourceImageTest, SavedSourceFileHasTheDescribedLayoutAndFreeSpaceFigure) {

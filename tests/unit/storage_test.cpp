@@ -508,13 +508,6 @@ TEST_F(StorageTest, CountsAboveTheirLimitsAllowDeletesOnly) {
   EXPECT_EQ(radio_image[0x100 + 30], 0xC3);
 }
 
-}  // namespace
-
-namespace {
-
-using storagetest::Bytes;
-using storagetest::image_bytes;
-
 // A trunking record near the end of the image whose repeater count puts its groups beyond the last byte:
 // no group address exists, and nothing can be added there.
 TEST_F(StorageTest, GroupsClaimedBeyondTheImageHaveNoAddress) {

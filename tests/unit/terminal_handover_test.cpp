@@ -30,6 +30,15 @@ namespace {
 using testpc::content_of;
 using testpc::same_modes;
 
+// The first program: it takes the terminal and replaces itself with the next one (0 from the next one's
+// end), 10 without a terminal, 11 when the replacement failed.
+int hand_on_to_the_next_program() {
+  std::string why;
+  if (!pc::start_program_terminal(&why)) return 10;
+  pc::exec_program("qdxprn.exe");
+  return 11;
+}
+
 class TerminalHandOver : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -87,12 +96,7 @@ class TerminalHandOver : public ::testing::Test {
 };
 
 TEST_F(TerminalHandOver, TheNextProgramGetsTheTerminalInRawModeWithoutTheShellsScreenBetween) {
-  int status = in_child([] {
-    std::string why;
-    if (!pc::start_program_terminal(&why)) return 10;
-    pc::exec_program("qdxprn.exe");
-    return 11;
-  });
+  int status = in_child(hand_on_to_the_next_program);
   ASSERT_EQ(status, 0) << output;
   EXPECT_NE(output.find("\x1b[?1049h"), std::string::npos);
   EXPECT_EQ(output.find("\x1b[?1049l"), std::string::npos) << "the alternate screen stays";
@@ -105,14 +109,7 @@ TEST_F(TerminalHandOver, TheNextProgramGetsTheTerminalInRawModeWithoutTheShellsS
 }
 
 TEST_F(TerminalHandOver, KittyKeyboardFlagsGoBeforeTheReplacementForTheNextProgramToAskAgain) {
-  int status = in_child(
-      [] {
-        std::string why;
-        if (!pc::start_program_terminal(&why)) return 10;
-        pc::exec_program("qdxprn.exe");
-        return 11;
-      },
-      nullptr, "\x1b[?0u\x1b[?62;22c");
+  int status = in_child(hand_on_to_the_next_program, nullptr, "\x1b[?0u\x1b[?62;22c");
   ASSERT_EQ(status, 0) << output;
   size_t pushed = output.find("\x1b[>31u");
   ASSERT_NE(pushed, std::string::npos) << output;
@@ -122,13 +119,7 @@ TEST_F(TerminalHandOver, KittyKeyboardFlagsGoBeforeTheReplacementForTheNextProgr
 
 TEST_F(TerminalHandOver, TheProgramThatTakesItOverGivesItBackAsTheFirstProgramFoundIt) {
   // What the first program hands on.
-  ASSERT_EQ(in_child([] {
-              std::string why;
-              if (!pc::start_program_terminal(&why)) return 10;
-              pc::exec_program("qdxprn.exe");
-              return 11;
-            }),
-            0);
+  ASSERT_EQ(in_child(hand_on_to_the_next_program), 0);
   std::string handed = content_of(dir + "/handed");
   ASSERT_FALSE(handed.empty());
   size_t mark = output.size();

@@ -16,6 +16,7 @@
 #include "link/radio_exchange.h"
 #include "pc/config.h"
 #include "support/host.h"
+#include "support/radio_log.h"
 #include "support/radiosim_process.h"
 #include "support/test_mode_radio.h"
 #include "support/tmux_session.h"
@@ -356,9 +357,14 @@ TEST_F(TestModeProtocol, F5PrintsTheEditDataWithTheTransmitterOffAndTestModeGoes
   pc.fkey(2).fkey(5).enter().enter();   // key, print: Ok, and a key for "Print Out Complete."
   pc.fkey(2).fkey(2).esc();             // test mode is still there
   std::string complete;
-  pc.when_left(4, [&] { complete = ScriptedPc::screen_dump(); });
+  bool keyed_at_complete = true;
+  pc.when_left(4, [&] {
+    complete = ScriptedPc::screen_dump();
+    keyed_at_complete = port->radio.transmitting;
+  });
   ASSERT_TRUE(run()) << screen();
   EXPECT_NE(complete.find("Print Out Complete."), std::string::npos) << complete;
+  EXPECT_FALSE(keyed_at_complete) << "the transmitter went off before the print";
   Bytes expected = start_up + Bytes{0x08, 0x0D, 0x08, 0x0E} + Bytes{0x08, 0x0D, 0x08, 0x0E} + end_command;
   EXPECT_EQ(sent(), expected);
   std::string printed = content_of(lpt1);
@@ -392,7 +398,7 @@ TEST_F(TestModeProtocol, RadiosimLogsTheSessionInOrderAndKeepsTheStoredValue) {
   EXPECT_NE(kept.find("volume = 5\n"), std::string::npos) << kept;
 
   std::string text = content_of(log);
-  const char* in_order[] = {
+  EXPECT_TRUE(testpc::logged_in_order(text, {
       "TUNING at 1200 baud: ACK, test mode",
       "model query: M310B1N",
       "tuning data: 10 bytes",
@@ -407,13 +413,7 @@ TEST_F(TestModeProtocol, RadiosimLogsTheSessionInOrderAndKeepsTheStoredValue) {
       "item 12h (RF Power) up to 122",
       "item 12h (RF Power) stored: 122 (was 120)",
       "end command: ACK, the radio leaves test mode",
-  };
-  size_t at = 0;
-  for (const char* line : in_order) {
-    size_t found = text.find(line, at);
-    ASSERT_NE(found, std::string::npos) << "\"" << line << "\" after offset " << at << " in\n" << text;
-    at = found + 1;
-  }
+  }));
   EXPECT_EQ(text.find("ignored"), std::string::npos) << text;
 }
 
