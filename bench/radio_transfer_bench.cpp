@@ -34,30 +34,18 @@ namespace {
 struct OutOfKeys {};
 
 // The stand-in PC on the real clock, without a terminal; its user answers each window with the next key.
-class BenchPc : public pc::Backend {
+class BenchPc : public pc::HostBackend {
  public:
   std::deque<std::pair<uint8_t, uint8_t>> keys;   // (scan code, character)
 
-  uint64_t now_us() override { return sim::monotonic_us(); }
-  pc::LocalTime local_time() override {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    tm t{};
-    localtime_r(&ts.tv_sec, &t);
-    return {t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec,
-            static_cast<int>(ts.tv_nsec / 10'000'000)};
-  }
   void wait(uint64_t deadline_us, bool for_keys) override {
-    uint64_t now = now_us();
-    if (for_keys && deadline_us > now) {
+    if (for_keys && deadline_us > now_us()) {
       if (keys.empty()) throw OutOfKeys{};
       pc::push_key(keys.front().first, keys.front().second);
       keys.pop_front();
       return;
     }
-    if (deadline_us <= now) return;
-    timespec ts{static_cast<time_t>(deadline_us / 1'000'000), static_cast<long>((deadline_us % 1'000'000) * 1000)};
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+    pc::HostBackend::wait(deadline_us, for_keys);
   }
 };
 

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -29,14 +28,9 @@ namespace {
 
 constexpr double limit_ms = 50;
 
-// The clock of the page headers; nothing waits.
-class ClockPc : public pc::Backend {
+// The host clock, a fixed date and time for the page headers; nothing waits.
+class ClockPc : public pc::HostBackend {
  public:
-  uint64_t now_us() override {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1'000'000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
-  }
   pc::LocalTime local_time() override { return {2026, 12, 22, 10, 15, 0, 0}; }
   void wait(uint64_t, bool) override {}
 };
