@@ -49,6 +49,22 @@ bool TmuxSession::start(const std::string& program, const std::vector<std::strin
   return true;
 }
 
+bool TmuxSession::start_beside(const std::string& program, const std::vector<std::string>& args) {
+  if (!started_) return false;
+  std::string command = "cd " + shell_quote(drive_a()) + " && env QDX71R_MACHINE=" +
+                        shell_quote(folder_ + "/machine.ini") + " TERM=xterm-256color " + shell_quote(program);
+  for (const std::string& a : args) {
+    command += ' ';
+    command += shell_quote(a);
+  }
+  command += "; echo \"exit status $?\"; sleep 600";
+  std::string cmd = "tmux -S " + shell_quote(socket_) + " new-window -d -t " + session_ + " -n beside " +
+                    shell_quote(command) + " 2>/dev/null";
+  return std::system(cmd.c_str()) == 0;
+}
+
+std::string TmuxSession::screen_beside() const { return tmux("capture-pane -p -t " + session_ + ":beside"); }
+
 void TmuxSession::send_keys(const std::string& keys, bool literal) {
   tmux("send-keys -t " + session_ + (literal ? " -l " : " ") + (literal ? shell_quote(keys) : keys));
 }

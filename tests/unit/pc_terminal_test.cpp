@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,7 @@
 
 #include "pc/config.h"
 #include "pc/cp437.h"
+#include "pc/dos.h"
 #include "pc/render.h"
 #include "pc/terminal.h"
 #include "support/host.h"
@@ -822,6 +824,38 @@ TEST_P(PtyTerminalSignal, GivesTheTerminalBackAndEndsByTheSignal) {
   size_t entered = seen().find("\x1b[?1049h");
   EXPECT_TRUE(wait_for("\x1b[?1049l", entered));
   EXPECT_TRUE(wait_for("\x1b[?25h", entered));
+}
+
+// A save cut off by the signal: the file keeps its old content and no hidden temporary file is left.
+TEST_P(PtyTerminalSignal, LeavesNoTemporaryFileOfAWriteBehind) {
+  int sig = GetParam();
+  testpc::ScratchFolder drive("qdxsig");
+  testpc::put_file(drive.path() + "/RADIO1.810", "old");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    pc::machine.drives[0] = drive.path();
+    if (chdir(drive.path().c_str()) != 0) _exit(5);
+    pc::TerminalBackend t;
+    pc::TerminalOptions options;
+    options.query_timeout_ms = 50;
+    if (!t.open(slave, options, nullptr)) _exit(3);
+    int handle = pc::dos_open("A:\\RADIO1.810", pc::OpenMode::write);
+    if (handle < 0 || pc::dos_write(handle, "new", 3) != 3) _exit(6);
+    raise(sig);
+    _exit(4);
+  }
+  start_reader("");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), sig);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(drive.path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"RADIO1.810"});
+  EXPECT_EQ(testpc::content_of(drive.path() + "/RADIO1.810"), "old");
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PtyTerminalSignal, ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS),
