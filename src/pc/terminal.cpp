@@ -273,7 +273,10 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
   sig_taken = 1;
   tcsetattr(fd, TCSANOW, &raw);
   std::string early_input;
-  if (protocol != KeyProtocol::linux_console) {
+  answers_ = options.known;
+  if (protocol != KeyProtocol::linux_console && options.known.asked) {
+    if (options.known.kitty) protocol = KeyProtocol::kitty;
+  } else if (protocol != KeyProtocol::linux_console) {
     // Does the terminal speak the kitty protocol? It answers "CSI ? flags u" before the device attributes;
     // a terminal that does not answers only the attributes.
     write_all("\x1b[?u\x1b[c");
@@ -304,6 +307,7 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
     }
     early_input += got;
     if (answers.kitty) protocol = KeyProtocol::kitty;
+    answers_ = TerminalAnswers{true, answers.kitty, answers.attributes};
   }
 
   decoder_start(&decoder_, protocol, function_key_number(machine.alt_key), shift_num_lock);
