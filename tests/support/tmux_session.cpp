@@ -1,5 +1,6 @@
 #include "support/tmux_session.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -58,9 +59,12 @@ bool TmuxSession::start_beside(const std::string& program, const std::vector<std
     command += shell_quote(a);
   }
   command += "; echo \"exit status $?\"; sleep 600";
-  std::string cmd = "tmux -S " + shell_quote(socket_) + " new-window -d -t " + session_ + " -n beside " +
-                    shell_quote(command) + " 2>/dev/null";
-  return std::system(cmd.c_str()) == 0;
+  // "SESSION:" is the session's next free window index.
+  std::string cmd = "tmux -S " + shell_quote(socket_) + " new-window -d -t " + session_ + ": -n beside " +
+                    shell_quote(command) + " 2>&1";
+  CommandResult started = run_command(cmd);
+  if (started.status != 0) std::fprintf(stderr, "tmux new-window: %s\n", started.out.c_str());
+  return started.status == 0;
 }
 
 std::string TmuxSession::screen_beside() const { return tmux("capture-pane -p -t " + session_ + ":beside"); }
