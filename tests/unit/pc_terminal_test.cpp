@@ -889,6 +889,58 @@ TEST_P(PtyTerminalSignal, LeavesNoTemporaryFileOfAWriteBehind) {
   EXPECT_EQ(testpc::content_of(drive.path() + "/RADIO1.810"), "old");
 }
 
+// A part that takes the stop: its way out runs at the next keyboard call, in the ordinary flow, and then the
+// program ends by the signal with the terminal given back; a second signal during a way out that does not
+// end ends the program at once.
+int way_out_report = -1;        // the child's end of a pipe: what the way out did
+volatile bool way_out_hangs = false;
+
+void report_way_out(int sig) {
+  char c = static_cast<char>(sig);
+  (void)!write(way_out_report, &c, 1);
+  while (way_out_hangs) pc::idle(50, false);
+}
+const pc::StopAction reporting_stop = {nullptr, report_way_out};
+
+TEST_F(PtyTerminal, AStopRunsItsWayOutAtTheNextKeyboardCallThenEndsByTheSignal) {
+  for (bool hangs : {false, true}) {
+    SCOPED_TRACE(hangs ? "a way out that does not end, and a second signal" : "a way out that ends");
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(report[0]);
+      way_out_report = report[1];
+      way_out_hangs = hangs;
+      pc::TerminalBackend t;
+      pc::TerminalOptions options;
+      options.query_timeout_ms = 50;
+      if (!t.open(slave, options, nullptr)) _exit(3);
+      pc::set_backend(&t);
+      pc::set_stop_action(&reporting_stop);
+      (void)!write(report[1], "r", 1);
+      for (;;) pc::read_key();   // waits for a key that never comes
+    }
+    ::close(report[1]);
+    char c = 0;
+    ASSERT_EQ(read(report[0], &c, 1), 1);
+    ASSERT_EQ(c, 'r');
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_EQ(read(report[0], &c, 1), 1) << "the way out ran";
+    EXPECT_EQ(c, SIGTERM);
+    if (hangs) {
+      ASSERT_EQ(kill(pid, SIGHUP), 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM) << "ended as the first signal ends a program";
+    EXPECT_TRUE(testpc::same_modes(now(), before));
+    ::close(report[0]);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Signals, PtyTerminalSignal, ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS),
                          [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
 
