@@ -1,10 +1,12 @@
 // qdxtool: the structure check on images and source blocks, and the program run as a dealer's script
 // runs it.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "files/image_check.h"
@@ -302,6 +304,87 @@ TEST_F(QdxtoolTest, CheckReportsProblemsAndUnreadableFiles) {
   r = run("info '" + at("CUT.81S") + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("shorter than its form (68 of 142 bytes)"), std::string::npos) << r.err;
+}
+
+TEST_F(QdxtoolTest, CheckFindsPasswordsNobodyCanTypeAndBytesBeyondTheForm) {
+  const Bytes identifier = {'Q', 'D', 'X', '7', '1', '-', '8', '1'};
+  const struct {
+    const char* what;
+    const char* password;     // the 10 bytes at 0x070
+    const char* finding;      // nullptr: consistent
+  } passwords[] = {
+      {"no password", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", nullptr},
+      {"as the screens store one", "K9 #\xFF\xFF\xFF\xFF\xFF\xFF", nullptr},
+      {"ten characters", "ABCDEFGHI~", nullptr},
+      {"a control byte", "K9\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
+       "password: the bytes 4B 39 01 FF FF FF FF FF FF FF at 0x070 are no password that can be typed"},
+      {"small letters", "k9\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "password: the bytes 6B 39 FF"},
+      {"a byte above 7Eh", "\x80\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "password: the bytes 80 FF"},
+      {"a character after the padding", "AB\xFF" "C\xFF\xFF\xFF\xFF\xFF\xFF", "password: the bytes 41 42 FF 43"},
+  };
+  for (const auto& c : passwords) {
+    SCOPED_TRACE(c.what);
+    Bytes image = sample_image();
+    std::memcpy(&image[0x070], c.password, 10);
+    Bytes file = identifier;
+    file.insert(file.end(), image.begin(), image.end());
+    write_host(at("PW.810"), file);
+    ToolRun r = run("check '" + at("PW.810") + "'");
+    if (!c.finding) {
+      EXPECT_EQ(r.status, 0) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(at("PW.810") + ": " + c.finding), std::string::npos) << r.out;
+  }
+
+  // Bytes after the form: the loaders take the form and leave the rest; check tells.
+  Bytes image = sample_image();
+  Bytes data = identifier;
+  data.insert(data.end(), image.begin(), image.end());
+  Bytes old_form = image;
+  Bytes source(60, 0);
+  put16(source, 2, 74);
+  source[40 + 1] = 3;
+  source.insert(source.end(), image.begin() + 0x100, image.begin() + 0x14A);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* finding;
+  } longer[] = {{"LONG.810", data, "6160 bytes, 8 beyond its form (6152 bytes)"},
+                {"OLD.810", old_form, "6152 bytes, 8 beyond its form (6144 bytes)"},
+                {"LIB.81S", source, "142 bytes, 8 beyond its form (134 bytes)"}};
+  for (const auto& c : longer) {
+    SCOPED_TRACE(c.name);
+    write_host(at(c.name), c.bytes);
+    EXPECT_EQ(run("check '" + at(c.name) + "'").status, 0) << "whole, it is consistent";
+    Bytes bytes = c.bytes;
+    bytes.insert(bytes.end(), 8, 0xFF);
+    write_host(at(c.name), bytes);
+    ToolRun r = run("check '" + at(c.name) + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(at(c.name) + ": " + c.finding), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(QdxtoolTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
+  std::string fifo = at("RADIO.810");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directories(at("FOLDER.810"));
+  const struct {
+    std::string path;
+    const char* kind;
+  } cases[] = {{fifo, "a FIFO"}, {"/dev/zero", "a character device"}, {at("FOLDER.810"), "a folder"}};
+  for (const auto& c : cases) {
+    for (const char* command : {"info", "check"}) {
+      SCOPED_TRACE(std::string(command) + " " + c.path);
+      // Without the refusal the FIFO and the device would never end: the run is bounded.
+      ToolRun r = testpc::run_qdxtool_apart(folder(), std::string(command) + " '" + c.path + "'", "timeout 20 ");
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find(c.path + ": not a regular file (" + c.kind + ")"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+  }
 }
 
 TEST_F(QdxtoolTest, HelpForEachCommandAndErrorsOnStandardError) {
