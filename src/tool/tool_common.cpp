@@ -84,6 +84,7 @@ std::string overall_usage(const CLI::App& app) {
     text += (text.empty() ? "usage: qdxtool " : "       qdxtool ") + command->get_description() + "\n";
   text +=
       "       qdxtool COMMAND --help     help on one command\n"
+      "       qdxtool --version          show the version\n"
       "MODEL is one of 800, 900, 400-F1, 400-F2, 400-F3, 400-Sp.\n"
       "A name whose extension ends in S (.81S) or qdxs.tmp is a source file, qdx.tmp a temporary data file,\n"
       "any other name a data file.\n";

@@ -151,6 +151,8 @@ class Radiosim {
   // Ends radiosim; it has saved its memory (--image) by the time this returns.
   void stop() { process_.reset(); }
   std::string log() const { return content_of(log_); }
+  // What radiosim printed (standard output and error).
+  std::string output() const { return content_of(log_ + ".out"); }
   int lines_with(const std::string& text) const {
     std::string all = log();
     int n = 0;
@@ -489,6 +491,30 @@ TEST_F(QdxtoolRadio, WriteThatStopsPartOfTheWaySaysWhatTheRadioHolds) {
       << err;
   sim.stop();
   EXPECT_EQ(new_blocks(content_of(at("RADIO.810"))), last + 1);
+}
+
+TEST_F(QdxtoolRadio, RadiosimSaysWhatANewImageFileStartsWith) {
+  {
+    Radiosim sim(root, link(), {"--image", at("NEW.810")});
+    EXPECT_TRUE(testpc::eventually([&] { return sim.output().find("does not exist yet") != std::string::npos; }, 5000));
+    EXPECT_NE(sim.output().find(at("NEW.810") + " does not exist yet: the radio starts with erased memory; a Write "
+                                "creates it"),
+              std::string::npos)
+        << sim.output();
+  }
+  // With --demo it serves the demonstration radio, and says so.
+  Radiosim sim(root, link(), {"--demo", "--image", at("DEMO.810")});
+  EXPECT_TRUE(testpc::eventually([&] { return sim.output().find("does not exist yet") != std::string::npos; }, 5000));
+  EXPECT_NE(sim.output().find(at("DEMO.810") + " does not exist yet: the radio starts with the demonstration memory "
+                              "(CITY, COUNTY, SIMPLEX); a Write creates it"),
+            std::string::npos)
+      << sim.output();
+  EXPECT_EQ(sim.output().find("erased memory"), std::string::npos) << sim.output();
+  Run r = tool({"read", "--port", link(), at("OUT.810")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Run info = tool({"info", at("OUT.810")});
+  EXPECT_NE(info.out.find("CITY"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("SIMPLEX"), std::string::npos) << info.out;
 }
 
 TEST_F(QdxtoolRadio, PasswordComesFromAFileAndARefusedOneEndsTheRead) {

@@ -180,15 +180,17 @@ TEST_F(QdxtoolTest, NewWritesWhatNewThenSaveWritesForEveryModel) {
     int model;
     const char* identifier;
     uint8_t option_low;
-  } cases[] = {{"800", 1, "QDX71-81", 0xFB},    {"900", 0, "QDX71-91", 0xFB},    {"400-F1", 2, "QDX71-41", 0xFB},
-               {"400-F2", 3, "QDX71-42", 0xFB}, {"400-F3", 4, "QDX71-43", 0xFB}, {"400-Sp", 5, "QDX71-4S", 0x7B}};
+    const char* name;
+  } cases[] = {{"800", 1, "QDX71-81", 0xFB, "NEW.810"},    {"900", 0, "QDX71-91", 0xFB, "NEW.910"},
+               {"400-F1", 2, "QDX71-41", 0xFB, "NEW.410"}, {"400-F2", 3, "QDX71-42", 0xFB, "NEW.410"},
+               {"400-F3", 4, "QDX71-43", 0xFB, "NEW.410"}, {"400-Sp", 5, "QDX71-4S", 0x7B, "NEW.410"}};
   std::filesystem::create_directories(pc.drive_folder('A') + "/DATA");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    ToolRun r = run(std::string("new ") + c.word + " '" + at("NEW.810") + "'");
+    ToolRun r = run(std::string("new ") + c.word + " '" + at(c.name) + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    Bytes made = read_host(at("NEW.810"));
+    Bytes made = read_host(at(c.name));
 
     // The main program: the model chosen, File New answered with Ok, then Save.
     fresh_state(c.model == 1 ? 0 : 1);
@@ -208,10 +210,10 @@ TEST_F(QdxtoolTest, NewWritesWhatNewThenSaveWritesForEveryModel) {
     EXPECT_EQ(made[8 + 0x06A], c.option_low);
     EXPECT_EQ(Bytes(made.begin() + 8 + 0x100, made.end()), Bytes(5888, 0xFF));
 
-    ToolRun check = run("check '" + at("NEW.810") + "'");
+    ToolRun check = run("check '" + at(c.name) + "'");
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     EXPECT_NE(check.out.find("consistent"), std::string::npos);
-    ToolRun info = run("info '" + at("NEW.810") + "'");
+    ToolRun info = run("info '" + at(c.name) + "'");
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find(std::string("Model     : ") + c.word + " HX-"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Free area : 5888 bytes"), std::string::npos) << info.out;
@@ -385,6 +387,46 @@ TEST_F(QdxtoolTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
       EXPECT_EQ(r.out, "");
     }
   }
+}
+
+TEST_F(QdxtoolTest, NewRefusesANameOfAnotherModelAndAFileItCannotWrite) {
+  std::filesystem::create_directories(at("FOLDER.810"));
+  const struct {
+    const char* arguments;
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {"new 800", "X.910", "X.910: does not fit the 800: its data files end in .810"},
+      {"new 900", "X.810", "X.810: does not fit the 900: its data files end in .910"},
+      {"new 400-F2", "X.810", "X.810: does not fit the 400-F2: its data files end in .410"},
+      {"new 800", "X", "X: does not fit the 800: its data files end in .810"},
+      {"new 800", "LIB.81S", "LIB.81S: does not fit the 800"},
+      {"new 800", "qdx.tmp", "qdx.tmp: does not fit the 800"},
+      {"new 800", "NO/SUCH/DIR.810", "DIR.810: no such folder"},
+      {"new 800", "FOLDER.810", "FOLDER.810: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun r = run(std::string(c.arguments) + " '" + at(c.name) + "'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  for (const char* name : {"X.910", "X.810", "X", "LIB.81S", "qdx.tmp"})
+    EXPECT_FALSE(std::filesystem::exists(at(name))) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(at("FOLDER.810")));
+}
+
+TEST_F(QdxtoolTest, VersionOfQdxtoolAndRadiosim) {
+  ToolRun r = run("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "qdxtool (QDX-71R) 3.02\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(run("--help").out.find("qdxtool --version"), std::string::npos);
+  testpc::CommandResult sim =
+      testpc::run_command("'" + testpc::built_program("radiosim") + "' --version");
+  EXPECT_EQ(sim.status, 0);
+  EXPECT_EQ(sim.out, "radiosim (QDX-71R) 3.02\n");
 }
 
 TEST_F(QdxtoolTest, HelpForEachCommandAndErrorsOnStandardError) {
