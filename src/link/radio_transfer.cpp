@@ -30,7 +30,15 @@ constexpr uint16_t password_help_topic = 119;
 constexpr char check_connection[] = "Check Connection. Retry or Cancel ?";
 constexpr char checking_model[] = "Please wait for checking model type.";
 
-bool ask_retry(const char* question) { return ask_retry_cancel(retry_slot, general_message_colour, "Error !!", question) == 1; }
+// The inner width of the retry box, for the reason shown between its two lines.
+constexpr int retry_box_inner_width = 40;
+
+// A port that could not be opened is named between "Error !!" and the question.
+bool ask_retry(const char* question) {
+  char reason[retry_box_inner_width + 1];
+  describe_port_problem(exchange_fault, retry_box_inner_width, reason, sizeof reason);
+  return ask_retry_cancel(retry_slot, general_message_colour, "Error !!", question, reason) == 1;
+}
 
 void show_password_box() {
   open_slot(password_slot);

@@ -640,6 +640,26 @@ TEST_F(QdxtoolRadio, CtrlCEndsTheReadWithTheEndCommandAndNoFile) {
   EXPECT_LT(sim.lines_with("read block"), radio_block_count);
 }
 
+TEST_F(QdxtoolRadio, SecondWriterOnThePortIsRefusedAndTheRadioGetsTheFirstFileWhole) {
+  put(at("RADIO.810"), data_file("QDX71-81", pattern(1)));
+  Bytes first = writable(2), second = writable(3);
+  put(at("FIRST.810"), data_file("QDX71-81", first));
+  put(at("SECOND.810"), data_file("QDX71-81", second));
+  Radiosim sim(root, link(), {"--wire", "--image", at("RADIO.810")});
+  Program writer("qdxtool", {"write", "--port", link(), at("FIRST.810")}, root);
+  ASSERT_TRUE(writer.wait_for("Writing: 12 of 48 blocks")) << writer.err();
+
+  Run r = tool({"write", "--port", link(), at("SECOND.810")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("wake-up: COM1 (" + link() + ") is in use by another program"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
+
+  EXPECT_EQ(writer.wait_exit(), 0) << writer.err();
+  EXPECT_EQ(sim.lines_with("PROGRAM at 1200 baud"), 1) << sim.log();
+  sim.stop();
+  EXPECT_TRUE(content_of(at("RADIO.810")) == data_file("QDX71-81", first)) << "the radio holds FIRST.810 whole";
+}
+
 TEST_F(QdxtoolRadio, DefaultPortIsCom1OfTheMachineAndQuietShowsNothing) {
   put(at("machine.ini"), "[serial]\nCOM1 = " + link() + "\n");
   Radiosim sim(root, link(), {});

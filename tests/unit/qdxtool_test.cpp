@@ -223,8 +223,7 @@ TEST_F(QdxtoolTest, NewWritesWhatNewThenSaveWritesForEveryModel) {
 
 TEST_F(QdxtoolTest, InfoListsUsedSystemsOfDataAndSourceFiles) {
   Bytes image = sample_image();
-  Bytes file = {'Q', 'D', 'X', '7', '1', '-', '9', '1'};
-  file.insert(file.end(), image.begin(), image.end());
+  Bytes file = data_file_of("QDX71-91", image);
   write_host(at("RADIO.910"), file);
   ToolRun r = run("info '" + at("RADIO.910") + "'");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -240,7 +239,7 @@ TEST_F(QdxtoolTest, InfoListsUsedSystemsOfDataAndSourceFiles) {
   put16(source, 8, 52);
   source[40 + 1] = 3;
   source[40 + 4] = 2;
-  source.insert(source.end(), image.begin() + 0x100, image.begin() + 0x17E);
+  source = concatenated(source, Bytes(image.begin() + 0x100, image.begin() + 0x17E));
   write_host(at("LIB.81S"), source);
   r = run("info '" + at("LIB.81S") + "'");
   ASSERT_EQ(r.status, 0) << r.err;
@@ -265,9 +264,7 @@ TEST_F(QdxtoolTest, InfoShowsTheModelAFileNamesOrWhyItNamesNone) {
   Bytes image = image_bytes();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    Bytes file;
-    if (c.identifier) file.assign(c.identifier, c.identifier + 8);
-    file.insert(file.end(), image.begin(), image.end());
+    Bytes file = c.identifier ? data_file_of(c.identifier, image) : image;
     write_host(at(c.name), file);
     ToolRun r = run("info '" + at(c.name) + "'");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -280,8 +277,7 @@ TEST_F(QdxtoolTest, CheckReportsProblemsAndUnreadableFiles) {
   image[0x123 + 13] = 9;
   image[0x123 + 26] = 5;
   image[0x1700] = 0;
-  Bytes file = {'Q', 'D', 'X', '7', '1', '-', '8', '1'};
-  file.insert(file.end(), image.begin(), image.end());
+  Bytes file = data_file_of("QDX71-81", image);
   write_host(at("BAD.810"), file);
   ToolRun r = run("check '" + at("BAD.810") + "'");
   EXPECT_EQ(r.status, 1);
@@ -299,8 +295,8 @@ TEST_F(QdxtoolTest, CheckReportsProblemsAndUnreadableFiles) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("MISSING.810"), std::string::npos) << r.err;
 
-  Bytes source = {'Q', 'D', 'X', '7', '1', '-', '8', '1'};
-  source.resize(68, 0);
+  Bytes source(68, 0);
+  std::memcpy(source.data(), "QDX71-81", 8);
   put16(source, 8, 74);
   write_host(at("CUT.81S"), source);
   r = run("info '" + at("CUT.81S") + "'");
