@@ -277,8 +277,11 @@ void append_scroll(Shown* s, const Scroll& scroll, CursorStyle style, std::strin
 }
 
 // Bands whose rows `now` shows moved by some rows from where `was` shows them, by the cells the move would
-// spare (counting the lines it brings in as wholly to be written); the best few, best first.
+// spare (counting the lines it brings in as wholly to be written); the best few (at most `room`, at most
+// max_candidates), best first.
+constexpr int max_candidates = 16;
 int scroll_candidates(const Cell* now, const Cell* was, Scroll* found, int room) {
+  if (room > max_candidates) room = max_candidates;
   int differ[screen_rows];
   bool any = false;
   for (int r = 0; r < screen_rows; ++r) {
@@ -287,7 +290,7 @@ int scroll_candidates(const Cell* now, const Cell* was, Scroll* found, int room)
     any |= differ[r] > 0;
   }
   if (!any) return 0;
-  int scores[8];
+  int scores[max_candidates];
   int count = 0;
   for (int n = 1; n < screen_rows - 1; ++n)
     for (int dir : {1, -1}) {
