@@ -38,7 +38,7 @@ class ClockPc : public pc::HostBackend {
 // 32 systems, trunking and conventional by turns, every trunking one with 20 repeaters, then groups by turns
 // until no further group fits: every value of every record set, so that every column prints.
 void full_image() {
-  model_type = 1;
+  model_type = model_800;
   band_index = 0;
   set_image_defaults();
   set_model_test_frequencies();

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result == 0) {
     if (parsed != 0) fuzz::finding("a file that does not hold its whole form was loaded");
     if (std::memcmp(radio_image, view.image, image_size) != 0) fuzz::finding("the image is not the file's");
-    if (model_type > 5 || band_index > 3) fuzz::finding("model or band out of range");
+    if (!is_known_model(model_type) || band_index > 3) fuzz::finding("model or band out of range");
     if (!is_text(data_file_name, file_name_size) || !is_text(source_file_name, file_name_size))
       fuzz::finding("a file name without its terminator");
   } else {

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (check_source_block(s + 1, source_block[s], source_size[s], source_group_count[s], &report) != 0)
       fuzz::finding(std::string("loaded source block: ") + report.lines[0]);
   }
-  if (model_type > 5) fuzz::finding("model out of range");
+  if (!is_known_model(model_type)) fuzz::finding("model out of range");
 
   // Saved and loaded again: the same set.
   testpc::SourceSnapshot loaded = testpc::source_snapshot();

@@ -6,6 +6,7 @@
 #include "editors/frequency.h"
 #include "editors/tones.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 #include "ui/printer.h"
@@ -20,8 +21,6 @@ constexpr int frequency_text_size = 9;
 // page of a group table. They live for one report.
 int page_number = 0;
 int group_rows = 0;
-
-bool is_400_model() { return model_type >= 2 && model_type <= 5; }
 
 // ---- lines ----
 
@@ -62,7 +61,7 @@ void number_or(int value, const char* none, char* text) {
 
 // The "-12.5" text of a channel word; the 900 MHz radio has no shifted channels to show.
 const char* shift_text(uint16_t word) {
-  if (model_type == 0) return "***";
+  if (model_type == model_900) return "***";
   switch (shift_class(word)) {
     case 0: return "No ";
     case 1: return "Yes";
@@ -337,8 +336,8 @@ void print_test_frequency_page() {
   print_report_header(2);
   print_rule(0, 79, '=');
   piece(6, "Test Frequency  ");
-  last_piece(6, model_type == 0 ? "( 900MHz Radio )" : is_400_model() ? "( 400MHz Radio )" : "( 800MHz Radio )");
-  if (is_400_model())
+  last_piece(6, model_type == model_900 ? "( 900MHz Radio )" : is_400_mhz(model_type) ? "( 400MHz Radio )" : "( 800MHz Radio )");
+  if (is_400_mhz(model_type))
     test_frequency_table_400();
   else
     test_frequency_table_fcc();
@@ -415,7 +414,7 @@ void block_id_line(const char* label, int record, int offset) {
 
 void repeater_table(int s) {
   print_rule(6, 67, '-');
-  if (is_400_model()) {
+  if (is_400_mhz(model_type)) {
     last_piece(6, "           Radio Frequency                  Radio Frequency        ");
     last_piece(6, "    No    Receive   Transmit  TEL    No    Receive   Transmit  TEL ");
   } else {
@@ -423,7 +422,7 @@ void repeater_table(int s) {
   }
   print_rule(6, 67, '-');
   for (int r = 0; r < 10; ++r) {
-    piece(is_400_model() ? 5 : 3, " ");
+    piece(is_400_mhz(model_type) ? 5 : 3, " ");
     repeater_cell(s, r);
     repeater_cell(s, r + 10);
     last_piece(0, " ");
@@ -445,7 +444,7 @@ void print_trunking_page(int s) {
     label_line("Scan List       |", yes_no(bit_of(flags, system_scan_list_bit)));
   std::snprintf(text, sizeof text, "%1d", ((flags & trk_scan_weight_bits) >> trk_scan_weight_shift) + 1);
   label_line("Scan Weight     |", text);
-  if (!is_400_model()) label_line("Auto TEL Search |", yes_no(bit_of(flags, trk_auto_tel_search_bit)));
+  if (!is_400_mhz(model_type)) label_line("Auto TEL Search |", yes_no(bit_of(flags, trk_auto_tel_search_bit)));
   label_line("TA Busy Ch LO   |", bit_of(flags, trk_ta_busy_lockout_bit) ? "Yes" : "No ");
 
   print_rule(6, 67, '-');
@@ -522,7 +521,7 @@ void conventional_table_header(int s, bool continued) {
   print_rule(5, continued ? 70 : 73, '=');
   last_piece(5, "Group Data");
   print_rule(5, continued ? 70 : 73, '-');
-  if (is_400_model()) {
+  if (is_400_mhz(model_type)) {
     last_piece(5, "         Frequency          QT/DQT                                      ");
     last_piece(5, "F Grp Receive  Transmit   Dec   Enc  Grp-Name Call Horn OptSig Bsy Data");
   } else {
@@ -540,7 +539,7 @@ void group_rows_of(int s, bool trunking, int indent) {
     if (!group_exists(s, k)) continue;
     if (trunking)
       trunking_group_row(s, k, row);
-    else if (is_400_model())
+    else if (is_400_mhz(model_type))
       conventional_group_row_400(s, k, row);
     else
       conventional_group_row_fcc(s, k, row);
@@ -581,7 +580,7 @@ void print_rule(int indent, int count, char c) {
 void print_report_header(int page) {
   print_page_header(page, series_name);
   piece(6, "Model Type       :");
-  last_piece(1, model_type == 0 ? "HX-320 (900 MHz)" : is_400_model() ? "HX-210 (400 MHz)" : "HX-310 (800 MHz)");
+  last_piece(1, model_type == model_900 ? "HX-320 (900 MHz)" : is_400_mhz(model_type) ? "HX-210 (400 MHz)" : "HX-310 (800 MHz)");
   // The texts are copied into terminated buffers of their size: the image keeps no terminators.
   char file_name[file_name_size + 1];
   text_of(reinterpret_cast<const uint8_t*>(data_file_name), file_name_size, file_name);
@@ -675,7 +674,7 @@ void conventional_group_row_fcc(int s, int k, char* row) {
 void repeater_cell(int s, int r) {
   char number[16];
   std::snprintf(number, sizeof number, "%4d", r + 1);
-  bool fcc = !is_400_model();
+  bool fcc = !is_400_mhz(model_type);
   piece(fcc ? 4 : 2, number);
   bool exists = r >= 0 && r < max_repeater_count && repeater_exists(s, r);
   int at = exists ? repeater_address(s, r) - image_address_base : -1;

@@ -10,6 +10,7 @@
 #include "editors/tones.h"
 #include "editors/trunking_editor.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
@@ -86,7 +87,7 @@ GroupCursor cursor;
 int table_column = 0;
 
 // The layout follows the model: FCC channel numbers on the 800/900 MHz radios, frequencies on the 400 MHz.
-bool fcc_layout() { return model_type < 2; }
+bool fcc_layout() { return has_fcc_channels(model_type); }
 int column_count() { return fcc_layout() ? fcc_column_count : uhf_column_count; }
 const Column& column(int c) { return fcc_layout() ? fcc_columns[c] : uhf_columns[c]; }
 const Column& cursor_column() { return column(table_column); }
@@ -192,9 +193,9 @@ void draw_key_help(int slot) {
 
 const char* band_text() {
   switch (model_type) {
-    case 2: return "450 - 488MHz";
-    case 3: return "488 - 520MHz";
-    case 4: return "403 - 430MHz";
+    case model_400_f1: return "450 - 488MHz";
+    case model_400_f2: return "488 - 520MHz";
+    case model_400_f3: return "403 - 430MHz";
     default: return "403 - 520MHz";
   }
 }
@@ -215,7 +216,7 @@ void draw_table_into(int slot) {
     put_text_attr(slot, x + 1, y + 4, a, " F Grp FCC -12.5 Encode Decode Grp-Name Call Horn OptSig Inh Bsy Arnd Data ");
   } else {
     put_text_attr(slot, x + 1, y + 1, a, " System No. :     Format : Conventional    Frequency :");
-    put_text(slot, x + (model_type == 5 ? 57 : 56), y + 1, band_text());
+    put_text(slot, x + (model_type == model_400_sp ? 57 : 56), y + 1, band_text());
     put_text_attr(slot, x + 1, y + 3, a, "          Frequency          QT/DQT");
     put_text_attr(slot, x + 1, y + 4, a, " F Grp Receive  Transmit   Dec   Enc  Grp-Name Call Horn OptSig Bsy Data ");
   }

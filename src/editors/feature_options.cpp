@@ -7,6 +7,7 @@
 #include "editors/data_window.h"
 #include "editors/field_text.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "state/state.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
@@ -169,7 +170,6 @@ void step_number(const NumberField& f) {
 
 // ---- selection fields ----
 
-bool is_400_mhz() { return model_type >= 2 && model_type <= 5; }
 
 bool is_forward_key() { return pending_command == cmd_select || pending_command == cmd_right; }
 bool is_back_key() { return pending_command == cmd_shift_f2 || pending_command == cmd_left; }
@@ -211,7 +211,7 @@ void change_selection(int field) {
   if (!forward && !is_back_key()) return;
   if (field == field_aux) {
     int v = (aux_switch() + (forward ? 7 : 1)) % 8;
-    if (is_400_mhz() && v == aux_auto_tel) v = forward ? 2 : 4;
+    if (is_400_mhz(model_type) && v == aux_auto_tel) v = forward ? 2 : 4;
     set_aux_switch(v);
   } else if (field == field_scan) {
     scan_switch_position = cycle_step(scan_switch_position, forward);
@@ -267,7 +267,7 @@ void set_feature_help(int field) {
 
 void draw_feature_window(int field) {
   // "Auto Tel" is no function of the 400 MHz radios.
-  if (is_400_mhz() && aux_switch() == aux_auto_tel) set_aux_switch(aux_none);
+  if (is_400_mhz(model_type) && aux_switch() == aux_auto_tel) set_aux_switch(aux_none);
   int c = feature_window_col;
   int r = feature_window_row;
   uint8_t a = windows_colour;

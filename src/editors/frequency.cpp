@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
@@ -255,7 +256,7 @@ void clamp_to_band(char* text) {
   static const double band_low[] = {0, 0, 450.0, 488.0, 403.0, 403.0};
   static const double band_high[] = {0, 0, 488.0, 520.0, 430.0, 520.0};
   double mhz = read_decimal(text);
-  if (model_type >= 2 && model_type <= 5) {
+  if (is_400_mhz(model_type)) {
     double clamped = std::clamp(mhz, band_low[model_type], band_high[model_type]);
     if (clamped != mhz) beep(1);
     mhz = clamped;
@@ -302,7 +303,7 @@ void show_frequency_status(int slot, int col, int row, int label_type, int numbe
   const char* end = label_type == status_no_label ? " MHz" : " MHz >";
   if ((word & frequency_value_bits) == frequency_none) {
     std::snprintf(text + at, sizeof text - at, "%s >", "  No Data   ");
-  } else if (model_type < 2) {
+  } else if (has_fcc_channels(model_type)) {
     std::snprintf(text + at, sizeof text - at, "%8.4f%s", channel_word_mhz(model_type, word), end);
   }
   put_text(slot, col, row, text);

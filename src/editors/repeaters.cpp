@@ -8,6 +8,7 @@
 #include "editors/group_table.h"
 #include "editors/test_frequencies.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 #include "ui/keys.h"
@@ -57,7 +58,7 @@ int edited_system = 0;
 int cursor_row = 0;
 int cursor_col = 0;
 
-bool fcc_model() { return model_type < 2; }
+bool fcc_model() { return has_fcc_channels(model_type); }
 const Form& form() { return fcc_model() ? fcc_form : uhf_form; }
 
 int record() { return readable_record(edited_system); }

@@ -7,6 +7,7 @@
 #include "editors/group_table.h"
 #include "editors/scan_list_window.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "state/state.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
@@ -38,7 +39,7 @@ int column = 0;    // items 5-11: 0 1st / Start, 1 2nd / Stop
 
 // The 800/900 MHz radios have the Auto TEL Search row; on the 400 MHz radios the rows after the scan
 // weight move up by one.
-bool has_auto_tel() { return model_type < 2; }
+bool has_auto_tel() { return has_fcc_channels(model_type); }
 int height() { return has_auto_tel() ? 18 : 17; }
 int shift() { return has_auto_tel() ? 1 : 0; }
 int row_of(int i) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/image.h"
+#include "image/model.h"
 #include "image/source_image.h"
 #include "pc/dos.h"
 #include "state/state.h"
@@ -188,7 +189,7 @@ void apply_loaded_model(int model, int band) {
   uint8_t before = model_type;
   take_file_model(model, band);
   if (model_type == before) return;
-  if (model_type == 5 && before >= 2 && before <= 4) return;   // the Sp variant reads F1-F3 sources
+  if (model_change_keeps_data(before, model_type)) return;   // the Sp variant reads F1-F3 sources
   clear_source_image();
 }
 
@@ -229,7 +230,7 @@ bool source_model_mismatch(const char* name) {
   if (!is_source_name(name)) return false;
   const char* dot = std::strrchr(name, '.');
   if (!dot) return false;
-  char wanted = model_type == 0 ? '9' : (model_type == 1 ? '8' : '4');
+  char wanted = model_type == model_900 ? '9' : (model_type == model_800 ? '8' : '4');
   return dot[1] != wanted;
 }
 

@@ -47,7 +47,7 @@ bool blocks_are_systems(int handle, const SourceFileView& view) {
 // The wide-band Sp variant reads the data of F1, F2 and F3.
 bool needs_data_cleared(int file_model, const char* name) {
   if (file_model < 0 || file_model == model_type) return false;
-  if (file_model == 5 && model_type >= 2 && model_type <= 4) return false;
+  if (model_change_keeps_data(model_type, file_model)) return false;
   return !source_model_mismatch(name);
 }
 

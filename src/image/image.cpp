@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "image/model.h"
 #include "image/source_image.h"
 #include "image/storage.h"
 #include "state/state.h"
@@ -127,7 +128,7 @@ void set_image_defaults() {
 
 void set_test_frequency_defaults_f1() {
   write_test_frequencies(test_f1);
-  set_band_marker(model_type != 5);
+  set_band_marker(model_type != model_400_sp);
 }
 
 void set_test_frequency_defaults_f2() {
@@ -143,13 +144,13 @@ void set_test_frequency_defaults_f3() {
 void set_test_frequency_defaults_800() {
   write_test_frequencies(test_800);
   set_band_marker(true);
-  model_type = 1;
+  model_type = model_800;
 }
 
 void set_test_frequency_defaults_900() {
   write_test_frequencies(test_900);
   set_band_marker(true);
-  model_type = 0;
+  model_type = model_900;
 }
 
 void init_trunking_system(int n) {
@@ -163,7 +164,7 @@ void init_trunking_system(int n) {
   radio_image[at + repeater_count_at] = 0;
 }
 
-const char* model_name(int type) { return model_names[type >= 0 && type < model_types ? type : 1]; }
+const char* model_name(int type) { return model_names[type >= 0 && type < model_types ? type : model_800]; }
 
 int system_record(int n) {
   if (!valid_system_index(n)) return table_address_bits - image_address_base;

@@ -6,6 +6,7 @@
 
 #include "files/data_file.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/source_image.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
@@ -265,7 +266,7 @@ void radio_transfer(int direction) {
       std::strcat(data_file_name, extension_of(model_type, false));
     }
     give_source_extension();
-    if (model_type >= 2) band_index = static_cast<uint8_t>(model_type - 2);
+    if (is_400_mhz(model_type)) band_index = static_cast<uint8_t>(band_of_400_model(model_type));
   }
   show_slot(screen_slot);
 }

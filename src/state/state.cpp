@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-uint8_t model_type = 1;
+uint8_t model_type = 1;   // the 800 MHz model
 uint8_t band_index = 0;
 uint8_t com_port = 0;
 uint8_t colour_mode = 1;

@@ -10,7 +10,7 @@
 constexpr int file_name_size = 15;
 constexpr int dir_size = 30;
 
-extern uint8_t model_type;              // 0 900 MHz, 1 800 MHz, 2-5 400 MHz F1, F2, F3, Sp
+extern uint8_t model_type;              // a ModelType (image/model.h): 0 900 MHz, 1 800 MHz, 2-5 400 MHz F1, F2, F3, Sp
 extern uint8_t band_index;              // 400 MHz band shown by the Model menu: 0 F1, 1 F2, 2 F3, 3 Sp
 extern uint8_t com_port;                // 0 COM1, 1 COM2
 extern uint8_t colour_mode;             // 0 colour, 1 black and white

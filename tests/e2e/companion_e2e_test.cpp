@@ -87,7 +87,7 @@ bool bar_on(const TmuxSession& s, int system) {
 // "SIMPLEX", the scan switch on "Scan list" (so the main program's headings read "ScanList"), named files,
 // and a source set holding system 1 as source system 3; in "qdx.tmp" and "qdxs.tmp" in `folder`.
 std::string prepare_work(const std::string& folder, int merge) {
-  model_type = 1;
+  model_type = model_800;
   set_image_defaults();
   set_test_frequency_defaults_800();
   free_area_count = static_cast<uint16_t>(free_area_bytes());

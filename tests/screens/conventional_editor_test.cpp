@@ -44,7 +44,7 @@ class ConventionalTable : public trunkingtest::EditorScreenTest {
   }
 
   void TearDown() override {
-    model_type = 1;
+    model_type = model_800;
     EditorScreenTest::TearDown();
   }
 
@@ -84,7 +84,7 @@ class ConventionalTable : public trunkingtest::EditorScreenTest {
   static uint16_t decode_of(int k) { return word(0, k, 7); }
   static uint16_t flags_of(int k) { return word(0, k, 9); }
 
-  static bool wide() { return model_type < 2; }
+  static bool wide() { return has_fcc_channels(model_type); }
   // Table row r (0-9) from the window's column 2 to its right frame.
   static std::string row(int r) { return ScriptedPc::text_at(3, 9 + r, wide() ? 74 : 72); }
   static std::string blank_row(int group) {

@@ -611,7 +611,7 @@ TEST_F(MergeScreenTest, AModelChangeEmptiesTheSourceImage) {
   // Model > 900 MHz, Ok.
   pc.right_arrow().text("2").text("O");
   run_menus();
-  EXPECT_EQ(model_type, 0);
+  EXPECT_EQ(model_type, model_900);
   EXPECT_EQ(source_size[0], 0);
   EXPECT_TRUE(run_merge());
   EXPECT_EQ(text_at(50, 3, 26), "Source File : QDX71R.91S  ") << dump();
@@ -627,7 +627,7 @@ TEST_F(MergeScreenTest, ASourceSetBuiltFromTheDataImageIsEmptiedByAModelChangeTo
   ASSERT_EQ(source_size[0], 74);
   pc.right_arrow().text("2").text("O");
   run_menus();
-  EXPECT_EQ(model_type, 0);
+  EXPECT_EQ(model_type, model_900);
   EXPECT_EQ(source_size[0], 0) << "800 MHz channel words must not be copied into a 900 MHz image";
   EXPECT_EQ(source_block[0], nullptr);
 }
@@ -726,7 +726,7 @@ TEST_F(MergeMainLoopTest, EditSystemMergeShowsItAndAHeaderlessSourceFileLoadsOnt
     merge_screen();
   }));
   SCOPED_TRACE(dump());
-  EXPECT_EQ(model_type, 1) << "the extension of a header-less file names the 800 MHz model";
+  EXPECT_EQ(model_type, model_800) << "the extension of a header-less file names the 800 MHz model";
   EXPECT_EQ(text_at(3, 2, 30), "Model Type : HX-310[800MHz]   ");
   EXPECT_EQ(text_at(50, 3, 26), "Source File : OLD.81S     ");
   EXPECT_EQ(text_at(50, 7, 27), padded(line(1, "Trunking", "OLDLIB  "), 27));

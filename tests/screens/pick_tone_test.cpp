@@ -7,6 +7,7 @@
 
 #include "editors/tones.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 #include "support/scripted_pc.h"
@@ -201,7 +202,7 @@ class PickToneForGroup : public PickTone {
  protected:
   void SetUp() override {
     PickTone::SetUp();
-    model_type = 1;
+    model_type = model_800;
     set_image_defaults();
     set_system_format(0, 2);
     add_group(0, 0);

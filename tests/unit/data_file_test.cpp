@@ -193,7 +193,7 @@ TEST_F(DataFileTest, TemporaryFileRestoresStateAndWritesBackTheBytesItDoesNotUse
   write_host(in_current("qdx.tmp"), file);
 
   ASSERT_EQ(load_data_file("qdx.tmp", 1), 0);
-  EXPECT_EQ(model_type, 4);
+  EXPECT_EQ(model_type, model_400_f3);
   EXPECT_EQ(band_index, 2);
   EXPECT_STREQ(data_file_name, "RADIO7.410");
   EXPECT_STREQ(source_file_name, "LIB.41S");
@@ -244,7 +244,7 @@ TEST_F(DataFileTest, ResumeRestoresSourceImageAndStateFromBothTemporaryFiles) {
 
   fresh_state(1);
   ASSERT_EQ(resume_from_temporary_files(), 0);
-  EXPECT_EQ(model_type, 2);
+  EXPECT_EQ(model_type, model_400_f1);
   EXPECT_EQ(image_bytes(), image);
   EXPECT_TRUE(source_snapshot() == source);
   EXPECT_STREQ(source_file_name, "LIB.41S");
@@ -339,7 +339,7 @@ TEST_F(DataFileTest, FileShorterThanItsFormIsRefusedAndNothingChanges) {
     EXPECT_TRUE(box_shows("Invalid Data. Press any key.")) << testpc::ScriptedPc::screen_dump();
     EXPECT_EQ(pc.script_left(), 0u) << "the message waits for a key";
     EXPECT_EQ(image_bytes(), image);
-    EXPECT_EQ(model_type, 4);
+    EXPECT_EQ(model_type, model_400_f3);
     EXPECT_EQ(band_index, 2);
     EXPECT_STREQ(data_file_name, "KEEP.410");
     EXPECT_STREQ(source_file_name, "KEEP.41S");
@@ -474,7 +474,7 @@ TEST(FileNames, CutAndAppendExtensionByModelAndFileType) {
   }
   save_as_source = 0;
   char full[13] = "ABCDEFGHIJKL";   // no room left: the extension still ends inside the buffer
-  model_type = 1;
+  model_type = model_800;
   append_extension(full);
   EXPECT_STREQ(full, "ABCDEFGH.810");
 }
@@ -488,16 +488,16 @@ TEST(FileNames, SourceNamesAndModelMismatch) {
   const Case cases[] = {{"LIB.81S", true, false},  {"LIB.91S", true, true},  {"LIB.41S", true, true},
                         {"LIB.810", false, false}, {"LIB.910", false, false}, {"LIB", false, false},
                         {"A.B.81S", true, false},  {"LIB.8S", false, false}, {"lib.81s", true, false}};
-  model_type = 1;
+  model_type = model_800;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(is_source_name(c.name), c.source);
     EXPECT_EQ(source_model_mismatch(c.name), c.mismatch_for_800);
   }
-  model_type = 5;
+  model_type = model_400_sp;
   EXPECT_FALSE(source_model_mismatch("LIB.41S"));
   EXPECT_TRUE(source_model_mismatch("LIB.81S"));
-  model_type = 0;
+  model_type = model_900;
   EXPECT_FALSE(source_model_mismatch("LIB.91S"));
 }
 

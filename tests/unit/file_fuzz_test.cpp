@@ -69,7 +69,7 @@ TEST_F(FileFuzzTest, DataAndTemporaryFilesLoadWholeOrNotAtAll) {
       size_t offset = new_form ? (mode == 1 ? 54 : 8) : 0;
       EXPECT_EQ(image_bytes(), Bytes(file.begin() + static_cast<long>(offset),
                                      file.begin() + static_cast<long>(offset) + image_size));
-      EXPECT_LT(model_type, 6);
+      EXPECT_TRUE(is_known_model(model_type));
       EXPECT_EQ(data_file_name[file_name_size - 1], 0);
       EXPECT_EQ(source_file_name[file_name_size - 1], 0);
     } else {

@@ -92,9 +92,9 @@ TEST(ImageDefaultsModels, WideBandVariantDiffersFromF1OnlyInTheBandMarker) {
 }
 
 TEST(ImageDefaultsModels, DefaultsDoNotTouchTheModelTypeOrTheTestFrequencies) {
-  model_type = 3;
+  model_type = model_400_f2;
   set_image_defaults();
-  EXPECT_EQ(model_type, 3);
+  EXPECT_EQ(model_type, model_400_f2);
   for (int k = 0x080; k < 0x0C0; ++k) EXPECT_EQ(radio_image[k], 0xFF) << k;
 }
 
@@ -166,7 +166,7 @@ class ImageTestFrequencies : public ::testing::TestWithParam<BandCase> {};
 
 TEST_P(ImageTestFrequencies, FreshImageHoldsTheBandSlotsAndEmptySlotsAfterThem) {
   const BandCase& c = GetParam();
-  model_type = 1;
+  model_type = model_800;
   set_image_defaults();
   c.routine();
   for (int k = 0; k < 16; ++k) {
@@ -188,7 +188,7 @@ TEST_P(ImageTestFrequencies, FreshImageHoldsTheBandSlotsAndEmptySlotsAfterThem) 
 // slot's transmit word takes the receive word's bits 0-14.
 TEST_P(ImageTestFrequencies, KeepBitFifteenOfEverySlot) {
   const BandCase& c = GetParam();
-  model_type = 1;
+  model_type = model_800;
   set_image_defaults();
   for (int k = 0; k < 16; ++k) {
     set_word(0x080 + 4 * k, k % 2 ? 0x0123 : 0x8123);

@@ -330,7 +330,7 @@ TEST_F(Report, InconsistentImagesPrintWithoutReadingOutsideTheImage) {
        [] {
          std::mt19937 rng(2024);
          for (int k = 0; k < image_size; ++k) radio_image[k] = static_cast<uint8_t>(rng());
-         model_type = 2;
+         model_type = model_400_f1;
        }},
   };
   for (const Damage& c : cases) {

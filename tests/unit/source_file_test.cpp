@@ -213,7 +213,7 @@ TEST_F(SourceFileTest, AnExtensionOfAnotherModelWasAskedForByTheFileDialogAndIsN
   radio_image[0x080] = 0x12;
   ASSERT_EQ(load_source_file("LIB.91S", 0), 0);
   EXPECT_EQ(pc.script_left(), 0u);
-  EXPECT_EQ(model_type, 0);
+  EXPECT_EQ(model_type, model_900);
   Bytes loaded_tests = test_frequencies();
   fresh_state(0);
   EXPECT_EQ(loaded_tests, test_frequencies()) << "another model: its default test frequencies";
@@ -225,7 +225,7 @@ TEST_F(SourceFileTest, TheTemporarySourceFileNeverAsks) {
   fresh_state(1);
   EXPECT_EQ(load_source_file("qdxs.tmp", 1), 0);
   EXPECT_EQ(pc.script_left(), 0u);
-  EXPECT_EQ(model_type, 4);
+  EXPECT_EQ(model_type, model_400_f3);
   EXPECT_EQ(source_size[0], 52);
 }
 

@@ -80,7 +80,7 @@ TEST_F(SourceImageTest, LoadRestoresTheSourceSetAndSetsModelNamesAndDefaults) {
   set_text(data_file_name, "RADIO.810");
   ASSERT_EQ(load_source_file("LIB.41S", 0), 0);
   EXPECT_EQ(merge_source_loaded, 1);
-  EXPECT_EQ(model_type, 4);
+  EXPECT_EQ(model_type, model_400_f3);
   EXPECT_EQ(band_index, 2);
   ASSERT_EQ(source_size[0], 120);
   ASSERT_EQ(source_size[2], 52);
@@ -115,13 +115,13 @@ TEST_F(SourceImageTest, OldFormSourceFileTakesTheModelFromItsName) {
   write_host(in_data("OLD.81S"), source_file(nullptr, sizes, counts, block));
   fresh_state(0);
   ASSERT_EQ(load_source_file("OLD.81S", 0), 0);
-  EXPECT_EQ(model_type, 1);
+  EXPECT_EQ(model_type, model_800);
   EXPECT_EQ(block_bytes(1), block);
 
   write_host(in_data("OLD.41S"), source_file(nullptr, sizes, counts, block));
   fresh_state(3);
   ASSERT_EQ(load_source_file("OLD.41S", 0), 0);
-  EXPECT_EQ(model_type, 3);
+  EXPECT_EQ(model_type, model_400_f2);
 }
 
 TEST_F(SourceImageTest, SizesLargerThanAnImageCanHoldAddUpWhenEachFits) {
@@ -180,7 +180,7 @@ TEST_F(SourceImageTest, SourceFileShorterThanItsFormOrWithImpossibleSizesIsRefus
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_TRUE(source_snapshot() == source);
     EXPECT_EQ(source_for_data[0], 1);
-    EXPECT_EQ(model_type, 1);
+    EXPECT_EQ(model_type, model_800);
     EXPECT_STREQ(source_file_name, "KEEP.81S");
     EXPECT_STREQ(data_file_name, "KEEP.810");
     EXPECT_EQ(image_bytes(), image);

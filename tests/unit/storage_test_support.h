@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 #include "support/image_bytes.h"
@@ -124,7 +125,7 @@ inline ::testing::AssertionResult image_consistent() {
 class StorageFixture : public testpc::ScreenFixture {
  protected:
   StorageFixture() {
-    model_type = 1;
+    model_type = model_800;
     set_image_defaults();
     set_test_frequency_defaults_800();
   }
