@@ -24,7 +24,7 @@ void fill_image(bool uhf) {
     set_test_frequency_defaults_f1();
   else
     set_test_frequency_defaults_800();
-  set_system_format(0, 2);
+  set_system_format(0, format_conventional);
   add_to_scan_lists(0);
   for (int k = 0; k < max_group_count; ++k) {
     add_group(0, k);

@@ -46,7 +46,7 @@ void full_image() {
   set_option_flags(static_cast<uint16_t>(option_flags() & ~(option_scan_na_bit | option_scan_fixed_bit)));
   set_aux_switch(1);
   for (int s = 0; s < system_slots; ++s) {
-    apply_system_format(s, s % 2 == 0 ? 1 : 2);
+    apply_system_format(s, s % 2 == 0 ? format_trunking : format_conventional);
     char name[9];
     std::snprintf(name, sizeof name, "SYS %4d", s + 1);
     set_system_name(s, name);
@@ -63,7 +63,7 @@ void full_image() {
   for (int k = 0; added && k < max_group_count; ++k) {
     added = false;
     for (int s = 0; s < system_slots; ++s) {
-      int size = system_format(s) == 1 ? trunking_group_size : conventional_group_size;
+      int size = system_format(s) == format_trunking ? trunking_group_size : conventional_group_size;
       if (free_area_count < size || add_group(s, k) != 0) continue;
       added = true;
       int at = group_address(s, k) - image_address_base;

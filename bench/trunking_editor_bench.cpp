@@ -19,7 +19,7 @@ void fill_image() {
   model_type = model_800;
   set_image_defaults();
   set_test_frequency_defaults_800();
-  set_system_format(0, 1);
+  set_system_format(0, format_trunking);
   add_to_scan_lists(0);
   init_trunking_system(0);
   for (int k = 0; k < max_group_count; ++k) {

@@ -90,7 +90,7 @@ void draw_companion_information(int slot) {
   put_text_attr(slot, 43, 6, a, lockout_heading);
   for (int n = 0; n < 2 * systems_per_column; ++n) {
     int format = system_format(n);
-    if (format != 1 && format != 2) continue;
+    if (format != format_trunking && format != format_conventional) continue;
     bool no = (get_word(system_table_at + 2 * n) & table_lockout_bit) != 0;
     // Column 25 of the system text: after format, name and three blanks.
     put_text(slot, 8 + 40 * (n / systems_per_column) + 25, 7 + n % systems_per_column, no ? "No " : "Yes");

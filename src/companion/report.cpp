@@ -318,11 +318,11 @@ void system_information_table() {
     number_piece(11, s);
     piece(4, "|");
     int format = system_format(s);
-    if (format == 0) {
+    if (format == format_not_used) {
       last_piece(2, "Not Used    ");
       continue;
     }
-    piece(2, format == 1 ? "Trunking    " : "Conventional");
+    piece(2, format == format_trunking ? "Trunking    " : "Conventional");
     char name[name_size + 1], padded[16];
     system_name(s, name);
     std::snprintf(padded, sizeof padded, "%-8s", name);
@@ -382,7 +382,7 @@ void scan_list_table(int list) {
     for (int column = 0; column < 4; ++column) {
       int n = q + 8 * column;
       number_piece(column == 0 ? 17 : 7, n);
-      const char* cell = system_format(n) == 0 ? "***" : yes_no((get_byte(list + n / 8) >> (n % 8)) & 1);
+      const char* cell = system_format(n) == format_not_used ? "***" : yes_no((get_byte(list + n / 8) >> (n % 8)) & 1);
       print_text(column == 3 ? 1 : 0, 1, cell);
     }
   }
@@ -596,7 +596,7 @@ void print_report_header(int page) {
 
 void trunking_group_row(int s, int k, char* row) {
   row[0] = 0;
-  int at = system_format(s) == 1 ? group_record(s, k) : -1;
+  int at = system_format(s) == format_trunking ? group_record(s, k) : -1;
   if (at < 0) return;
   char enc[16], dec[16];
   int encode = get_byte(at + trk_group_encode_id_at);
@@ -706,13 +706,13 @@ void print_edit_data() {
   page_number = 3;
   for (int s = 0; s < system_slots; ++s) {
     int format = system_format(s);
-    if (format == 0) continue;
-    if (format == 1)
+    if (format == format_not_used) continue;
+    if (format == format_trunking)
       print_trunking_page(s);
     else
       print_conventional_page(s);
     if (!holds_a_group(s)) continue;
-    if (format == 1)
+    if (format == format_trunking)
       print_trunking_table(s);
     else
       print_conventional_table(s);

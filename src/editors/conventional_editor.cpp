@@ -517,7 +517,7 @@ int step_system(int direction) {
     show_message_box("Other System Not Used", "");
     return keep_editing;
   }
-  if (system_format(m) == 1) return m + 1;
+  if (system_format(m) == format_trunking) return m + 1;
   sys = m;
   start_on_group_1();
   return keep_editing;
@@ -547,7 +547,7 @@ int act_on_command() {
 }  // namespace
 
 int conventional_editor(int n) {
-  if (system_format(n) != 2) return 0;
+  if (system_format(n) != format_conventional) return 0;
   sys = n;
   start_on_group_1();
   open_editor_under_slot();

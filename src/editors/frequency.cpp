@@ -224,7 +224,7 @@ void format_place(const FrequencyPlace& place, char* text) {
 int conventional_group_offset(int system, int group) {
   // system_format refuses a system index out of range.
   if (group < 0 || group >= max_group_count) return -1;
-  if (system_format(system) != 2 || !group_exists(system, group)) return -1;
+  if (system_format(system) != format_conventional || !group_exists(system, group)) return -1;
   // A record that storage finds lies wholly in the free area.
   return group_address(system, group) - image_address_base;
 }

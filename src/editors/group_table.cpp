@@ -103,7 +103,7 @@ int next_used_system(int n, int direction) {
   for (int i = 1; i < system_slots; ++i) {
     int m = ((n + direction * i) % system_slots + system_slots) % system_slots;
     int format = system_format(m);
-    if (format == 1 || format == 2) return m;
+    if (format == format_trunking || format == format_conventional) return m;
   }
   return -1;
 }

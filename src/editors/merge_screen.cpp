@@ -57,13 +57,13 @@ uint8_t* assignment_at(int row) {
 // system gets 8 blanks, a Not Used data system nothing more.
 void list_line(int side, int index, char* out, int size) {
   int format = side == data_side ? system_format(index) : source_system_format(index);
-  if (format < 0 || format > 2) format = 0;
+  if (format < format_not_used || format > format_conventional) format = format_not_used;
   uint8_t raw[name_size];
-  int unnamed = format == 0 || (side == data_side ? get_system_name(index, raw) : get_source_system_name(index, raw));
+  int unnamed = format == format_not_used || (side == data_side ? get_system_name(index, raw) : get_source_system_name(index, raw));
   if (unnamed) std::memset(raw, ' ', sizeof raw);
   char name[name_size + 1];
   name_for_screen(raw, name);
-  if (side == data_side && format == 0) name[0] = 0;
+  if (side == data_side && format == format_not_used) name[0] = 0;
   std::snprintf(out, static_cast<size_t>(size), "%2d : %s%s", index + 1, format_texts[format], name);
 }
 
@@ -242,7 +242,7 @@ bool copy_source_to_data() {
   uint16_t count_before = free_area_count;
 
   for (int i = 0; i < merge_data_rows; ++i)
-    if (source_for_data[i] != 0) set_system_format(i, 0);
+    if (source_for_data[i] != 0) set_system_format(i, format_not_used);
   for (int i = 0; i < merge_data_rows; ++i) {
     int s = source_for_data[i];
     int size = source_bytes(s);

@@ -418,7 +418,7 @@ bool may_leave() {
 void show_free_area() { put_free_area_line({editor_under_slot, under_slot, window_slot, editor_home_slot}); }
 
 void edit_repeaters(int n) {
-  if (system_format(n) != 1) return;
+  if (system_format(n) != format_trunking) return;
   edited_system = n;
   cursor_row = area_code_row;
   cursor_col = 0;

@@ -311,7 +311,7 @@ void set_help_topic() {
 }  // namespace
 
 void system_data_window(int n) {
-  if (system_format(n) != 1) return;
+  if (system_format(n) != format_trunking) return;
   sys = n;
   record = readable_record(n);
   item = item_name;

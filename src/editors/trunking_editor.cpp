@@ -213,7 +213,7 @@ int step_system(int direction) {
     show_message_box("Other Systems Not Used", "");
     return keep_editing;
   }
-  if (system_format(m) == 2) return m + 1;
+  if (system_format(m) == format_conventional) return m + 1;
   sys = m;
   start_on_group_1();
   return keep_editing;
@@ -253,7 +253,7 @@ int act_on_command() {
 }  // namespace
 
 int trunking_editor(int n) {
-  if (system_format(n) != 1) return 0;
+  if (system_format(n) != format_trunking) return 0;
   sys = n;
   start_on_group_1();
   open_editor_under_slot();
@@ -287,7 +287,7 @@ void show_editor_free_area() {
 
 int group_record_size(int n) {
   int format = system_format(n);
-  return format == 1 ? trunking_group_size : format == 2 ? conventional_group_size : 0;
+  return format == format_trunking ? trunking_group_size : format == format_conventional ? conventional_group_size : 0;
 }
 
 int group_record_at(int n, int k) {
@@ -300,5 +300,5 @@ int group_record_at(int n, int k) {
 int group_flags_word_at(int n, int k) {
   int at = group_record_at(n, k);
   if (at < 0) return -1;
-  return at + (system_format(n) == 1 ? trk_group_flags_at : conv_group_flags_at);
+  return at + (system_format(n) == format_trunking ? trk_group_flags_at : conv_group_flags_at);
 }

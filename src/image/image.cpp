@@ -155,7 +155,7 @@ void set_test_frequency_defaults_900() {
 
 void init_trunking_system(int n) {
   // Only a trunking record has room for the repeater count; anything else would overwrite other data.
-  if (system_format(n) != 1) return;
+  if (system_format(n) != format_trunking) return;
   int at = readable_record(n);
   uint16_t flags = get_word(at + trk_system_flags_at);
   flags &= static_cast<uint16_t>(~(trk_scan_weight_bits | trk_area_code_bit | trk_home_repeater_bits));
@@ -179,10 +179,10 @@ int readable_record(int n) {
   return at + size <= image_size ? at : -1;
 }
 
-int system_format(int n) {
+SystemFormat system_format(int n) {
   int at = readable_record(n);
-  if (at < 0) return 0;
-  return (radio_image[at] & system_trunking_bit) ? 1 : 2;
+  if (at < 0) return format_not_used;
+  return (radio_image[at] & system_trunking_bit) ? format_trunking : format_conventional;
 }
 
 int get_system_name(int n, uint8_t* out) {

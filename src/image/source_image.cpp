@@ -74,15 +74,15 @@ void free_source_image() {
   for (int s = 0; s < source_slots; ++s) release_source_block(s);
 }
 
-int source_system_format(int s) {
-  if (s < 0 || s >= source_slots || source_size[s] == 0 || !source_block[s]) return 0;
-  return (source_block[s][0] & 1) ? 1 : 2;
+SystemFormat source_system_format(int s) {
+  if (s < 0 || s >= source_slots || source_size[s] == 0 || !source_block[s]) return format_not_used;
+  return (source_block[s][0] & 1) ? format_trunking : format_conventional;
 }
 
 int get_source_system_name(int s, uint8_t* out) {
   int format = source_system_format(s);
-  if (format == 0) return 1;
-  int at = format == 1 ? trk_system_name_at : conv_system_name_at;
+  if (format == format_not_used) return 1;
+  int at = format == format_trunking ? trk_system_name_at : conv_system_name_at;
   if (source_size[s] < at + name_size) return 1;
   std::memcpy(out, source_block[s] + at, name_size);
   return 0;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "image/image.h"
+
 constexpr int source_slots = 20;
 constexpr int merge_data_rows = 32;
 
@@ -34,8 +36,8 @@ void clear_source_image();
 // Releases every block (program exit); the source image is empty afterwards.
 void free_source_image();
 
-// The format of source system s from its block: 0 Not Used, 1 trunking, 2 conventional.
-int source_system_format(int s);
+// The format of source system s from its block (Not Used when the slot is empty).
+SystemFormat source_system_format(int s);
 // Copies the 8 name bytes of source system s into `out`; 1 without copying when it is Not Used or its
 // block is too short to hold a name, else 0.
 int get_source_system_name(int s, uint8_t* out);

@@ -15,12 +15,12 @@ constexpr int overflow_slot = 6;   // keeps the screen under the overflow box
 
 int table_word_at(int n) { return system_table_at + 2 * n; }
 
-int group_size_of(int format) { return format == 1 ? trunking_group_size : conventional_group_size; }
+int group_size_of(int format) { return format == format_trunking ? trunking_group_size : conventional_group_size; }
 
-int record_size_of(int format) { return format == 1 ? trunking_record_size : conventional_record_size; }
+int record_size_of(int format) { return format == format_trunking ? trunking_record_size : conventional_record_size; }
 
 // Repeater entries of a readable record at `at` (none for a conventional one).
-int repeaters_at(int at, int format) { return format == 1 ? count_value(radio_image[at + repeater_count_at]) : 0; }
+int repeaters_at(int at, int format) { return format == format_trunking ? count_value(radio_image[at + repeater_count_at]) : 0; }
 
 void show_overflow_box() {
   open_slot(overflow_slot);
@@ -48,14 +48,14 @@ struct RecordRun {
 
 RecordRun group_run(int n) {
   int format = system_format(n);
-  if (format == 0) return {-1, 0, 0, 0};
+  if (format == format_not_used) return {-1, 0, 0, 0};
   int at = readable_record(n);
   int first = at + record_size_of(format) + repeater_entry_size * repeaters_at(at, format);
   return {first, count_value(radio_image[group_count_at + n]), group_size_of(format), 0xFF};
 }
 
 RecordRun repeater_run(int n) {
-  if (system_format(n) != 1) return {-1, 0, 0, 0};
+  if (system_format(n) != format_trunking) return {-1, 0, 0, 0};
   int at = readable_record(n);
   return {at + trunking_record_size, repeaters_at(at, 1), repeater_entry_size, repeater_number_bits};
 }
@@ -112,8 +112,8 @@ bool delete_record(int n, const RecordRun& run, int k) {
 // The scan list of a used system, or -1.
 int scan_list_of(int n) {
   int format = system_format(n);
-  if (format == 0) return -1;
-  return readable_record(n) + (format == 1 ? trk_scan_list_at : conv_scan_list_at);
+  if (format == format_not_used) return -1;
+  return readable_record(n) + (format == format_trunking ? trk_scan_list_at : conv_scan_list_at);
 }
 
 void set_scan_bit(int list, int n, bool no) {
@@ -126,7 +126,7 @@ void set_scan_bit(int list, int n, bool no) {
 
 int system_size(int n) {
   int format = system_format(n);
-  if (format == 0) return 0;
+  if (format == format_not_used) return 0;
   int at = readable_record(n);
   return record_size_of(format) + repeater_entry_size * repeaters_at(at, format) +
          group_size_of(format) * count_value(radio_image[group_count_at + n]);
@@ -173,13 +173,13 @@ int delete_bytes(int n, int address, int length) {
 int count_systems() {
   int used = 0;
   for (int n = 0; n < system_slots; ++n)
-    if (system_format(n) != 0) ++used;
+    if (system_format(n) != format_not_used) ++used;
   radio_image[system_count_at] = static_cast<uint8_t>(used == 0 ? 255 : used);
   return radio_image[system_count_at];
 }
 
 int set_system_format(int n, int format) {
-  if (!valid_system_index(n) || format < 0 || format > 2) return count_systems();
+  if (!valid_system_index(n) || format < format_not_used || format > format_conventional) return count_systems();
   int at = readable_record(n);
   if (at >= 0) {
     // Data that runs past the end of the image is removed only up to the end.
@@ -188,12 +188,12 @@ int set_system_format(int n, int format) {
   }
   set_word(table_word_at(n), unused_table_word);
   radio_image[group_count_at + n] = 255;
-  if (format != 0) {
+  if (format != format_not_used) {
     int start = system_start_address(n);
     if (insert_bytes(n, start, record_size_of(format)) != 0) {
       set_word(table_word_at(n), static_cast<uint16_t>((start & table_address_bits) | table_lockout_bit));
       uint8_t& first = radio_image[start - image_address_base];
-      first = static_cast<uint8_t>(format == 1 ? (first | system_trunking_bit) : (first & ~system_trunking_bit));
+      first = static_cast<uint8_t>(format == format_trunking ? (first | system_trunking_bit) : (first & ~system_trunking_bit));
     }
   }
   return count_systems();
@@ -260,7 +260,7 @@ void add_to_scan_lists(int n) {
   int own = scan_list_of(n);
   if (own < 0) return;
   for (int j = 0; j < system_slots; ++j)
-    if (system_format(j) != 0) set_scan_bit(own, j, false);
+    if (system_format(j) != format_not_used) set_scan_bit(own, j, false);
 }
 
 void remove_from_scan_lists(int n) {

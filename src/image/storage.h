@@ -79,9 +79,9 @@ int insert_bytes(int n, int address, int length);
 // Removes `length` bytes at `address`, fills the end of the image with 0xFF and moves the table words of
 // systems n + 1 to 31 down. Returns `length`, or 0 when nothing was removed.
 int delete_bytes(int n, int address, int length);
-// Format 0 not used, 1 trunking, 2 conventional: removes the system's data and, for 1 and 2, inserts an
-// empty record at its packed place. Returns the new system_count. The caller then keeps the scan lists in
-// step and runs init_trunking_system for a trunking system.
+// `format` is a SystemFormat (image/image.h); another value changes nothing. Removes the system's data and,
+// for trunking and conventional, inserts an empty record at its packed place. Returns the new system_count.
+// The caller then keeps the scan lists in step and runs init_trunking_system for a trunking system.
 int set_system_format(int n, int format);
 // Counts the used systems into system_count (255 for none) and returns it.
 int count_systems();

@@ -68,8 +68,8 @@ void build_demo_memory(Radio& radio) {
   }
   int n = 0;
   for (const DemoSystem& s : demo_systems) {
-    set_system_format(n, s.trunked ? 1 : 2);
-    if (system_format(n) == 0) break;   // no room left for the record
+    set_system_format(n, s.trunked ? format_trunking : format_conventional);
+    if (system_format(n) == format_not_used) break;   // no room left for the record
     if (s.trunked) init_trunking_system(n);
     add_to_scan_lists(n);
     set_system_name(n, s.name);

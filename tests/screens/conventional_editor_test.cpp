@@ -1160,7 +1160,7 @@ class ConventionalDamagedImage : public trunkingtest::DamagedImageTest<Conventio
  protected:
   void damaged_image(int model) {
     use_model(model);
-    set_system_format(0, 0);
+    set_system_format(0, format_not_used);
     for (int n = 0; n < 8; ++n) {
       make_system(n, pick(0, 3) == 0 ? 1 : 2);
       // Short of room the storage would ask for a key; the image is only being made here.

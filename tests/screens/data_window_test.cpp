@@ -33,7 +33,7 @@ class DataWindowTest : public FeatureTest {
   // The image offset of the flags word of a group.
   static int group_flags_at(int system, int group) {
     int at = group_address(system - 1, group - 1) - image_address_base;
-    return at + (system_format(system - 1) == 1 ? trk_group_flags_at : conv_group_flags_at);
+    return at + (system_format(system - 1) == format_trunking ? trk_group_flags_at : conv_group_flags_at);
   }
 
   bool error_box_shown() { return dump().find("Error !!") != std::string::npos; }

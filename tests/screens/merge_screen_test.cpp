@@ -39,18 +39,18 @@ void name_system(int n, const char* name) {
 }
 
 void set_scan_list(int n, uint32_t bits) {
-  int at = readable_record(n) + (system_format(n) == 1 ? trk_scan_list_at : conv_scan_list_at);
+  int at = readable_record(n) + (system_format(n) == format_trunking ? trk_scan_list_at : conv_scan_list_at);
   for (int i = 0; i < 4; ++i) radio_image[at + i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
 void name_group(int n, int k, const char* name) {
-  int at = group_address(n, k) - image_address_base + (system_format(n) == 1 ? trk_group_name_at : conv_group_name_at);
+  int at = group_address(n, k) - image_address_base + (system_format(n) == format_trunking ? trk_group_name_at : conv_group_name_at);
   std::memcpy(radio_image + at, name, 8);
 }
 
 // Systems made as the storage makes them, with content of their own in names, scan list and records.
 void make_trunking(int n, const char* name, int repeaters, int groups) {
-  set_system_format(n, 1);
+  set_system_format(n, format_trunking);
   init_trunking_system(n);
   name_system(n, name);
   for (int r = 0; r < repeaters; ++r) add_repeater(n, r);
@@ -58,7 +58,7 @@ void make_trunking(int n, const char* name, int repeaters, int groups) {
 }
 
 void make_conventional(int n, const char* name, int groups) {
-  set_system_format(n, 2);
+  set_system_format(n, format_conventional);
   name_system(n, name);
   for (int g = 0; g < groups; ++g) add_group(n, g);
 }

@@ -37,7 +37,7 @@ class ModelChoiceTest : public shelltest::ShellTest {
     if (band == 1) set_test_frequency_defaults_f2();
     if (band == 2) set_test_frequency_defaults_f3();
     set_text(data_file_name, "RADIO.410");
-    set_system_format(0, 1);
+    set_system_format(0, format_trunking);
     init_trunking_system(0);
   }
 
@@ -148,7 +148,7 @@ TEST_F(ModelChoiceTest, ChoosingTheLoadedModelAsksAndChangesNothing) {
   for (Loaded l : {Loaded{1, "1"}, Loaded{0, "2"}}) {
     SCOPED_TRACE(l.key);
     model_type = l.model;
-    set_system_format(3, 2);
+    set_system_format(3, format_conventional);
     std::vector<uint8_t> before = image_bytes();
     pc.reset_beeps();
     pc.text(l.key);

@@ -204,7 +204,7 @@ class PickToneForGroup : public PickTone {
     PickTone::SetUp();
     model_type = model_800;
     set_image_defaults();
-    set_system_format(0, 2);
+    set_system_format(0, format_conventional);
     add_group(0, 0);
     char tone[tone_text_size] = " 67.0";
     ASSERT_EQ(store_tone(0, 0, 1, tone), 0);

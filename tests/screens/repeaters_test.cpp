@@ -76,14 +76,14 @@ class RepeaterEditor : public EditWindowTest {
   // and no repeaters (home repeater 1), system 3 trunking with a group.
   void start(int model) {
     fresh_image(model);
-    set_system_format(0, 2);
+    set_system_format(0, format_conventional);
     add_group(0, 0);
-    set_system_format(edited, 1);
+    set_system_format(edited, format_trunking);
     init_trunking_system(edited);
     add_group(edited, 0);
     add_group(edited, 1);
     std::memcpy(radio_image + (group_address(edited, 1) - 0x2600 + 5), "GROUP 2 ", 8);
-    set_system_format(2, 1);
+    set_system_format(2, format_trunking);
     init_trunking_system(2);
     add_group(2, 4);
     for (int n = 0; n < 3; ++n) add_to_scan_lists(n);

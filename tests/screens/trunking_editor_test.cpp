@@ -505,7 +505,7 @@ TEST_F(GroupTable, F7StepsToTheNextTrunkingSystemAndWrapsToAConventionalOne) {
 }
 
 TEST_F(GroupTable, F7OnTheLastTrunkingSystemWrapsToAConventionalFirstSystem) {
-  set_system_format(0, 0);
+  set_system_format(0, format_not_used);
   make_system(0, 2);
   make_system(31, 1);
   pc.fkey(7);

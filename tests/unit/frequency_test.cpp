@@ -214,10 +214,10 @@ class FrequencyFields : public FrequencyTest {
     model_type = model_400_f1;
     set_image_defaults();
     set_test_frequency_defaults_f1();
-    set_system_format(0, 2);
+    set_system_format(0, format_conventional);
     add_group(0, 0);
     add_group(0, 4);
-    set_system_format(1, 1);
+    set_system_format(1, format_trunking);
     init_trunking_system(1);
     add_repeater(1, 2);
     pc.reset_beeps();

@@ -58,11 +58,11 @@ inline Layout read_layout() {
       break;
     }
     s.format = (radio_image[at] & 1) ? 1 : 2;
-    int record = s.format == 1 ? 25 : 14;
+    int record = s.format == format_trunking ? 25 : 14;
     int repeaters = 0;
-    if (s.format == 1 && at + 24 < image_size) repeaters = radio_image[at + 24] == 255 ? 0 : radio_image[at + 24];
+    if (s.format == format_trunking && at + 24 < image_size) repeaters = radio_image[at + 24] == 255 ? 0 : radio_image[at + 24];
     int groups = group_count_of(n) == 255 ? 0 : group_count_of(n);
-    int group_size = s.format == 1 ? 13 : 19;
+    int group_size = s.format == format_trunking ? 13 : 19;
     s.size = record + 5 * repeaters + group_size * groups;
     if (at + s.size > image_size) {
       layout.fits = false;

@@ -144,7 +144,7 @@ class ToneFields : public ToneTest {
     ToneTest::SetUp();
     model_type = model_800;
     set_image_defaults();
-    set_system_format(1, 2);
+    set_system_format(1, format_conventional);
     add_group(1, 2);
     record = conventional_group_offset(1, 2);
     ASSERT_GE(record, 0x100);
