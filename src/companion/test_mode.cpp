@@ -249,7 +249,7 @@ void run_window() {
     help_topic = focus == 0 ? 106 : 107;
     char text[4] = {};
     std::snprintf(text, sizeof text, focus == 0 ? "%2d" : "%1d", (focus == 0 ? shown_channel : shown_signal) + 1);
-    edit_field(focus == 0 ? channel_col : signal_col, field_row, windows_colour, focus == 0 ? 2 : 1, 1, text);
+    edit_field(focus == 0 ? channel_col : signal_col, field_row, windows_colour, {focus == 0 ? 2 : 1, field_decimal}, text);
     int16_t command = pending_command;
     uint8_t value = static_cast<uint8_t>(field_value(text, focus == 0 ? test_channel_count : test_signal_count));
     (focus == 0 ? shown_channel : shown_signal) = value;

@@ -281,7 +281,7 @@ void edit_channel() {
     std::snprintf(number, sizeof number, "%3d", channel);
     if (channel > 0 && channel <= 999) std::memcpy(text, number, sizeof text);
   }
-  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, 3, 0, text);
+  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, three_digit_field, text);
   if (typed == 255 || pending_command != cmd_enter) return;
   int value = read_number_text(text, 3);
   if (value == number_blank) {
@@ -307,7 +307,7 @@ void edit_receive() {
   int at = group_record_at(sys, cursor.group);
   char text[9];
   show_frequency(sys, cursor.group, freq_receive, place_conv_group, text);
-  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, 8, 1, text);
+  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, frequency_field, text);
   if (typed == 255 || pending_command != cmd_enter) return;
   if (text_all_blank(text, typed)) {
     if (at < 0) return;
@@ -334,7 +334,7 @@ void edit_transmit() {
   if (at >= 0 && !has_channel(at)) set_flag(at, transmit_stored_bit, false);
   char text[9];
   show_frequency(sys, cursor.group, freq_transmit, place_conv_group, text);
-  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, 8, 1, text);
+  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, frequency_field, text);
   if (is_shift_transmit_key()) {
     if (!has_channel(at)) {
       beep(1);
@@ -377,7 +377,7 @@ void edit_tone() {
   bool needs_transmit = !fcc_layout() && c.first_tone == 0;
   char text[tone_text_size];
   show_tone(sys, cursor.group, c.first_tone, text);
-  uint8_t typed = edit_field(cell_col(c), cursor_screen_row(), windows_colour, 5, 6, text);
+  uint8_t typed = edit_field(cell_col(c), cursor_screen_row(), windows_colour, tone_field, text);
   if (pending_command == cmd_f2) {
     if (!has_channel(at)) {
       show_channel_error();
@@ -425,7 +425,7 @@ void edit_name() {
   int at = group_record_at(sys, cursor.group);
   char text[name_size + 1] = {};
   if (at >= 0) name_field_text(at + conv_group_name_at, text);
-  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, name_size, 3, text);
+  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, name_field, text);
   if (typed == 255 || pending_command != cmd_enter) return;
   if (!has_channel(at)) {
     show_channel_error();

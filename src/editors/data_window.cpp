@@ -119,7 +119,7 @@ int typed_id(const IdField& f, const char* text) {
 void edit_id(const IdField& f) {
   char text[8];
   id_text(get_byte(f.offset), text, sizeof text);
-  if (edit_field(data_window_col + f.value_col, data_window_row + id_row, windows_colour, 3, 0, text) == 255)
+  if (edit_field(data_window_col + f.value_col, data_window_row + id_row, windows_colour, three_digit_field, text) == 255)
     return;
   // Ctrl-F10 put the old text back.
   if (pending_command == cmd_ctrl_f10) return;

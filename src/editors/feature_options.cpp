@@ -88,19 +88,18 @@ struct NumberField {
   int offset;        // of the byte in the image
   Scale scale;
   int high;          // highest stored value; the lowest is 0
-  int width;         // characters of the field
-  int type;          // edit_field type
+  FieldSpec field;
   bool off_at_zero;  // 0 shows "Off"
 };
 
-const NumberField tot_dispatch_field{tot_dispatch_at, Scale::quarter_minute, 39, 3, 0, false};
-const NumberField tot_tel_field{tot_tel_at, Scale::quarter_minute, 39, 3, 0, false};
-const NumberField drop_out_field{drop_out_delay_at, Scale::whole, 254, 3, 0, false};
-const NumberField dwell_field{dwell_time_at, Scale::whole, 254, 3, 0, false};
-const NumberField transpond_field{transpond_delay_at, Scale::whole, 254, 3, 0, false};
-const NumberField tx_inhibit_field{tx_inhibit_time_at, Scale::half_second, 15, 3, 1, false};
-const NumberField minimum_volume_field{minimum_volume_at, Scale::whole, 31, 2, 0, false};
-const NumberField reset_timer_field{reset_timer_at, Scale::whole, 254, 3, 0, true};
+const NumberField tot_dispatch_field{tot_dispatch_at, Scale::quarter_minute, 39, three_digit_field, false};
+const NumberField tot_tel_field{tot_tel_at, Scale::quarter_minute, 39, three_digit_field, false};
+const NumberField drop_out_field{drop_out_delay_at, Scale::whole, 254, three_digit_field, false};
+const NumberField dwell_field{dwell_time_at, Scale::whole, 254, three_digit_field, false};
+const NumberField transpond_field{transpond_delay_at, Scale::whole, 254, three_digit_field, false};
+const NumberField tx_inhibit_field{tx_inhibit_time_at, Scale::half_second, 15, {3, field_decimal}, false};
+const NumberField minimum_volume_field{minimum_volume_at, Scale::whole, 31, {2, field_number}, false};
+const NumberField reset_timer_field{reset_timer_at, Scale::whole, 254, three_digit_field, true};
 
 // The number field of a Feature Option field, or nullptr for a selection or sub-window field.
 const NumberField* number_field(int field) {
@@ -117,14 +116,14 @@ void format_number(const NumberField& f, int v, char* out, int size) {
   if (f.off_at_zero && v == 0)
     std::snprintf(out, static_cast<size_t>(size), "Off");
   else if (f.scale == Scale::quarter_minute)
-    std::snprintf(out, static_cast<size_t>(size), "%*d", f.width, (v + 1) * 15);
+    std::snprintf(out, static_cast<size_t>(size), "%*d", f.field.width, (v + 1) * 15);
   else if (f.scale == Scale::half_second)
-    std::snprintf(out, static_cast<size_t>(size), "%*.1f", f.width, 0.5 + 0.5 * v);
+    std::snprintf(out, static_cast<size_t>(size), "%*.1f", f.field.width, 0.5 + 0.5 * v);
   else
-    std::snprintf(out, static_cast<size_t>(size), "%*d", f.width, v);
-  if (static_cast<int>(std::strlen(out)) > f.width) {
-    std::memset(out, ' ', static_cast<size_t>(f.width));
-    out[f.width] = 0;
+    std::snprintf(out, static_cast<size_t>(size), "%*d", f.field.width, v);
+  if (static_cast<int>(std::strlen(out)) > f.field.width) {
+    std::memset(out, ' ', static_cast<size_t>(f.field.width));
+    out[f.field.width] = 0;
   }
 }
 
@@ -153,10 +152,10 @@ int typed_value(const NumberField& f, const char* text) {
 void edit_number(const NumberField& f, int col, int row) {
   char text[16];
   format_number(f, get_byte(f.offset), text, sizeof text);
-  if (edit_field(col, row, windows_colour, f.width, f.type, text) == 255) return;
+  if (edit_field(col, row, windows_colour, f.field, text) == 255) return;
   // Ctrl-F10 put the old text back.
   if (pending_command == cmd_ctrl_f10) return;
-  if (text_has_blank(text, f.width)) {
+  if (text_has_blank(text, f.field.width)) {
     beep(1);
     return;
   }

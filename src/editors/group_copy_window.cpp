@@ -61,7 +61,7 @@ void group_copy_window(int n, int source, void (*draw_table)(int slot)) {
     draw_window(source, draw_table);
     char text[4];
     id_field_text(target + 1, text);
-    uint8_t typed = edit_field(group_copy_col + 21, group_copy_row + 3, windows_colour, 3, 0, text);
+    uint8_t typed = edit_field(group_copy_col + 21, group_copy_row + 3, windows_colour, three_digit_field, text);
     bool copy_allowed = true;
     if (typed != 255 && pending_command == cmd_enter) {
       int number = read_number_text(text, 3);

@@ -164,7 +164,7 @@ void edit_assignment() {
   char field[4] = "  ";
   uint8_t value = *assignment_at(merge_row);
   if (value != 0) std::snprintf(field, sizeof field, "%2d", value);
-  uint8_t result = edit_field(assignment_col(), first_row + merge_row, display_back_colour, 2, 0, field);
+  uint8_t result = edit_field(assignment_col(), first_row + merge_row, display_back_colour, {2, field_number}, field);
   if (result != 255 && pending_command == cmd_enter) store_assignment(field);
 }
 

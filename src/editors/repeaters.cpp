@@ -170,7 +170,7 @@ void edit_system_value(int x, int y) {
   } else if (home_repeater() != 0 && home_repeater() != 31) {
     std::snprintf(text, sizeof text, "%-2d", home_repeater());
   }
-  int length = edit_field(x + value_col, y + 3 + cursor_row, windows_colour, area ? 1 : 2, 0, text);
+  int length = edit_field(x + value_col, y + 3 + cursor_row, windows_colour, {area ? 1 : 2, field_number}, text);
   if (length == 255 || pending_command != cmd_enter) return;
   // The number at the start of the text, leading blanks skipped; 0 for none.
   int value = std::atoi(text);
@@ -212,7 +212,7 @@ void edit_channel(int x, int y) {
   int k = cursor_repeater();
   char text[12];
   channel_field_text(receive_word(k), text, sizeof text);
-  int length = edit_field(x + form().field_col[half_of(k)][0], y + window_row_of(k), windows_colour, 3, 0, text);
+  int length = edit_field(x + form().field_col[half_of(k)][0], y + window_row_of(k), windows_colour, three_digit_field, text);
   // Ctrl-F10 has put the old text back: nothing to do.
   if (length == 255 || pending_command == cmd_ctrl_f10) return;
   if (text_all_blank(text, length)) {
@@ -238,7 +238,7 @@ void edit_frequency(int x, int y) {
   int which = field_of_cursor() == 0 ? freq_receive : freq_transmit;
   char text[9];
   show_frequency(edited_system, k, which, place_repeater, text);
-  int length = edit_field(x + form().field_col[half_of(k)][which], y + window_row_of(k), windows_colour, 8, 1, text);
+  int length = edit_field(x + form().field_col[half_of(k)][which], y + window_row_of(k), windows_colour, frequency_field, text);
   if (length == 255) {
     if (which == freq_transmit && is_shift_transmit_key() && has_receive(k))
       shift_transmit(edited_system, k, place_repeater);

@@ -127,7 +127,7 @@ void draw_window() {
 // A number field of the window at the cursor: its result (255 not entered), the text in `text`.
 uint8_t edit_value(int field_width, char* text) {
   int vx = system_data_col + (two_columns(item) && column == 1 ? second_col : value_col);
-  return edit_field(vx, system_data_row + row_of(item), windows_colour, field_width, 0, text);
+  return edit_field(vx, system_data_row + row_of(item), windows_colour, {field_width, field_number}, text);
 }
 
 // A typed ID brought into 1-250 with one beep.
@@ -383,7 +383,7 @@ void system_name_text(int n, char* out) {
 void edit_system_name(int n, int name_at, int col, int row) {
   char text[name_size + 1];
   name_field_text(name_at, text);
-  uint8_t typed = edit_field(col, row, windows_colour, name_size, 3, text);
+  uint8_t typed = edit_field(col, row, windows_colour, name_field, text);
   if (typed != 255 && pending_command == cmd_enter) set_system_name(n, text);
 }
 

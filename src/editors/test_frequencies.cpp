@@ -143,7 +143,7 @@ void edit_channel(int x, int y) {
   char text[12];
   channel_field_text(receive_word(entry), text, sizeof text);
   int length =
-      edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, 3, 0, text);
+      edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, three_digit_field, text);
   if (length == 255 || pending_command != cmd_enter) return;
   if (!entry_text_to_store(entry, text, length)) return;
   store_typed_channel(receive_at(entry), transmit_at(entry), text);
@@ -163,7 +163,7 @@ void edit_frequency(int x, int y) {
   char text[9];
   show_frequency(entry, 0, which, place_test_frequency, text);
   int length =
-      edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, 8, 1, text);
+      edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, frequency_field, text);
   if (length == 255) {
     if (which == freq_transmit && is_shift_transmit_key() && !receive_empty(entry))
       shift_transmit(entry, 0, place_test_frequency);

@@ -130,7 +130,7 @@ void edit_id(bool decode) {
   int other_at = decode ? trk_group_encode_id_at : trk_group_decode_id_at;
   char text[4] = {0, 0, 0, 0};
   if (at >= 0) id_field_text(get_byte(at + id_at), text);
-  uint8_t typed = edit_field(group_table_col + (decode ? 14 : 9), cursor_screen_row(), windows_colour, 3, 0, text);
+  uint8_t typed = edit_field(group_table_col + (decode ? 14 : 9), cursor_screen_row(), windows_colour, three_digit_field, text);
   if (typed == 255 || pending_command != cmd_enter) return;
   int value = read_number_text(text, 3);
   if (value == number_blank) {
@@ -167,7 +167,7 @@ void edit_name() {
   int at = group_record_at(sys, cursor.group);
   char text[name_size + 1] = {};
   if (has_details(at)) name_field_text(at + trk_group_name_at, text);
-  uint8_t typed = edit_field(group_table_col + 19, cursor_screen_row(), windows_colour, name_size, 3, text);
+  uint8_t typed = edit_field(group_table_col + 19, cursor_screen_row(), windows_colour, name_field, text);
   if (typed == 255 || pending_command != cmd_enter) return;
   if (!has_details(at)) {
     show_editor_error_line(name_error_line);

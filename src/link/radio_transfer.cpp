@@ -46,7 +46,7 @@ void type_password(uint8_t* password) {
   std::memset(buffer, 0, sizeof buffer);
   // The secret is shown as "*" while it is typed.
   edit_field_masked = 1;
-  edit_field(32, 13, windows_colour, password_size, 8, buffer);
+  edit_field(32, 13, windows_colour, {password_size, field_any}, buffer);
   edit_field_masked = 0;
   for (int i = 0; i < password_size; ++i) password[i] = buffer[i] ? static_cast<uint8_t>(buffer[i]) : 0xFF;
   explicit_bzero(buffer, sizeof buffer);

@@ -50,10 +50,33 @@ void wait_any_key();
 int no_key_waiting();
 void set_help_line(int slot, const char* text, const char* shift_text);
 void redraw_help_line(int slot);
-uint8_t edit_field(int col, int row, uint8_t attr, int width, int type, char* buf);
+
+// The field types of edit_field: which keys start editing and which characters a field takes.
+enum FieldType : uint8_t {
+  field_number = 0,       // digits, ".", blank
+  field_decimal = 1,      // digits, blank and one "." after the first character
+  field_phone = 2,        // digits, blank, A-D, "#", "*"
+  field_name = 3,         // letters, digits, blank, "@#$%()*+,-/=\_|"; inserts move only the first 8
+  field_file_name = 4,    // letters, digits, "@!#$%&'()-^_{}~"; F9 hands the field back; idle colour on leaving
+  field_path = 5,         // any printable character; Right starts editing; idle colour on leaving
+  field_tone = 6,         // QT and DQT tone codes ("67.0", "D023N"); F2 hands the field back
+  field_file_chars = 7,   // the characters of field_file_name, without its keys
+  field_any = 8,          // any printable character (message lines, the password)
+};
+// A field's width in cells and its type. A type above field_any starts editing on any key, the text kept.
+struct FieldSpec {
+  int width;
+  FieldType type;
+};
+constexpr FieldSpec three_digit_field{3, field_number};   // IDs, channels, counts
+constexpr FieldSpec frequency_field{8, field_decimal};    // "450.1250"
+constexpr FieldSpec name_field{8, field_name};            // system and group names
+constexpr FieldSpec tone_field{5, field_tone};            // "D023N", "103.5"
+
+uint8_t edit_field(int col, int row, uint8_t attr, FieldSpec field, char* buf);
 int char_allowed(int type);
 
-// edit_field shows every character of a type-8 field as "*" while this is set (password fields).
+// edit_field shows every character of a field_any field as "*" while this is set (password fields).
 extern uint8_t edit_field_masked;
 
 // The windows the global hot keys open. Each program fills in the ones it has; a hot key whose window is
