@@ -86,7 +86,7 @@ void BM_QdxtoolReportOfAFullImage(benchmark::State& state) {
   std::string folder = folder_template;
   std::string file = folder + "/FULL.810";
   uint8_t bytes[temp_file_bytes];
-  int length = build_data_file(bytes, 0);
+  int length = build_data_file(bytes, name_in_data_dir);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes), length);
 
   double longest_ms = 0;

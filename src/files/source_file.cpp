@@ -65,7 +65,7 @@ int32_t source_file_size() {
   return total;
 }
 
-int load_source_file(const char* name, int mode) {
+int load_source_file(const char* name, NameMode mode) {
   merge_source_loaded = 1;
   char path[max_path_size];
   build_file_path(path, sizeof path, name, mode);
@@ -87,7 +87,7 @@ int load_source_file(const char* name, int mode) {
     return 1;
   }
   // The temporary file at start-up belongs with "qdx.tmp", which sets the model after it.
-  if (mode == 0 && needs_data_cleared(view.model, name) && !new_data()) {
+  if (mode == name_in_data_dir && needs_data_cleared(view.model, name) && !new_data()) {
     pc::dos_close(handle);
     return 1;
   }
@@ -132,7 +132,7 @@ int load_source_file(const char* name, int mode) {
   return 0;
 }
 
-int save_source_file(const char* name, int mode) {
+int save_source_file(const char* name, NameMode mode) {
   char path[max_path_size];
   build_file_path(path, sizeof path, name, mode);
   int handle = open_checked(path, true);
@@ -157,6 +157,6 @@ int save_source_file(const char* name, int mode) {
 }
 
 int resume_from_temporary_files() {
-  load_source_file("qdxs.tmp", 1);
-  return load_data_file("qdx.tmp", 1);
+  load_source_file("qdxs.tmp", name_as_given);
+  return load_data_file("qdx.tmp", name_as_given);
 }

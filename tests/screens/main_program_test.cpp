@@ -326,7 +326,7 @@ TEST_F(MainProgram, ResumesFromTheTemporaryFilesWithoutTheTitleScreen) {
   radio_image[0x0C0] = 'H';
   set_text(data_file_name, "SHOP7.910");
   eeprom_display_enabled = 1;
-  ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
+  ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
   ASSERT_TRUE(fs::exists(pc_.drive_folder('A') + "/qdx.tmp"));
 
   // No key for a title screen: F3 and Ok at once. Started without the access code, the flag comes back

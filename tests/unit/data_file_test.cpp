@@ -57,13 +57,13 @@ TEST_F(DataFileTest, SaveThenLoadRestoresImageAndModelOfEveryModel) {
     fresh_state(c.model);
     mark_image();
     Bytes saved = image_bytes();
-    ASSERT_EQ(save_data_file(c.name, 0), 0);
+    ASSERT_EQ(save_data_file(c.name, name_in_data_dir), 0);
     EXPECT_EQ(pending_command, cmd_esc);
     EXPECT_EQ(read_host(in_data(c.name)), data_file(c.identifier, saved));
 
     // Another model and another image before loading.
     fresh_state(c.model == 1 ? 0 : 1);
-    ASSERT_EQ(load_data_file(c.name, 0), 0);
+    ASSERT_EQ(load_data_file(c.name, name_in_data_dir), 0);
     EXPECT_EQ(image_bytes(), saved);
     EXPECT_EQ(model_type, c.model);
     if (c.band >= 0) {
@@ -96,7 +96,7 @@ TEST_F(DataFileTest, IdentifierScanSetsModelAndBand) {
     fresh_state(c.before);
     Bytes image = some_image(3);
     write_host(in_data("ID.810"), data_file(c.header, image));
-    ASSERT_EQ(load_data_file("ID.810", 0), 0);
+    ASSERT_EQ(load_data_file("ID.810", name_in_data_dir), 0);
     EXPECT_EQ(model_type, c.model);
     EXPECT_EQ(band_index, c.band);
     EXPECT_EQ(image_bytes(), image);
@@ -111,14 +111,14 @@ struct OldFormCase {
 
 TEST_F(DataFileTest, OldFormTakesTheModelFromThePath) {
   const OldFormCase cases[] = {
-      {"OLD.810", 0, 1}, {"OLD.910", 1, 0}, {"OLD.410", 4, 4}, {"OLD.410", 1, 1}, {"OLD", 2, 2}};
+      {"OLD.810", name_in_data_dir, 1}, {"OLD.910", 1, 0}, {"OLD.410", 4, 4}, {"OLD.410", 1, 1}, {"OLD", 2, 2}};
   for (const OldFormCase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " from model " + std::to_string(c.before));
     fresh_state(c.before);
     Bytes image = some_image(9);
     image[0] = 0x00;   // the content starts at offset 0, without "QDX"
     write_host(in_data(c.name), image);
-    ASSERT_EQ(load_data_file(c.name, 0), 0);
+    ASSERT_EQ(load_data_file(c.name, name_in_data_dir), 0);
     EXPECT_EQ(model_type, c.model);
     EXPECT_EQ(image_bytes(), image);
   }
@@ -138,7 +138,7 @@ TEST_F(DataFileTest, OldFormModelComesFromTheFirstDotOfTheWholePath) {
     Bytes image = some_image(6);
     image[0] = 0x00;
     write_host(pc.drive_folder('A') + "/" + c.folder + "/OLD.810", image);
-    ASSERT_EQ(load_data_file("OLD.810", 0), 0);
+    ASSERT_EQ(load_data_file("OLD.810", name_in_data_dir), 0);
     EXPECT_EQ(model_type, c.model) << "the folder's dot comes before the name's";
     EXPECT_EQ(image_bytes(), image);
   }
@@ -149,7 +149,7 @@ TEST_F(DataFileTest, LongerFileIsReadAsFarAsItsForm) {
   Bytes file = data_file("QDX71-81", image);
   file.resize(file.size() + 300, 0xAB);
   write_host(in_data("LONG.810"), file);
-  ASSERT_EQ(load_data_file("LONG.810", 0), 0);
+  ASSERT_EQ(load_data_file("LONG.810", name_in_data_dir), 0);
   EXPECT_EQ(image_bytes(), image);
 }
 
@@ -165,7 +165,7 @@ TEST_F(DataFileTest, TemporaryFileHoldsNamesStateBlocksAndImage) {
   tick_count = 0x1234;
   merge_mode = 1;
   companion_job = 1;
-  ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
+  ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
   EXPECT_STREQ(data_file_name, "RADIO7.410") << "mode 1 keeps the data file name";
 
   Bytes file = read_host(in_current("qdx.tmp"));
@@ -192,7 +192,7 @@ TEST_F(DataFileTest, TemporaryFileRestoresStateAndWritesBackTheBytesItDoesNotUse
   file.insert(file.end(), image.begin(), image.end());
   write_host(in_current("qdx.tmp"), file);
 
-  ASSERT_EQ(load_data_file("qdx.tmp", 1), 0);
+  ASSERT_EQ(load_data_file("qdx.tmp", name_as_given), 0);
   EXPECT_EQ(model_type, model_400_f3);
   EXPECT_EQ(band_index, 2);
   EXPECT_STREQ(data_file_name, "RADIO7.410");
@@ -206,13 +206,13 @@ TEST_F(DataFileTest, TemporaryFileRestoresStateAndWritesBackTheBytesItDoesNotUse
   EXPECT_EQ(image_bytes(), image);
 
   std::filesystem::remove(in_current("qdx.tmp"));
-  ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
+  ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
   EXPECT_EQ(read_host(in_current("qdx.tmp")), file);
 }
 
 TEST_F(DataFileTest, TestModeTemporaryFileSetsTheCompanionJob) {
   companion_job = 1;
-  ASSERT_EQ(save_data_file("qdx.tmp", 2), 0);
+  ASSERT_EQ(save_data_file("qdx.tmp", name_for_test_mode), 0);
   EXPECT_EQ(companion_job, 2);
   Bytes file = read_host(in_current("qdx.tmp"));
   ASSERT_EQ(file.size(), 6198u);
@@ -221,7 +221,7 @@ TEST_F(DataFileTest, TestModeTemporaryFileSetsTheCompanionJob) {
 
 TEST_F(DataFileTest, SaveFromTheSaveHotKeyAsksForARedraw) {
   hot_key_popup = 4;
-  ASSERT_EQ(save_data_file("HOT.810", 0), 0);
+  ASSERT_EQ(save_data_file("HOT.810", name_in_data_dir), 0);
   EXPECT_EQ(pending_command, cmd_redraw);
 }
 
@@ -238,8 +238,8 @@ TEST_F(DataFileTest, ResumeRestoresSourceImageAndStateFromBothTemporaryFiles) {
   Bytes image = image_bytes();
   SourceSnapshot source = source_snapshot();
   // As the hand-over does: the data file first, then the source file.
-  ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
-  ASSERT_EQ(save_source_file("qdxs.tmp", 1), 0);
+  ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
+  ASSERT_EQ(save_source_file("qdxs.tmp", name_as_given), 0);
   EXPECT_STREQ(source_file_name, "qdxs.tmp");
 
   fresh_state(1);
@@ -274,7 +274,7 @@ TEST_F(DataFileTest, LoadingAnotherModelEmptiesTheSourceSetExceptTowardsSp) {
     put_source_system(0, 30, 0x01, 0);
     set_text(source_file_name, "LIB.XXS");
     write_host(in_data("M.410"), data_file(c.identifier, some_image(2)));
-    ASSERT_EQ(load_data_file("M.410", 0), 0);
+    ASSERT_EQ(load_data_file("M.410", name_in_data_dir), 0);
     EXPECT_EQ(model_type, c.file_model);
     EXPECT_EQ(source_size[0] != 0, c.source_kept);
     if (c.source_kept) {
@@ -290,8 +290,8 @@ TEST_F(DataFileTest, LoadingAnotherModelEmptiesTheSourceSetExceptTowardsSp) {
 
 TEST_F(DataFileTest, MissingFileGivesTwoWithoutMessage) {
   Bytes image = image_bytes();
-  EXPECT_EQ(load_data_file("NONE.810", 0), 2);
-  EXPECT_EQ(load_data_file("none.tmp", 1), 2);
+  EXPECT_EQ(load_data_file("NONE.810", name_in_data_dir), 2);
+  EXPECT_EQ(load_data_file("none.tmp", name_as_given), 2);
   EXPECT_EQ(image_bytes(), image);
   EXPECT_STREQ(data_file_name, "QDX71R.810");
   EXPECT_EQ(pc.beeps(), 0);
@@ -300,14 +300,15 @@ TEST_F(DataFileTest, MissingFileGivesTwoWithoutMessage) {
 
 struct ShortCase {
   const char* name;
-  int mode;
+  NameMode mode;
   size_t length;
 };
 
 TEST_F(DataFileTest, FileShorterThanItsFormIsRefusedAndNothingChanges) {
-  const ShortCase cases[] = {{"S.810", 0, 0},      {"S.810", 0, 3},      {"S.810", 0, 8},
-                             {"S.810", 0, 6151},   {"OLD.810", 0, 6143}, {"qdx.tmp", 1, 53},
-                             {"qdx.tmp", 1, 6197}, {"qdx.tmp", 1, 6152}};
+  const ShortCase cases[] = {
+      {"S.810", name_in_data_dir, 0},      {"S.810", name_in_data_dir, 3},     {"S.810", name_in_data_dir, 8},
+      {"S.810", name_in_data_dir, 6151},   {"OLD.810", name_in_data_dir, 6143}, {"qdx.tmp", name_as_given, 53},
+      {"qdx.tmp", name_as_given, 6197},    {"qdx.tmp", name_as_given, 6152}};
   for (const ShortCase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(c.length) + " bytes");
     fresh_state(4);
@@ -323,7 +324,7 @@ TEST_F(DataFileTest, FileShorterThanItsFormIsRefusedAndNothingChanges) {
     if (std::string(c.name) == "OLD.810") {
       file = some_image(4);
       file[0] = 0;
-    } else if (c.mode == 1) {
+    } else if (c.mode == name_as_given) {
       file = data_file("QDX71-91", Bytes(46, 0));
       Bytes rest = some_image(4);
       file.insert(file.end(), rest.begin(), rest.end());
@@ -331,7 +332,7 @@ TEST_F(DataFileTest, FileShorterThanItsFormIsRefusedAndNothingChanges) {
       file = data_file("QDX71-91", some_image(4));
     }
     file.resize(c.length);
-    write_host(c.mode == 1 ? in_current(c.name) : in_data(c.name), file);
+    write_host(c.mode == name_as_given ? in_current(c.name) : in_data(c.name), file);
     pc.key(testpc::scan::enter, 13);
     pc.reset_beeps();
 
@@ -352,7 +353,7 @@ TEST_F(DataFileTest, SaveIntoReadOnlyFolderShowsWriteProtectAndWritesNothing) {
   ReadOnlyFolder read_only(data_folder());
   if (!read_only.works()) GTEST_SKIP() << "this machine lets every write through";
   pc.key(testpc::scan::enter, 13);
-  EXPECT_EQ(save_data_file("NEW.810", 0), 1);
+  EXPECT_EQ(save_data_file("NEW.810", name_in_data_dir), 1);
   EXPECT_TRUE(box_shows("Write Protect. Press any key.")) << testpc::ScriptedPc::screen_dump();
   EXPECT_EQ(pc.script_left(), 0u);
   EXPECT_EQ(disk_error, 0);
@@ -368,7 +369,7 @@ TEST_F(DataFileTest, FailedSaveKeepsThePreviousFile) {
     ReadOnlyFolder read_only(data_folder());
     if (!read_only.works()) GTEST_SKIP() << "this machine lets every write through";
     pc.key(testpc::scan::enter, 13);
-    EXPECT_EQ(save_data_file("KEEP.810", 0), 1);
+    EXPECT_EQ(save_data_file("KEEP.810", name_in_data_dir), 1);
     EXPECT_TRUE(box_shows("Write Protect. Press any key.")) << testpc::ScriptedPc::screen_dump();
   }
   EXPECT_EQ(read_host(in_data("KEEP.810")), old_file);
@@ -389,7 +390,7 @@ TEST_F(DataFileTest, WriteFailingHalfWayKeepsThePreviousFile) {
   limit.rlim_cur = 100;
   setrlimit(RLIMIT_FSIZE, &limit);
   pc.key(testpc::scan::enter, 13);
-  int result = save_data_file("KEEP.810", 0);
+  int result = save_data_file("KEEP.810", name_in_data_dir);
   setrlimit(RLIMIT_FSIZE, &old_limit);
   sigaction(SIGXFSZ, &before, nullptr);
 
@@ -403,16 +404,16 @@ TEST_F(DataFileTest, WriteFailingHalfWayKeepsThePreviousFile) {
 
 TEST_F(DataFileTest, DeleteRemovesTheFileAndReportsOnlyDiskErrors) {
   write_host(in_data("GONE.810"), Bytes(10, 1));
-  EXPECT_EQ(delete_data_file("GONE.810", 0), 0);
+  EXPECT_EQ(delete_data_file("GONE.810", name_in_data_dir), 0);
   EXPECT_FALSE(host_exists(in_data("GONE.810")));
-  EXPECT_EQ(delete_data_file("GONE.810", 0), 1);
+  EXPECT_EQ(delete_data_file("GONE.810", name_in_data_dir), 1);
   EXPECT_EQ(pc.beeps(), 0);
 
   write_host(in_data("STAY.810"), Bytes(10, 1));
   ReadOnlyFolder read_only(data_folder());
   if (!read_only.works()) GTEST_SKIP() << "this machine lets every write through";
   pc.key(testpc::scan::enter, 13);
-  EXPECT_EQ(delete_data_file("STAY.810", 0), 1);
+  EXPECT_EQ(delete_data_file("STAY.810", name_in_data_dir), 1);
   EXPECT_TRUE(box_shows("Write Protect. Press any key.")) << testpc::ScriptedPc::screen_dump();
   EXPECT_TRUE(host_exists(in_data("STAY.810")));
 }
@@ -444,14 +445,14 @@ TEST_F(DataFileTest, NewAsksFirstThenResetsImageAndNames) {
 TEST(FileNames, PathsByNameMode) {
   char path[max_path_size];
   set_text(data_dir, "A:\\QDX71R\\DATA");
-  build_file_path(path, sizeof path, "R.810", 0);
+  build_file_path(path, sizeof path, "R.810", name_in_data_dir);
   EXPECT_STREQ(path, "A:\\QDX71R\\DATA\\R.810");
   set_text(data_dir, "A:\\");
-  build_file_path(path, sizeof path, "R.810", 0);
+  build_file_path(path, sizeof path, "R.810", name_in_data_dir);
   EXPECT_STREQ(path, "A:\\R.810");
-  build_file_path(path, sizeof path, "qdx.tmp", 1);
+  build_file_path(path, sizeof path, "qdx.tmp", name_as_given);
   EXPECT_STREQ(path, "qdx.tmp");
-  build_file_path(path, sizeof path, "qdx.tmp", 2);
+  build_file_path(path, sizeof path, "qdx.tmp", name_for_test_mode);
   EXPECT_STREQ(path, "qdx.tmp");
 }
 

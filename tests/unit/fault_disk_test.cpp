@@ -229,11 +229,11 @@ class DiskFixture : public ::testing::Test {
         break;
       case Operation::temporary_data:
         pc_.enter();
-        save_data_file("qdx.tmp", 1);
+        save_data_file("qdx.tmp", name_as_given);
         break;
       case Operation::temporary_source:
         pc_.enter();
-        save_source_file("qdxs.tmp", 1);
+        save_source_file("qdxs.tmp", name_as_given);
         break;
       case Operation::settings:
         pc_.enter();
