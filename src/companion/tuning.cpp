@@ -286,7 +286,7 @@ void tuning_menu() {
       case cmd_down: selected = (selected + 1) % count; break;
       case cmd_enter:
         if (items[selected] == item_print)
-          print_dialog(print_slot, 2, 0);
+          print_dialog(print_slot, print_job_tuning_data, 0);
         else
           adjust_item(items[selected]);
         tuning_point = 0;

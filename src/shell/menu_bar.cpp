@@ -203,7 +203,7 @@ void run_file_entry(int entry) {
     case 2: ask_file_type(kind_save); break;
     case 3: ask_drive_and_path(kind_save_as); break;
     case 4: ask_drive_and_path(kind_delete); break;
-    case 5: print_dialog(93, 1, 0); break;
+    case 5: print_dialog(93, print_job_edit_data, 0); break;
     case 6: run_dos_shell(); break;
     case 7:
       // Like F3, the Exit dialog opens only while no other hot-key window is open.
