@@ -9,7 +9,7 @@
 int16_t pending_command = 0;
 uint16_t key_char = 0;
 uint8_t key_is_letter = 0;
-uint8_t shift_state = 0;
+uint8_t shift_state = shift_idle;
 uint8_t hot_key_busy = 0;
 uint16_t help_screen = 0;
 uint16_t help_topic = 0;
@@ -98,7 +98,7 @@ int16_t translate_key(uint8_t scan, uint8_t ch) {
     case 0x4F: return cmd_end;
     case 0x34: return cmd_dot;
     case 0x0F: return ch == 9 ? cmd_tab : cmd_shift_tab;
-    case 0x39: return shift_state == 3 ? cmd_shift_f2 : cmd_select;
+    case 0x39: return shift_state == shift_shift_down ? cmd_shift_f2 : cmd_select;
     default: break;
   }
   if (int16_t code = named_letter_code(scan)) return code;
@@ -170,7 +170,7 @@ void wait_for_key_or_shift(bool with_clock) {
     if (key_available()) {
       take_key();
       key_char = 0;
-      if (changed) shift_state = 10;
+      if (changed) shift_state = shift_ended_wait;
       return;
     }
     idle_until_input();
@@ -186,39 +186,39 @@ void get_command() {
     update_clock(1);
     uint8_t held = read_held_keys();
     if (held & pc::shift_alt) {
-      if (shift_state == 0) shift_state = 1;
+      if (shift_state == shift_idle) shift_state = shift_alt_down;
     } else if (held & pc::shift_ctrl) {
-      if (shift_state == 0) {
+      if (shift_state == shift_idle) {
         // The screen is frozen while Ctrl is down: slot 9 keeps it for the release.
         open_slot(9);
         open_slot(8);
         show_slot(8);
-        shift_state = 2;
+        shift_state = shift_ctrl_down;
       }
     } else if (held & (pc::shift_left | pc::shift_right)) {
-      if (shift_state == 0) {
-        shift_state = 3;
+      if (shift_state == shift_idle) {
+        shift_state = shift_shift_down;
         pending_command = cmd_shift;
         return;
       }
     } else {
       uint8_t was = shift_state;
-      shift_state = 0;
-      if (was == 1) {
+      shift_state = shift_idle;
+      if (was == shift_alt_down) {
         pending_command = cmd_alt;
         return;
       }
-      if (was == 2) {
+      if (was == shift_ctrl_down) {
         show_slot(9);
         pending_command = cmd_ctrl_released;
         return;
       }
-      if (was == 3) {
+      if (was == shift_shift_down) {
         pending_command = cmd_shift;
         return;
       }
     }
-    if (shift_state == 2) {
+    if (shift_state == shift_ctrl_down) {
       // No key is acted on while Ctrl is down; one typed meanwhile comes after the release.
       if (pc::key_waiting())
         hold_key();
@@ -255,7 +255,7 @@ void set_help_line(int slot, const char* text, const char* shift_text) {
 
 void redraw_help_line(int slot) {
   fill_attr(slot, 0, 24, screen_border_colour, 80);
-  if (shift_state == 3 && help_line_shift_text[0]) {
+  if (shift_state == shift_shift_down && help_line_shift_text[0]) {
     put_char_attr(slot, 0, 24, screen_border_colour, 'S');
     put_char_attr(slot, 1, 24, screen_border_colour, '+');
     put_text_width(slot, 2, 24, 78, help_line_shift_text);
@@ -269,7 +269,7 @@ void reset_keyboard_state() {
   pending_command = 0;
   key_char = 0;
   key_is_letter = 0;
-  shift_state = 0;
+  shift_state = shift_idle;
   hot_key_busy = 0;
   hot_key_popup = 0;
   help_screen = 0;

@@ -7,10 +7,19 @@
 extern int16_t pending_command;   // the command code of the last key, or a decision passed up between screens
 extern uint16_t key_char;         // the character of the last key, letters in upper case; 0 for none
 extern uint8_t key_is_letter;
-extern uint8_t shift_state;       // 0 idle, 1 Alt down, 2 Ctrl down, 3 Shift down, 10 a shift key ended a wait
+extern uint8_t shift_state;       // a ShiftState, kept between calls of get_command
 extern uint8_t hot_key_busy;
 extern uint16_t help_screen;
 extern uint16_t help_topic;
+
+// What get_command remembers of the shift keys (shift_state).
+enum ShiftState : uint8_t {
+  shift_idle = 0,
+  shift_alt_down = 1,
+  shift_ctrl_down = 2,     // the screen is frozen until Ctrl is released
+  shift_shift_down = 3,    // the key-help line shows its Shift text
+  shift_ended_wait = 10,   // a shift key was pressed during wait_key: its release does not act as well
+};
 
 // The command codes. The letter keys Y N H L R A B C D O have codes of their own (60-69); every other
 // letter is cmd_letter, every digit cmd_digit.
