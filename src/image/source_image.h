@@ -22,8 +22,8 @@ extern uint8_t data_for_source[source_slots];      // 0 nothing, 1-32 the data s
 // beyond the host's. The tests lower it to provoke "Out Of Memory. Press Any key.".
 extern long source_memory_limit;
 
-// Allocates the block of source system s (0-based) with `size` bytes after releasing its old one. Shows
-// "Out Of Memory. Press Any key." and leaves the system Not Used (size 0) when no buffer is available.
+// Allocates the block of source system s (0-based) with `size` bytes after releasing its old one. Leaves the
+// system Not Used (size 0) and tells refusal_notice of Refusal::out_of_memory when no buffer is available.
 // Returns the buffer, nullptr for a size of 0 or a failure.
 uint8_t* allocate_source_block(int s, uint16_t size);
 // Releases the block of source system s; its size and group count become 0.

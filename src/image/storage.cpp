@@ -3,15 +3,11 @@
 #include <cstring>
 
 #include "image/image.h"
-#include "ui/dialogs.h"
-#include "ui/screen.h"
+#include "image/refusal.h"
 
 uint16_t free_area_count = free_area_size;
 
 namespace {
-
-constexpr int overflow_slot = 6;   // keeps the screen under the overflow box
-
 
 int table_word_at(int n) { return system_table_at + 2 * n; }
 
@@ -21,12 +17,6 @@ int record_size_of(int format) { return format == format_trunking ? trunking_rec
 
 // Repeater entries of a readable record at `at` (none for a conventional one).
 int repeaters_at(int at, int format) { return format == format_trunking ? count_value(radio_image[at + repeater_count_at]) : 0; }
-
-void show_overflow_box() {
-  open_slot(overflow_slot);
-  show_message_box("Free Area Over Flow !!  Press Any Key.", "");
-  show_slot(overflow_slot);
-}
 
 // Adds `delta` to bits 0-13 of the table words of systems n + 1 to 31 that hold an address.
 void move_table_words(int n, int delta) {
@@ -148,7 +138,7 @@ int insert_bytes(int n, int address, int length) {
   int p = address - image_address_base;
   bool fits = length <= free_area_count && length <= free_area_bytes();
   if (!fits || (length > 0 && (p < header_size || p > image_size - length))) {
-    show_overflow_box();
+    notice_refusal(Refusal::free_area_full);
     return 0;
   }
   if (length == 0) return 0;

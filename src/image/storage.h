@@ -12,7 +12,7 @@
 // - Walks over repeater entries and group records start behind the system's record at its table address
 //   (on a consistent image that is system_start_address) and stop at the last record that fits wholly in
 //   the image, whatever the counts claim.
-// - insert_bytes refuses, with the overflow box, an insert that would not fit: the length exceeds
+// - insert_bytes refuses an insert that would not fit (Refusal::free_area_full, image/refusal.h): the length exceeds
 //   free_area_count or the free bytes the records leave (so a stale count never pushes record bytes off the
 //   end), or the address lies outside the free area (below 0x2700 or less than `length` bytes before the
 //   end of the image).
@@ -73,8 +73,8 @@ int system_start_address(int n);
 // 5888 - the sizes of all systems.
 int free_area_bytes();
 // Opens `length` bytes of 0xFF at `address` and moves the table words of systems n + 1 to 31 up; the last
-// `length` bytes of the image are lost. Returns `length`, or 0 when refused ("Free Area Over Flow !!  Press
-// Any Key." shown and a key awaited) or `length` is 0.
+// `length` bytes of the image are lost. Returns `length`, or 0 when refused (refusal_notice told of
+// Refusal::free_area_full, image/refusal.h) or `length` is 0.
 int insert_bytes(int n, int address, int length);
 // Removes `length` bytes at `address`, fills the end of the image with 0xFF and moves the table words of
 // systems n + 1 to 31 down. Returns `length`, or 0 when nothing was removed.

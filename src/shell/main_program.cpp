@@ -81,6 +81,7 @@ void init_program() {
   set_text(data_file_name, "QDX71R.810");
   set_text(source_file_name, "QDX71R.81S");
   build_extension_table();
+  install_refusal_boxes();
   install_exit_hot_key();
   install_file_hot_keys();
   install_help_hot_key();
