@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editors/frequency.h"
+#include "image/channels.h"
 #include "image/image.h"
 #include "image/model.h"
 #include "image/storage.h"
