@@ -101,13 +101,6 @@ void system_name(int s, char* name) {
 
 bool table_lockout(int s) { return bit_of(get_word(system_table_at + 2 * s), table_lockout_bit); }
 
-// Image offset of group k's record of system s; -1 when it holds none. Storage finds only records that lie
-// wholly in the image.
-int group_record(int s, int k) {
-  if (k < 0 || k >= max_group_count || !group_exists(s, k)) return -1;
-  return group_address(s, k) - image_address_base;
-}
-
 // A row built in a wider buffer, kept to the row size.
 void keep_row(const char* line, char* row) {
   size_t length = std::strlen(line);
@@ -596,7 +589,7 @@ void print_report_header(int page) {
 
 void trunking_group_row(int s, int k, char* row) {
   row[0] = 0;
-  int at = system_format(s) == format_trunking ? group_record(s, k) : -1;
+  int at = system_format(s) == format_trunking ? group_record_offset(s, k) : -1;
   if (at < 0) return;
   char enc[16], dec[16];
   int encode = get_byte(at + trk_group_encode_id_at);
@@ -676,8 +669,7 @@ void repeater_cell(int s, int r) {
   std::snprintf(number, sizeof number, "%4d", r + 1);
   bool fcc = !is_400_mhz(model_type);
   piece(fcc ? 4 : 2, number);
-  bool exists = r >= 0 && r < max_repeater_count && repeater_exists(s, r);
-  int at = exists ? repeater_address(s, r) - image_address_base : -1;
+  int at = repeater_record_offset(s, r);
   uint16_t rx = at < 0 ? frequency_none : get_word(at + repeater_rx_at);
   if (at < 0 || no_frequency(rx)) {
     piece(fcc ? 23 : 27, "");

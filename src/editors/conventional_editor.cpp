@@ -122,7 +122,7 @@ uint16_t decode_tone_word(int at) { return static_cast<uint16_t>(get_word(at + d
 
 // The text of the row of group k, from the window's column 2, padded to the inside of the frame.
 void row_text(int k, char* out, size_t size) {
-  int at = group_record_at(sys, k);
+  int at = group_record_offset(sys, k);
   int len = row_start_text(sys, k, out, size);
   auto add = [&](const char* format, const char* value) {
     len += std::snprintf(out + len, size - static_cast<size_t>(len), format, value);
@@ -171,7 +171,7 @@ void row_text(int k, char* out, size_t size) {
 }
 
 void draw_key_help(int slot) {
-  bool exists = group_record_at(sys, cursor.group) >= 0;
+  bool exists = group_record_offset(sys, cursor.group) >= 0;
   const char* jump = exists ? "F3:Grp Copy  F7:Grp Jump" : "F7:Grp Jump";
   char shift_line[48];
   switch (cursor_column().kind) {
@@ -228,7 +228,7 @@ void draw_table_into(int slot) {
     put_text(slot, x + 2, y + 5 + r, text);
   }
   if (fcc_layout()) {
-    int at = group_record_at(sys, cursor.group);
+    int at = group_record_offset(sys, cursor.group);
     uint16_t word = has_channel(at) ? word_at(at, conv_rx_at) : frequency_none;
     show_frequency_status(slot, x + 11, y + 15, status_fcc_group, cursor.group + 1, word);
   }
@@ -257,7 +257,7 @@ void show_channel_error() { show_editor_error_line(fcc_layout() ? fcc_error_line
 // Talk around (bit 1, "Yes" when 0) on the 400 MHz layout: on when the group receives and transmits on the
 // same frequency with the same tone.
 void derive_talk_around() {
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   if (at < 0) return;
   bool same = word_at(at, conv_rx_at) == word_at(at, conv_tx_at) &&
               get_word(at + encode_tone_at) == decode_tone_word(at);
@@ -268,12 +268,12 @@ void derive_talk_around() {
 // box was shown, or 250 groups are there).
 int add_cursor_group() {
   if (add_group(sys, cursor.group) != 0) return -1;
-  return group_record_at(sys, cursor.group);
+  return group_record_offset(sys, cursor.group);
 }
 
 // 800/900 MHz column 0: the FCC channel. Clearing it removes the group.
 void edit_channel() {
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   char text[4] = {0, 0, 0, 0};
   if (at >= 0) {
     int channel = word_to_fcc_channel(model_type, word_at(at, conv_rx_at));
@@ -304,7 +304,7 @@ void edit_channel() {
 
 // 400 MHz column 0: the receive frequency. Clearing it removes the group.
 void edit_receive() {
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   char text[9];
   show_frequency(sys, cursor.group, freq_receive, place_conv_group, text);
   uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, frequency_field, text);
@@ -330,7 +330,7 @@ void edit_receive() {
 
 // 400 MHz column 1: the transmit frequency, typed or (F6, Shift-F6) set from the receive frequency.
 void edit_transmit() {
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   if (at >= 0 && !has_channel(at)) set_flag(at, transmit_stored_bit, false);
   char text[9];
   show_frequency(sys, cursor.group, freq_transmit, place_conv_group, text);
@@ -373,7 +373,7 @@ void store_typed_tone(int first_tone, char* text) {
 // frequency; F6 or Shift-F6 there copies the Dec tone.
 void edit_tone() {
   const Column& c = cursor_column();
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   bool needs_transmit = !fcc_layout() && c.first_tone == 0;
   char text[tone_text_size];
   show_tone(sys, cursor.group, c.first_tone, text);
@@ -422,7 +422,7 @@ void edit_tone() {
 
 // The group name, stored on Enter while the row has a channel.
 void edit_name() {
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   char text[name_size + 1] = {};
   if (at >= 0) name_field_text(at + conv_group_name_at, text);
   uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, name_field, text);
@@ -445,7 +445,7 @@ void change_shift(int at, bool toggle, bool on) {
 // The -12.5 and option columns: Y and N set the value and then act as Enter.
 void option_key() {
   get_command();
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   if (!has_channel(at) || (key_char != 'Y' && key_char != 'N')) return;
   bool yes = key_char == 'Y';
   const Column& c = cursor_column();
@@ -459,7 +459,7 @@ void option_key() {
 }
 
 void toggle_option() {
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   if (!has_channel(at)) {
     beep(1);
     return;
@@ -496,7 +496,7 @@ void start_on_group_1() {
 // skips the -12.5 column.
 void next_column() {
   if (cursor_column().kind == col_channel) {
-    int at = group_record_at(sys, cursor.group);
+    int at = group_record_offset(sys, cursor.group);
     if (has_channel(at) && shift_class(word_at(at, conv_rx_at)) == 2) {
       table_column += 2;
       return;

@@ -185,7 +185,7 @@ bool may_close() {
   uint8_t system = get_byte(data_system_at);
   uint8_t group = get_byte(data_group_at);
   if (system == none && group == none) return true;
-  int flags_at = system == none || group == none ? -1 : group_flags_word_at(system - 1, group - 1);
+  int flags_at = system == none || group == none ? -1 : group_flags_offset(system - 1, group - 1);
   if (flags_at >= 0) {
     // The data group must be one whose "Data" switch is "Yes".
     set_word(flags_at, static_cast<uint16_t>(get_word(flags_at) & ~trk_group_data_bit));

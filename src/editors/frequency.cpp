@@ -71,11 +71,9 @@ bool find_frequency_word(int first, int second, int which, int kind, FrequencyPl
     place->flag_mask = transmit ? conv_group_tx_raster_bit : conv_group_rx_raster_bit;
     return true;
   }
-  // repeater_exists refuses a system that is not trunking.
-  if (kind != place_repeater || second < 0 || second >= max_repeater_count) return false;
-  if (!repeater_exists(first, second)) return false;
-  // A record that storage finds lies wholly in the free area.
-  int record = repeater_address(first, second) - image_address_base;
+  // repeater_record_offset refuses a system that is not trunking.
+  int record = kind == place_repeater ? repeater_record_offset(first, second) : -1;
+  if (record < 0) return false;
   place->word_offset = record + (transmit ? repeater_tx_at : repeater_rx_at);
   place->flag_offset = record + repeater_number_at;
   place->flag_mask = transmit ? repeater_tx_raster_bit : repeater_rx_raster_bit;
@@ -98,10 +96,7 @@ void format_place(const FrequencyPlace& place, char* text) {
 
 int conventional_group_offset(int system, int group) {
   // system_format refuses a system index out of range.
-  if (group < 0 || group >= max_group_count) return -1;
-  if (system_format(system) != format_conventional || !group_exists(system, group)) return -1;
-  // A record that storage finds lies wholly in the free area.
-  return group_address(system, group) - image_address_base;
+  return system_format(system) == format_conventional ? group_record_offset(system, group) : -1;
 }
 
 void show_frequency(int first, int second, int which, int kind, char* text) {

@@ -73,12 +73,8 @@ int field_of_cursor() { return cursor_col % fields_per_half; }
 int half_of(int repeater) { return repeater / repeaters_per_half; }
 int window_row_of(int repeater) { return first_repeater_line + repeater % repeaters_per_half; }
 
-// Image offset of repeater k's entry, or -1 when the system has no such repeater. Storage finds an entry
-// only when it lies wholly inside the image.
-int entry_of(int k) {
-  if (!repeater_exists(edited_system, k)) return -1;
-  return repeater_address(edited_system, k) - image_address_base;
-}
+// Image offset of repeater k's entry, or -1 when the system has no such repeater.
+int entry_of(int k) { return repeater_record_offset(edited_system, k); }
 // The receive word of repeater k (channel or frequency, bit 15 TEL); 0x7FFF for a missing repeater.
 uint16_t receive_word(int k) {
   int entry = entry_of(k);

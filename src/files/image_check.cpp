@@ -151,7 +151,7 @@ int check_image(const uint8_t* image, CheckReport* report) {
       continue;
     }
     if (!walkable) continue;
-    uint16_t packed = static_cast<uint16_t>(at + image_address_base);
+    uint16_t packed = static_cast<uint16_t>(image_address_of(at));
     if ((word & table_address_bits) != packed)
       problem(report, "%s: table address 0x%04X, the packed order puts it at 0x%04X", label, word & table_address_bits,
               packed);

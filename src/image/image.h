@@ -21,6 +21,9 @@ constexpr int system_slots = 32;
 // The image stores its own addresses as radio address bits 0-13: image offset k is address 0x2600 + k.
 constexpr int image_address_base = 0x2600;
 constexpr int free_area_address = image_address_base + header_size;   // 0x2700
+// An image address (as the table words and storage hold them) as an offset into the image, and back.
+constexpr int image_offset_of(int address) { return address - image_address_base; }
+constexpr int image_address_of(int offset) { return offset + image_address_base; }
 
 // ---- Header layout (image offsets) ----
 constexpr int system_table_at = 0x000;     // 32 words, word n for system n + 1

@@ -74,7 +74,7 @@ int run_address(const RecordRun& run, int k, Stop stop) {
   if (run.first < 0) return 0;
   bool found;
   int at = walk(run, k, stop, &found);
-  return at <= image_size ? at + image_address_base : 0;
+  return at <= image_size ? image_address_of(at) : 0;
 }
 
 int run_holds(const RecordRun& run, int k) {
@@ -88,7 +88,7 @@ int run_holds(const RecordRun& run, int k) {
 int insert_record(int n, const RecordRun& run, int k) {
   int address = run_address(run, k, Stop::insert_place);
   if (insert_bytes(n, address, run.size) == 0) return -1;
-  return address - image_address_base;
+  return image_offset_of(address);
 }
 
 // Removes the record numbered k + 1 from the run; false when the run holds none or nothing was removed.
@@ -96,7 +96,7 @@ bool delete_record(int n, const RecordRun& run, int k) {
   if (run.first < 0) return false;
   bool found;
   int at = walk(run, k, Stop::match, &found);
-  return found && delete_bytes(n, at + image_address_base, run.size) != 0;
+  return found && delete_bytes(n, image_address_of(at), run.size) != 0;
 }
 
 // The scan list of a used system, or -1.
@@ -135,7 +135,7 @@ int free_area_bytes() {
 
 int insert_bytes(int n, int address, int length) {
   if (length < 0) return 0;
-  int p = address - image_address_base;
+  int p = image_offset_of(address);
   bool fits = length <= free_area_count && length <= free_area_bytes();
   if (!fits || (length > 0 && (p < header_size || p > image_size - length))) {
     notice_refusal(Refusal::free_area_full);
@@ -150,7 +150,7 @@ int insert_bytes(int n, int address, int length) {
 }
 
 int delete_bytes(int n, int address, int length) {
-  int p = address - image_address_base;
+  int p = image_offset_of(address);
   if (length <= 0 || p < header_size || length > image_size - p) return 0;
   std::memmove(radio_image + p, radio_image + p + length, static_cast<size_t>(image_size - length - p));
   std::memset(radio_image + image_size - length, blank_byte, static_cast<size_t>(length));
@@ -174,7 +174,7 @@ int set_system_format(int n, int format) {
   if (at >= 0) {
     // Data that runs past the end of the image is removed only up to the end.
     int size = system_size(n);
-    delete_bytes(n, at + image_address_base, size < image_size - at ? size : image_size - at);
+    delete_bytes(n, image_address_of(at), size < image_size - at ? size : image_size - at);
   }
   set_word(table_word_at(n), unused_table_word);
   radio_image[group_count_at + n] = 255;
@@ -182,11 +182,35 @@ int set_system_format(int n, int format) {
     int start = system_start_address(n);
     if (insert_bytes(n, start, record_size_of(format)) != 0) {
       set_word(table_word_at(n), static_cast<uint16_t>((start & table_address_bits) | table_lockout_bit));
-      uint8_t& first = radio_image[start - image_address_base];
+      uint8_t& first = radio_image[image_offset_of(start)];
       first = static_cast<uint8_t>(format == format_trunking ? (first | system_trunking_bit) : (first & ~system_trunking_bit));
     }
   }
   return count_systems();
+}
+
+int group_record_size(int n) {
+  int format = system_format(n);
+  return format == format_not_used ? 0 : group_size_of(format);
+}
+
+int group_record_offset(int n, int k) {
+  int size = group_record_size(n);
+  if (size == 0 || k < 0 || k >= max_group_count || !group_exists(n, k)) return -1;
+  int at = image_offset_of(group_address(n, k));
+  return at >= header_size && at + size <= image_size ? at : -1;
+}
+
+int group_flags_offset(int n, int k) {
+  int at = group_record_offset(n, k);
+  if (at < 0) return -1;
+  return at + (system_format(n) == format_trunking ? trk_group_flags_at : conv_group_flags_at);
+}
+
+int repeater_record_offset(int n, int k) {
+  if (k < 0 || k >= max_repeater_count || !repeater_exists(n, k)) return -1;
+  int at = image_offset_of(repeater_address(n, k));
+  return at >= header_size && at + repeater_entry_size <= image_size ? at : -1;
 }
 
 int group_insert_address(int n, int k) { return run_address(group_run(n), k, Stop::insert_place); }

@@ -96,6 +96,13 @@ int add_group(int n, int k);
 // 0 removed (group_count lowered, down to 0), 1 nothing changed.
 int delete_group(int n, int k);
 
+// Image offsets (not addresses) of whole records: -1 unless system n holds the record and all of it lies
+// inside the image. These are the only places that find a record's offset.
+int group_record_size(int n);             // 13 trunking, 19 conventional, 0 not used
+int group_record_offset(int n, int k);    // group k + 1, either kind
+int group_flags_offset(int n, int k);     // that record's flag word (bit 8 "Data" in both kinds)
+int repeater_record_offset(int n, int k); // repeater entry k + 1 of a trunking system
+
 // Repeater entries of trunking system n, as for groups.
 int repeater_insert_address(int n, int k);
 int repeater_address(int n, int k);

@@ -75,7 +75,7 @@ void build_demo_memory(Radio& radio) {
     set_system_name(n, s.name);
     for (int k = 0; k < s.repeaters; ++k) {
       if (add_repeater(n, k) != 0) break;
-      int at = repeater_address(n, k) - image_address_base;
+      int at = repeater_record_offset(n, k);
       uint16_t rx = channel_word(40 * (n + 1) + k * 10, in_band(451.0 + n + k * 0.25));
       uint16_t tx = has_fcc_channels(model_type) ? 0x7FFF : channel_word(0, in_band(456.0 + n + k * 0.25));
       set_word(at + repeater_rx_at, static_cast<uint16_t>((get_word(at + repeater_rx_at) & repeater_tel_bit) | rx));
@@ -85,7 +85,7 @@ void build_demo_memory(Radio& radio) {
     for (int g = 0; g < s.group_count; ++g) {
       const DemoGroup& d = s.groups[g];
       if (add_group(n, d.number - 1) != 0) break;
-      int at = group_address(n, d.number - 1) - image_address_base;
+      int at = group_record_offset(n, d.number - 1);
       if (s.trunked) {
         radio_image[at + trk_group_decode_id_at] = d.id;
         radio_image[at + trk_group_encode_id_at] = d.id;
