@@ -28,9 +28,6 @@ extern uint8_t companion_job;           // 1 print the edit data, 2 test mode
 extern uint8_t exit_requested;
 extern volatile uint8_t disk_error;     // 0 none, 1 write protected, 2 drive not ready, 3 any other
 extern uint8_t merge_source_loaded;
-extern char number_texts[101][4];       // "%3d" of 0..100
-extern char scratch_text_1[80];
-extern char scratch_text_2[80];
 
 // Sets a fixed-size text: clears all of it to NUL, then copies `text` (at most size - 1 characters).
 void set_text(char* field, int size, const char* text);

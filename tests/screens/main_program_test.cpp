@@ -241,14 +241,6 @@ TEST_F(MainProgram, StartUpNamesTheFilesOfThe800MHzModelWhateverModelWasSetBefor
   EXPECT_STREQ(source_file_name, "QDX71R.81S");
 }
 
-TEST_F(MainProgram, NumberTextsAreRightAlignedInThreeCharacters) {
-  start();
-  EXPECT_STREQ(number_texts[0], "  0");
-  EXPECT_STREQ(number_texts[7], "  7");
-  EXPECT_STREQ(number_texts[42], " 42");
-  EXPECT_STREQ(number_texts[100], "100");
-}
-
 TEST_F(MainProgram, TimerTickCountsEighteenTicksASecond) {
   start();
   tick_count = 0;
