@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "editors/feature_options.h"
+#include "editors/setting_window.h"
 #include "editors/trunking_editor.h"
 #include "image/image.h"
 #include "image/storage.h"

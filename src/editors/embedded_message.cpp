@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editors/feature_options.h"
+#include "editors/setting_window.h"
 #include "image/image.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
