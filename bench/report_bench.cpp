@@ -46,7 +46,7 @@ void full_image() {
   set_option_flags(static_cast<uint16_t>(option_flags() & ~(option_scan_na_bit | option_scan_fixed_bit)));
   set_aux_switch(1);
   for (int s = 0; s < system_slots; ++s) {
-    apply_system_format(s, s % 2 == 0 ? format_trunking : format_conventional);
+    make_system_of_format(s, s % 2 == 0 ? format_trunking : format_conventional);
     char name[9];
     std::snprintf(name, sizeof name, "SYS %4d", s + 1);
     set_system_name(s, name);

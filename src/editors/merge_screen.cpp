@@ -247,16 +247,11 @@ bool copy_source_to_data() {
     int s = source_for_data[i];
     int size = source_bytes(s);
     if (size == 0) continue;
-    int address = system_start_address(i);
-    if (insert_bytes(i, address, size) == 0) {
+    if (insert_system_block(i, source_block[s - 1], size, source_group_count[s - 1]) != 0) {
       std::memcpy(radio_image, image_before, image_size);
       free_area_count = count_before;
       return false;
     }
-    // A copied system is used and, like every new system, "No" in its lockout bit.
-    set_word(system_table_at + 2 * i, static_cast<uint16_t>((address & table_address_bits) | table_lockout_bit));
-    std::memcpy(radio_image + (address - image_address_base), source_block[s - 1], static_cast<size_t>(size));
-    radio_image[group_count_at + i] = source_group_count[s - 1];
   }
   return true;
 }

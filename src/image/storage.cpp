@@ -189,6 +189,27 @@ int set_system_format(int n, int format) {
   return count_systems();
 }
 
+SystemFormat make_system_of_format(int n, int format) {
+  set_system_format(n, format);
+  SystemFormat now = system_format(n);
+  if (now == format_not_used)
+    remove_from_scan_lists(n);
+  else
+    add_to_scan_lists(n);
+  if (now == format_trunking) init_trunking_system(n);
+  return now;
+}
+
+int insert_system_block(int n, const uint8_t* block, int size, uint8_t group_count) {
+  if (!valid_system_index(n) || size <= 0) return 1;
+  int address = system_start_address(n);
+  if (insert_bytes(n, address, size) == 0) return 1;
+  set_word(table_word_at(n), static_cast<uint16_t>((address & table_address_bits) | table_lockout_bit));
+  std::memcpy(radio_image + image_offset_of(address), block, static_cast<size_t>(size));
+  radio_image[group_count_at + n] = group_count;
+  return 0;
+}
+
 int group_record_size(int n) {
   int format = system_format(n);
   return format == format_not_used ? 0 : group_size_of(format);

@@ -28,6 +28,8 @@
 
 #include <cstdint>
 
+#include "image/image.h"
+
 // ---- Trunking group record (13 bytes) ----
 constexpr int trunking_group_size = 13;
 constexpr int group_number_at = 0;   // both group record kinds
@@ -83,6 +85,14 @@ int delete_bytes(int n, int address, int length);
 // for trunking and conventional, inserts an empty record at its packed place. Returns the new system_count.
 // The caller then keeps the scan lists in step and runs init_trunking_system for a trunking system.
 int set_system_format(int n, int format);
+// Makes system n a system of `format` as the user does on the home screen: set_system_format, then its
+// scan-list entries (add_to_scan_lists, or remove_from_scan_lists when not used) and, for trunking, the
+// defaults of init_trunking_system. Returns the format it has afterwards: not used when the record did not fit.
+SystemFormat make_system_of_format(int n, int format);
+// Puts a whole system block (record, repeater entries and group records, as a merge source system holds
+// them) of `size` bytes at the packed place of not-used system n, with `group_count`; its table word names
+// it, lockout "No" as for every new system. 0 stored, 1 refused (nothing changed).
+int insert_system_block(int n, const uint8_t* block, int size, uint8_t group_count);
 // Counts the used systems into system_count (255 for none) and returns it.
 int count_systems();
 

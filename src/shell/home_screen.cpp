@@ -134,7 +134,7 @@ void change_system_format(int n) {
   int chosen = choose_system_format(system_format(n), n);
   if (chosen == format_none) return;
   // A record that did not fit left the overflow box on the screen.
-  if (apply_system_format(n, chosen) != chosen) draw_home_frame();
+  if (make_system_of_format(n, chosen) != chosen) draw_home_frame();
 }
 
 // Enter: the editor of a used system. An editor left with F7/F8 on a system of the other format names it,
@@ -201,17 +201,6 @@ void draw_system_line(int slot, int n) {
                  system_text_width, text);
   put_free_area_line(slot);
   redraw_help_line(slot);
-}
-
-int apply_system_format(int n, int format) {
-  set_system_format(n, format);
-  int now = system_format(n);
-  if (now == format_not_used)
-    remove_from_scan_lists(n);
-  else
-    add_to_scan_lists(n);
-  if (now == format_trunking) init_trunking_system(n);
-  return now;
 }
 
 int choose_system_format(int current, int n) {

@@ -68,10 +68,8 @@ void build_demo_memory(Radio& radio) {
   }
   int n = 0;
   for (const DemoSystem& s : demo_systems) {
-    set_system_format(n, s.trunked ? format_trunking : format_conventional);
-    if (system_format(n) == format_not_used) break;   // no room left for the record
-    if (s.trunked) init_trunking_system(n);
-    add_to_scan_lists(n);
+    // No room left for the record: the systems made so far are the demo.
+    if (make_system_of_format(n, s.trunked ? format_trunking : format_conventional) == format_not_used) break;
     set_system_name(n, s.name);
     for (int k = 0; k < s.repeaters; ++k) {
       if (add_repeater(n, k) != 0) break;

@@ -91,9 +91,9 @@ std::string prepare_work(const std::string& folder, int merge) {
   set_image_defaults();
   set_test_frequency_defaults_800();
   free_area_count = static_cast<uint16_t>(free_area_bytes());
-  apply_system_format(0, format_trunking);
+  make_system_of_format(0, format_trunking);
   set_system_name(0, "BASE ONE");
-  apply_system_format(11, format_conventional);
+  make_system_of_format(11, format_conventional);
   set_system_name(11, "SIMPLEX ");
   set_option_flags(static_cast<uint16_t>(option_flags() & ~option_scan_fixed_bit));
   set_aux_switch(0);

@@ -95,9 +95,9 @@ class Companion : public ::testing::Test {
   void hand_over_from_main(int job, int merge, int aux = 0) {
     init_program();
     free_source_image();
-    apply_system_format(0, format_trunking);
+    make_system_of_format(0, format_trunking);
     set_system_name(0, "BASE ONE");
-    apply_system_format(11, format_conventional);
+    make_system_of_format(11, format_conventional);
     set_system_name(11, "SIMPLEX ");
     set_word(system_table_at, static_cast<uint16_t>(get_word(system_table_at) | table_lockout_bit));
     set_word(system_table_at + 22, static_cast<uint16_t>(get_word(system_table_at + 22) & ~table_lockout_bit));

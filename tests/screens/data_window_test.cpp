@@ -26,7 +26,7 @@ class DataWindowTest : public FeatureTest {
 
   // A system of the format (1 trunking, 2 conventional) with the groups of the given numbers.
   static void make_system(int system, int format, std::vector<int> groups) {
-    apply_system_format(system - 1, format);
+    make_system_of_format(system - 1, format);
     for (int g : groups) ASSERT_EQ(add_group(system - 1, g - 1), 0);
   }
 

@@ -131,15 +131,7 @@ class StorageFixture : public testpc::ScreenFixture {
   }
 
   // A system made as the home screen makes it: format, scan lists, trunking defaults.
-  static void make_system(int n, int format) {
-    set_system_format(n, format);
-    int now = system_format(n);
-    if (now == 0)
-      remove_from_scan_lists(n);
-    else
-      add_to_scan_lists(n);
-    if (now == 1) init_trunking_system(n);
-  }
+  static void make_system(int n, int format) { make_system_of_format(n, format); }
 
   static void add_groups(int n, int first, int count) {
     for (int k = first; k < first + count; ++k) ASSERT_EQ(add_group(n, k), 0) << "group " << k + 1;
