@@ -199,7 +199,7 @@ TEST_F(QdxtoolTest, NewWritesWhatNewThenSaveWritesForEveryModel) {
     set_text(data_dir, "A:\\DATA");
     pc.text("O");
     ASSERT_EQ(new_data(), 1);
-    ASSERT_EQ(save_data_file("MAIN.810", 0), 0);
+    ASSERT_EQ(save_data_file("MAIN.810", name_in_data_dir), 0);
     EXPECT_EQ(made, read_host(pc.drive_folder('A') + "/DATA/MAIN.810"));
 
     // What a fresh image looks like in the file.
