@@ -392,6 +392,7 @@ int plan_model_of(const std::string& name) {
 
 std::string problem_text(const std::string& file, const PlanProblem& problem) {
   if (problem.line <= 0) return file + ": " + problem.message;
+  if (problem.column <= 0) return file + ":" + std::to_string(problem.line) + ": " + problem.message;
   return file + ":" + std::to_string(problem.line) + ":" + std::to_string(problem.column) + ": " + problem.message;
 }
 

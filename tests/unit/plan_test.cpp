@@ -287,3 +287,132 @@ TEST(PlanImport, APlanThatDoesNotFitSaysHowMuchItNeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- CSV tables ----
+
+TEST(PlanCsv, EverySystemsTableComesBackByteForByte) {
+  int systems = 0;
+  for (unsigned seed = 400; seed < 460; ++seed) {
+    int model = static_cast<int>(seed % model_count);
+    RandomImage random(seed);
+    random.build(model);
+    Bytes image = working();
+    for (int n = 1; n <= 32; ++n) {
+      if (system_format(n - 1) == 0) continue;
+      ++systems;
+      std::string csv, why;
+      ASSERT_TRUE(export_csv(image.data(), model, n, &csv, &why)) << why;
+      // Onto an image whose system has other groups: the table replaces them all.
+      Bytes onto = image;
+      std::memcpy(radio_image, onto.data(), image_size);
+      free_area_count = static_cast<uint16_t>(free_area_bytes());
+      for (int k = 0; k < 250; ++k)
+        if (group_exists(n - 1, k)) delete_group(n - 1, k);
+      if (get_byte(group_count_at + n - 1) != 255 && free_area_count >= 19 && add_group(n - 1, 249) == 0)
+        onto = working();
+      std::vector<PlanProblem> problems;
+      ASSERT_TRUE(import_csv(csv, model, n, onto.data(), &problems))
+          << "seed " << seed << " system " << n << ": " << problem_text("T.csv", problems[0]) << "\n" << csv;
+      ASSERT_EQ(onto, image) << "seed " << seed << " system " << n << ": " << first_difference(image, onto) << "\n" << csv;
+    }
+  }
+  EXPECT_GT(systems, 200);
+}
+
+TEST(PlanCsv, NamesWithCommasQuotesAndLeadingBlanksSurvive) {
+  fresh_image(2);
+  make_system(0, 2);
+  const char* names[] = {"A,B", " LEAD", "SAY\"HI\"", "  ", "X"};
+  for (int k = 0; k < 5; ++k) add_group(0, k);
+  put_name(group_at(0, 0) + conv_group_name_at, names[0]);
+  put_name(group_at(0, 1) + conv_group_name_at, names[1]);
+  put_name(group_at(0, 3) + conv_group_name_at, names[3]);
+  Bytes image = working();
+  std::string csv, why;
+  ASSERT_TRUE(export_csv(image.data(), 2, 1, &csv, &why));
+  EXPECT_NE(csv.find("\"A,B\""), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\" LEAD\""), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\"  \""), std::string::npos) << csv;
+  EXPECT_EQ(csv.rfind("Grp,Receive,Transmit,Dec,Enc,Grp-Name,Call,Horn,OptSig,Inh,Bsy,Arnd,Data\n", 0), 0u) << csv;
+  Bytes back = image;
+  std::vector<PlanProblem> problems;
+  ASSERT_TRUE(import_csv(csv, 2, 1, back.data(), &problems));
+  EXPECT_EQ(back, image);
+}
+
+TEST(PlanCsv, BadRowsAreNamedAndNothingChanges) {
+  fresh_image(1);
+  make_system(1, 1);
+  Bytes image = working();
+  const std::string csv =
+      "Grp,Enc,Dec,Grp-Name,Call\n"
+      "1,10,10,ALPHA,true\n"
+      "2,10,10\n"
+      "3,300,10,\"TOO,LONGNAME\",yes\n"
+      "1,1,1,B,false\n";
+  Bytes back = image;
+  std::vector<PlanProblem> problems;
+  EXPECT_FALSE(import_csv(csv, 1, 2, back.data(), &problems));
+  EXPECT_EQ(back, image);
+  std::vector<std::string> texts;
+  for (const PlanProblem& p : problems) texts.push_back(problem_text("T.csv", p));
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "T.csv:3: row 3 has 3 cells, the header 5",
+                       "T.csv:4:3: Enc: 300 is out of range (1-250, or none)",
+                       "T.csv:4:10: Grp-Name: \"TOO,LONGNAME\" is longer than 8 characters",
+                       "T.csv:4:25: Call: true or false expected, not \"yes\"",
+                       "T.csv:5:1: group 1 is listed twice (first on line 2)",
+                   }));
+  problems.clear();
+  EXPECT_FALSE(import_csv("Grp,Colour\n1,red\n", 1, 2, back.data(), &problems));
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problem_text("T.csv", problems[0]), "T.csv:1:5: unknown column \"Colour\" for a trunking system of the HX-310");
+  problems.clear();
+  EXPECT_FALSE(import_csv("Grp\n1\n", 1, 3, back.data(), &problems));
+  EXPECT_EQ(problem_text("T.csv", problems[0]), "T.csv: system 3 is not used");
+}
+
+// ---- Differences ----
+
+TEST(PlanDiff, ChangesAreNamedInThePlansTerms) {
+  fresh_image(1);
+  make_system(0, 1);
+  make_system(1, 1);
+  put_name(record_at(1) + trk_system_name_at, "ALPHA");
+  for (int k : {16, 17}) {
+    add_group(1, k);
+    radio_image[group_at(1, k) + 1] = static_cast<uint8_t>(k + 1);
+    put_name(group_at(1, k) + trk_group_name_at, "GRPTWO");
+  }
+  Bytes a = working();
+  put_name(group_at(1, 16) + trk_group_name_at, "GRPTW2");
+  set_signalling_flags(static_cast<uint16_t>(signalling_flags() & ~signalling_dbd_tx_bit));
+  delete_group(1, 17);
+  add_group(1, 19);
+  set_byte(tot_tel_at, 5);
+  set_system_format(0, 0);
+  remove_from_scan_lists(0);
+  std::memcpy(radio_image + radio_password_at, "PW", 2);
+  Bytes b = working();
+  std::vector<std::string> lines = plan_differences(a.data(), 1, b.data(), 1);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "password: not set -> set",
+                       "feature options: T.O.T.(TEL) 180 -> 90",
+                       "option signalling: D.B.D. TX Disable -> TX/RX Disable",
+                       "system 1 removed",
+                       "system 2 ALPHA: System Scan List [1, 2] -> [2]",
+                       "system 2 ALPHA, group 17: Grp-Name GRPTWO -> GRPTW2",
+                       "system 2 ALPHA: group 18 removed",
+                       "system 2 ALPHA: group 20 added",
+                   }));
+  EXPECT_TRUE(plan_differences(a.data(), 1, a.data(), 1).empty());
+  std::vector<std::string> bytes = byte_differences(a.data(), b.data());
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes[0], "0x0000: 00 -> FF");
+  for (const std::string& line : bytes) EXPECT_EQ(line.find("50 57"), std::string::npos);
+  EXPECT_NE(std::find(bytes.begin(), bytes.end(), "0x0070: password byte differs"), bytes.end());
+}
+
+}  // namespace
