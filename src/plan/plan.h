@@ -48,6 +48,7 @@ struct PlanTarget {
   const uint8_t* onto = nullptr;       // the image a partial plan is applied to; nullptr for a complete plan
   int onto_model = -1;
   const uint8_t* password = nullptr;   // the 10 password bytes (0xFF where none typed) from a password file
+  bool password_if_set = false;        // the password serves a plan that says "set" and is no fault otherwise
 };
 // Reads a plan. On success the image and its model; else every problem found, and `image` untouched.
 bool import_plan(const std::string& yaml, const PlanTarget& target, uint8_t* image, int* model,

@@ -709,7 +709,8 @@ bool import_plan(const std::string& yaml, const PlanTarget& given, uint8_t* imag
     }
     if (tests) read_test_frequencies(ctx, *tests);
     const Entry* password = plan.find("password");
-    std::string password_text = password ? "" : (target.password ? "set" : (target.onto ? "" : "not set"));
+    std::string password_text =
+        password ? "" : (target.password && !target.password_if_set ? "set" : (target.onto ? "" : "not set"));
     if (password) scalar_text(ctx, *password, &password_text);
     YAML::Mark password_at = password ? password->at() : top;
     if (password_text == "set") {
@@ -718,7 +719,7 @@ bool import_plan(const std::string& yaml, const PlanTarget& given, uint8_t* imag
       else
         std::memcpy(radio_image + radio_password_at, target.password, radio_password_size);
     } else if (password_text == "not set") {
-      if (target.password)
+      if (target.password && !target.password_if_set)
         ctx.error(password_at, "password: the plan says the radio has no password, but a password file is given");
       else
         std::memset(radio_image + radio_password_at, blank_byte, radio_password_size);

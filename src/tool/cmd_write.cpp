@@ -20,7 +20,9 @@ const char usage[] =
     "usage: qdxtool write [--port DEVICE] [--verify] [--password-file FILE] [--quiet] FILE\n"
     "Writes the data file FILE to the radio, as the main program's Program > Write does, with FILE's\n"
     "password bytes as they are. The model of FILE must be the one the radio answers with; otherwise\n"
-    "nothing is sent. An old-form .410 file names no band and is not written.\n"
+    "nothing is sent. An old-form .410 file names no band and is not written. FILE may also be a plan\n"
+    "(.yaml, qdxtool export): the image it makes is written; a plan that says \"password: set\" takes\n"
+    "the password of --password-file.\n"
     "  --verify              read the radio back afterwards and compare all 6144 bytes; a radio that\n"
     "                        asks for its password is given the one FILE holds (then --password-file's)\n"
     QDXTOOL_RADIO_OPTIONS_HELP
