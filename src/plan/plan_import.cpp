@@ -268,10 +268,15 @@ std::vector<ItemIn> read_numbered(const Ctx& ctx, const Entry& e, const char* id
     }
     Entry id_entry{id_key, at, id};
     int number;
-    if (!read_number(ctx, id_entry, 1, highest, &number)) continue;
+    // An item whose number is wrong is still read through (number 0), so that its other problems show too.
+    if (!read_number(ctx, id_entry, 1, highest, &number)) {
+      items.push_back({0, item, at});
+      continue;
+    }
     if (seen.count(number)) {
       ctx.error(mark_of(id, at), std::string(what) + " " + std::to_string(number) + " is listed twice (first on line " +
                                      std::to_string(seen[number]) + ")");
+      items.push_back({0, item, at});
       continue;
     }
     seen[number] = at.line + 1;
@@ -345,20 +350,21 @@ void read_test_frequencies(const Ctx& ctx, const Entry& e) {
       keys.insert(keys.end(), {"Receive", "Transmit"});
     }
     MapIn map(ctx, item.node, item.mark, "test frequency " + std::to_string(item.number), keys);
-    int at = test_frequency_at + 4 * (item.number - 1);
+    uint8_t unnumbered[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    uint8_t* slot = item.number > 0 ? radio_image + test_frequency_at + 4 * (item.number - 1) : unnumbered;
     if (is_fcc_model(ctx.model)) {
       uint16_t word;
       bool given;
       if (!read_channel(ctx, map, &word, &given)) continue;
-      set_word_bits(radio_image, at, frequency_value_bits, word);
-      set_word_bits(radio_image, at + 2, frequency_value_bits, word);
+      set_word_bits(slot, 0, frequency_value_bits, word);
+      set_word_bits(slot, 2, frequency_value_bits, word);
       continue;
     }
     for (int which = 0; which < 2; ++which) {
       uint16_t steps;
       bool raster;
       if (read_frequency(ctx, map, which ? "Transmit" : "Receive", &steps, &raster))
-        write_le_word(radio_image + at + 2 * which, static_cast<uint16_t>(steps | (raster ? 0x8000 : 0)));
+        write_le_word(slot + 2 * which, static_cast<uint16_t>(steps | (raster ? 0x8000 : 0)));
     }
   }
 }
@@ -736,7 +742,7 @@ bool import_plan(const std::string& yaml, const PlanTarget& given, uint8_t* imag
           set_system_format(s.n, s.format);
           if (s.format == 1) init_trunking_system(s.n);
           for (const ItemIn& r : s.repeaters) add_repeater(s.n, r.number - 1);
-          for (const ItemIn& g : s.groups) add_group(s.n, g.number - 1);
+          for (const ItemIn& g : s.groups) add_group(s.n, g.number - 1);   // numbers all good when built
           if (s.groups_given && get_byte(group_count_at + s.n) == 255) set_byte(group_count_at + s.n, 0);
         }
       }
