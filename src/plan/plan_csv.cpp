@@ -98,7 +98,8 @@ bool apply_raw(const std::string& text, uint8_t* g, int size, std::string* why) 
     start = end + 1;
     size_t colon = entry.find(':');
     char* stop = nullptr;
-    long at = colon == std::string::npos ? -1 : std::strtol(entry.substr(0, colon).c_str(), &stop, 0);
+    std::string offset_text = colon == std::string::npos ? "" : entry.substr(0, colon);
+    long at = colon == std::string::npos ? -1 : std::strtol(offset_text.c_str(), &stop, 0);
     if (at < 1 || !stop || (*stop && *stop != ' ')) {
       *why = quoted(entry) + " is no \"OFFSET: HEX ...\" entry";
       return false;

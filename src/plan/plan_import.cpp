@@ -161,7 +161,8 @@ std::vector<RawBytes> read_raw(const Ctx& ctx, const Entry* e, int size, bool (*
     std::string text = item.IsScalar() ? item.Scalar() : "";
     size_t colon = text.find(':');
     char* end = nullptr;
-    long offset = colon == std::string::npos ? -1 : std::strtol(text.substr(0, colon).c_str(), &end, 0);
+    std::string offset_text = colon == std::string::npos ? "" : text.substr(0, colon);
+    long offset = colon == std::string::npos ? -1 : std::strtol(offset_text.c_str(), &end, 0);
     RawBytes raw;
     raw.at = static_cast<int>(offset);
     bool good = colon != std::string::npos && end && *end == 0 && colon > 0;
@@ -469,7 +470,9 @@ void read_system(const Ctx& ctx, const SystemIn& s, const bool* used, bool build
   put_raw(read_raw(ctx, map.find("raw"), record_size, any_byte, trunking ? "of a trunking record (0-24)" : "of a conventional record (0-13)"),
           rec);
   rec[0] = static_cast<uint8_t>(trunking ? rec[0] | system_trunking_bit : rec[0] & ~system_trunking_bit);
-  if (trunking && !s.repeaters.empty()) rec[repeater_count_at] = static_cast<uint8_t>(s.repeaters.size());
+  // The repeater count follows the entries; without any it is 0, or 255 (erased) as raw may say.
+  if (trunking && (!s.repeaters.empty() || rec[repeater_count_at] != 255))
+    rec[repeater_count_at] = static_cast<uint8_t>(s.repeaters.size());
 
   read_name(ctx, map, "System Name", rec + (trunking ? trk_system_name_at : conv_system_name_at));
   if (const Entry* e = map.find("System Lockout")) {
