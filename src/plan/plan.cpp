@@ -1,7 +1,5 @@
 #include "plan/plan.h"
 
-#include <yaml-cpp/yaml.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -758,11 +756,49 @@ void add_raw(PlanNode& node, const uint8_t* have, const uint8_t* want, int at, i
   if (!raw.children.empty()) node.children.push_back(raw);
 }
 
+// A plan value as its YAML scalar: quoted texts without their quotes.
+std::string scalar_of(const std::string& value) {
+  if (value.size() < 2 || value.front() != '"') return value;
+  std::string plain;
+  for (size_t i = 1; i + 1 < value.size(); ++i) {
+    if (value[i] == '\\' && i + 2 < value.size()) ++i;
+    plain += value[i];
+  }
+  return plain;
+}
+
+InNode in_tree(const PlanNode& node) {
+  InNode out;
+  switch (node.kind) {
+    case PlanNode::scalar:
+      out.type = InNode::scalar_node;
+      out.text = scalar_of(node.value);
+      return out;
+    case PlanNode::list:
+      out.type = InNode::sequence_node;
+      out.items.reserve(node.children.size());
+      for (const PlanNode& c : node.children) out.items.push_back(in_tree(c));
+      return out;
+    default:
+      out.type = InNode::map_node;
+      out.items.reserve(2 * node.children.size());
+      for (const PlanNode& c : node.children) {
+        InNode key;
+        key.type = InNode::scalar_node;
+        key.text = c.key;
+        out.items.push_back(std::move(key));
+        out.items.push_back(in_tree(c));
+      }
+      return out;
+  }
+}
+
+// The plan read back as import reads it, without text in between.
 bool import_tree(const PlanNode& plan, const uint8_t* password, uint8_t* image, int* model,
                  std::vector<PlanProblem>* problems) {
   PlanTarget target;
   target.password = password;
-  return import_plan(plan_yaml(plan), target, image, model, problems);
+  return import_plan_node(in_tree(plan), target, image, model, problems);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Reading a plan into an image: every problem of the plan is named with its line and column; the image is
 // built only from a plan whose structure holds (numbers unique and in range, and the whole fitting the free
 // area), through the storage operations the screens use, and handed out only when nothing was wrong.
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <sstream>
 
 #include "image/image.h"
 #include "image/model.h"
@@ -25,27 +27,89 @@ namespace {
 struct Ctx {
   std::vector<PlanProblem>* problems;
   int model = -1;
-  void error(const YAML::Mark& at, const std::string& message) const {
+  void error(const InMark& at, const std::string& message) const {
     problems->push_back({at.line < 0 ? 0 : at.line + 1, at.column < 0 ? 0 : at.column + 1, message});
   }
 };
 
-YAML::Mark mark_of(const YAML::Node& node, const YAML::Mark& fallback) {
-  YAML::Mark m = node.Mark();
+InMark mark_of(const InNode& node, const InMark& fallback) {
+  InMark m = node.Mark();
   return m.is_null() ? fallback : m;
 }
 
+// The events of yaml-cpp's parser built into the nodes import reads (without yaml-cpp's own nodes, which
+// cost more than the reading).
+class NodeBuilder : public YAML::EventHandler {
+ public:
+  InNode root;
+  void OnDocumentStart(const YAML::Mark&) override {}
+  void OnDocumentEnd() override {}
+  void OnNull(const YAML::Mark& mark, YAML::anchor_t anchor) override { add(InNode::null_node, mark, "", anchor); }
+  void OnAlias(const YAML::Mark& mark, YAML::anchor_t anchor) override {
+    auto found = anchors_.find(anchor);
+    InNode copy = found != anchors_.end() ? found->second : InNode{};
+    copy.mark = {mark.line, mark.column};
+    place(std::move(copy), 0);
+  }
+  void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, const std::string& value) override {
+    add(InNode::scalar_node, mark, value, anchor);
+  }
+  void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor,
+                       YAML::EmitterStyle::value) override {
+    open(InNode::sequence_node, mark, anchor);
+  }
+  void OnSequenceEnd() override { close(); }
+  void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t anchor, YAML::EmitterStyle::value) override {
+    open(InNode::map_node, mark, anchor);
+  }
+  void OnMapEnd() override { close(); }
+
+ private:
+  struct Open {
+    InNode node;
+    YAML::anchor_t anchor;
+  };
+  std::vector<Open> open_;
+  std::map<YAML::anchor_t, InNode> anchors_;
+
+  void add(InNode::Type type, const YAML::Mark& mark, const std::string& text, YAML::anchor_t anchor) {
+    InNode n;
+    n.type = type;
+    n.text = text;
+    n.mark = {mark.line, mark.column};
+    place(std::move(n), anchor);
+  }
+  void open(InNode::Type type, const YAML::Mark& mark, YAML::anchor_t anchor) {
+    InNode n;
+    n.type = type;
+    n.mark = {mark.line, mark.column};
+    open_.push_back({std::move(n), anchor});
+  }
+  void close() {
+    Open done = std::move(open_.back());
+    open_.pop_back();
+    place(std::move(done.node), done.anchor);
+  }
+  void place(InNode n, YAML::anchor_t anchor) {
+    if (anchor) anchors_[anchor] = n;
+    if (open_.empty())
+      root = std::move(n);
+    else
+      open_.back().node.items.push_back(std::move(n));
+  }
+};
+
 struct Entry {
   std::string key;
-  YAML::Mark key_mark;
-  YAML::Node value;
-  YAML::Mark at() const { return mark_of(value, key_mark); }
+  InMark key_mark;
+  const InNode* value;
+  InMark at() const { return mark_of(*value, key_mark); }
 };
 
 // The keys of one map of the plan: unknown and repeated keys are named.
 class MapIn {
  public:
-  MapIn(const Ctx& ctx, const YAML::Node& node, const YAML::Mark& at, const std::string& what,
+  MapIn(const Ctx& ctx, const InNode& node, const InMark& at, const std::string& what,
         const std::vector<std::string>& allowed)
       : mark(mark_of(node, at)) {
     if (node.IsNull()) return;
@@ -54,9 +118,10 @@ class MapIn {
       ok = false;
       return;
     }
-    for (auto it = node.begin(); it != node.end(); ++it) {
-      std::string key = it->first.IsScalar() ? it->first.Scalar() : "";
-      YAML::Mark key_mark = mark_of(it->first, mark);
+    for (size_t i = 0; i + 1 < node.items.size(); i += 2) {
+      const InNode& key_node = node.items[i];
+      std::string key = key_node.IsScalar() ? key_node.Scalar() : "";
+      InMark key_mark = mark_of(key_node, mark);
       if (find(key)) {
         ctx.error(key_mark, what + ": " + quoted(key) + " is given twice");
         continue;
@@ -65,7 +130,7 @@ class MapIn {
         ctx.error(key_mark, "unknown key " + quoted(key) + " in " + what);
         continue;
       }
-      entries.push_back({key, key_mark, it->second});
+      entries.push_back({key, key_mark, &node.items[i + 1]});
     }
   }
   const Entry* find(const std::string& key) const {
@@ -74,22 +139,22 @@ class MapIn {
     return nullptr;
   }
   bool ok = true;
-  YAML::Mark mark;
+  InMark mark;
   std::vector<Entry> entries;
 };
 
 // A single value as text ("none" for an empty one).
 bool scalar_text(const Ctx& ctx, const Entry& e, std::string* text, bool* is_null = nullptr) {
-  if (is_null) *is_null = e.value.IsNull();
-  if (e.value.IsNull()) {
+  if (is_null) *is_null = e.value->IsNull();
+  if (e.value->IsNull()) {
     *text = "none";
     return true;
   }
-  if (!e.value.IsScalar()) {
+  if (!e.value->IsScalar()) {
     ctx.error(e.at(), e.key + ": a single value expected");
     return false;
   }
-  *text = e.value.Scalar();
+  *text = e.value->Scalar();
   return true;
 }
 
@@ -152,12 +217,12 @@ struct RawBytes {
 std::vector<RawBytes> read_raw(const Ctx& ctx, const Entry* e, int size, bool (*allowed)(int), const char* where) {
   std::vector<RawBytes> out;
   if (!e) return out;
-  if (!e->value.IsSequence()) {
+  if (!e->value->IsSequence()) {
     ctx.error(e->at(), "raw: a list of \"OFFSET: HEX ...\" entries expected");
     return out;
   }
-  for (const YAML::Node& item : e->value) {
-    YAML::Mark at = mark_of(item, e->at());
+  for (const InNode& item : e->value->items) {
+    InMark at = mark_of(item, e->at());
     std::string text = item.IsScalar() ? item.Scalar() : "";
     size_t colon = text.find(':');
     char* end = nullptr;
@@ -226,14 +291,14 @@ struct KeepWorkingState {
 
 struct ItemIn {
   int number;   // 1-based
-  YAML::Node node;
-  YAML::Mark mark;
+  const InNode* node;
+  InMark mark;
 };
 struct SystemIn {
   int n = -1;   // 0-based
   int format = 0;
-  YAML::Node node;
-  YAML::Mark mark;
+  const InNode* node;
+  InMark mark;
   std::vector<ItemIn> repeaters;
   std::vector<ItemIn> groups;
   bool groups_given = false;
@@ -250,19 +315,19 @@ const std::vector<std::string> system_keys_conventional = {
 // The numbered items of a list ("No", "Grp", "No."): each once, in range.
 std::vector<ItemIn> read_numbered(const Ctx& ctx, const Entry& e, const char* id_key, int highest, const char* what) {
   std::vector<ItemIn> items;
-  if (e.value.IsNull()) return items;
-  if (!e.value.IsSequence()) {
+  if (e.value->IsNull()) return items;
+  if (!e.value->IsSequence()) {
     ctx.error(e.at(), e.key + ": a list expected");
     return items;
   }
   std::map<int, int> seen;   // number -> line
-  for (const YAML::Node& item : e.value) {
-    YAML::Mark at = mark_of(item, e.at());
+  for (const InNode& item : e.value->items) {
+    InMark at = mark_of(item, e.at());
     if (!item.IsMap()) {
       ctx.error(at, std::string(what) + ": keys and values expected");
       continue;
     }
-    YAML::Node id = item[id_key];
+    const InNode* id = item.find(id_key);
     if (!id) {
       ctx.error(at, std::string("a ") + what + " needs its " + quoted(id_key));
       continue;
@@ -271,17 +336,17 @@ std::vector<ItemIn> read_numbered(const Ctx& ctx, const Entry& e, const char* id
     int number;
     // An item whose number is wrong is still read through (number 0), so that its other problems show too.
     if (!read_number(ctx, id_entry, 1, highest, &number)) {
-      items.push_back({0, item, at});
+      items.push_back({0, &item, at});
       continue;
     }
     if (seen.count(number)) {
-      ctx.error(mark_of(id, at), std::string(what) + " " + std::to_string(number) + " is listed twice (first on line " +
+      ctx.error(mark_of(*id, at), std::string(what) + " " + std::to_string(number) + " is listed twice (first on line " +
                                      std::to_string(seen[number]) + ")");
-      items.push_back({0, item, at});
+      items.push_back({0, &item, at});
       continue;
     }
     seen[number] = at.line + 1;
-    items.push_back({number, item, at});
+    items.push_back({number, &item, at});
   }
   return items;
 }
@@ -350,7 +415,7 @@ void read_test_frequencies(const Ctx& ctx, const Entry& e) {
     } else {
       keys.insert(keys.end(), {"Receive", "Transmit"});
     }
-    MapIn map(ctx, item.node, item.mark, "test frequency " + std::to_string(item.number), keys);
+    MapIn map(ctx, *item.node, item.mark, "test frequency " + std::to_string(item.number), keys);
     uint8_t unnumbered[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     uint8_t* slot = item.number > 0 ? radio_image + test_frequency_at + 4 * (item.number - 1) : unnumbered;
     if (is_fcc_model(ctx.model)) {
@@ -386,7 +451,7 @@ void read_repeater(const Ctx& ctx, const ItemIn& item, uint8_t* r) {
   } else {
     keys.insert(keys.end(), {"Receive", "Transmit"});
   }
-  MapIn map(ctx, item.node, item.mark, "repeater " + std::to_string(item.number), keys);
+  MapIn map(ctx, *item.node, item.mark, "repeater " + std::to_string(item.number), keys);
   put_raw(read_raw(ctx, map.find("raw"), repeater_entry_size, any_byte, "of a repeater entry (0-4)"), r);
   r[repeater_number_at] = static_cast<uint8_t>((r[repeater_number_at] & ~repeater_number_bits) | item.number);
   if (is_fcc_model(ctx.model)) {
@@ -414,7 +479,7 @@ void read_repeater(const Ctx& ctx, const ItemIn& item, uint8_t* r) {
 void read_group(const Ctx& ctx, const ItemIn& item, bool trunking, uint8_t* g) {
   std::vector<std::string> keys = group_columns(ctx.model, trunking);
   keys.push_back("raw");
-  MapIn map(ctx, item.node, item.mark, "group " + std::to_string(item.number), keys);
+  MapIn map(ctx, *item.node, item.mark, "group " + std::to_string(item.number), keys);
   int size = trunking ? trunking_group_size : conventional_group_size;
   put_raw(read_raw(ctx, map.find("raw"), size, not_first_byte, trunking ? "of a group record (1-12)" : "of a group record (1-18)"),
           g);
@@ -434,13 +499,13 @@ void read_group(const Ctx& ctx, const ItemIn& item, bool trunking, uint8_t* g) {
 }
 
 void read_scan_list(const Ctx& ctx, const Entry& e, const bool* used, uint8_t* list) {
-  if (!e.value.IsSequence()) {
+  if (!e.value->IsSequence()) {
     ctx.error(e.at(), "System Scan List: a list of system numbers expected");
     return;
   }
   bool listed[system_slots] = {};
-  for (const YAML::Node& item : e.value) {
-    Entry number_entry{"System Scan List", mark_of(item, e.at()), item};
+  for (const InNode& item : e.value->items) {
+    Entry number_entry{"System Scan List", mark_of(item, e.at()), &item};
     int number;
     if (!read_number(ctx, number_entry, 1, system_slots, &number)) continue;
     if (listed[number - 1])
@@ -460,7 +525,7 @@ void read_scan_list(const Ctx& ctx, const Entry& e, const bool* used, uint8_t* l
 // read through).
 void read_system(const Ctx& ctx, const SystemIn& s, const bool* used, bool build) {
   bool trunking = s.format == 1;
-  MapIn map(ctx, s.node, s.mark, "system " + std::to_string(s.n + 1),
+  MapIn map(ctx, *s.node, s.mark, "system " + std::to_string(s.n + 1),
             trunking ? system_keys_trunking : system_keys_conventional);
   uint8_t scratch[trunking_record_size + repeater_entry_size];
   std::memset(scratch, blank_byte, sizeof scratch);
@@ -491,19 +556,19 @@ void read_system(const Ctx& ctx, const SystemIn& s, const bool* used, bool build
   } else {
     read_fields(ctx, map, trunking_system_field_table, trunking_system_field_table_count, rec);
     if (const Entry* e = map.find("Fix ID")) {
-      MapIn fix(ctx, e->value, e->at(), "Fix ID", {"1st", "2nd"});
+      MapIn fix(ctx, *e->value, e->at(), "Fix ID", {"1st", "2nd"});
       for (int c = 0; c < 2; ++c)
         if (const Entry* column = fix.find(fix_id_column_names[c])) {
-          MapIn values(ctx, column->value, column->at(), std::string("Fix ID ") + fix_id_column_names[c],
+          MapIn values(ctx, *column->value, column->at(), std::string("Fix ID ") + fix_id_column_names[c],
                        {"ID", "Call Indicator", "Horn Alert", "Opt Signalling"});
           read_fields(ctx, values, fix_id_field_table[c], 4, rec);
         }
     }
     if (const Entry* e = map.find("Block ID's")) {
-      MapIn blocks(ctx, e->value, e->at(), "Block ID's", {"Telephone", "TX Inhibit", "Decode"});
+      MapIn blocks(ctx, *e->value, e->at(), "Block ID's", {"Telephone", "TX Inhibit", "Decode"});
       for (int b = 0; b < 3; ++b)
         if (const Entry* block = blocks.find(block_id_names[b])) {
-          MapIn values(ctx, block->value, block->at(), block_id_names[b], {"Start", "Stop"});
+          MapIn values(ctx, *block->value, block->at(), block_id_names[b], {"Start", "Stop"});
           Field both[2] = {block_id_field(b, 0), block_id_field(b, 1)};
           read_fields(ctx, values, both, 2, rec);
         }
@@ -534,8 +599,26 @@ int record_bytes(int format, int repeaters, int groups) {
 
 }  // namespace
 
+namespace {
+bool import_root(const InNode* parsed, const std::string& yaml, const PlanTarget& given, uint8_t* image,
+                 int* model, std::vector<PlanProblem>* problems);
+}  // namespace
+
 bool import_plan(const std::string& yaml, const PlanTarget& given, uint8_t* image, int* model,
                  std::vector<PlanProblem>* problems) {
+  return import_root(nullptr, yaml, given, image, model, problems);
+}
+
+bool import_plan_node(const InNode& root, const PlanTarget& given, uint8_t* image, int* model,
+                      std::vector<PlanProblem>* problems) {
+  return import_root(&root, std::string(), given, image, model, problems);
+}
+
+namespace {
+
+// A plan given as text (parsed here) or as its nodes.
+bool import_root(const InNode* parsed, const std::string& yaml, const PlanTarget& given, uint8_t* image,
+                 int* model, std::vector<PlanProblem>* problems) {
   // The plan is built in the working image, which the target's bytes may lie in.
   uint8_t onto[image_size], password_bytes[radio_password_size];
   PlanTarget target = given;
@@ -546,14 +629,21 @@ bool import_plan(const std::string& yaml, const PlanTarget& given, uint8_t* imag
   size_t before = problems->size();
   KeepWorkingState keep;
   try {
-    YAML::Node root;
-    try {
-      root = YAML::Load(yaml);
-    } catch (const YAML::ParserException& e) {
-      problems->push_back({e.mark.line + 1, e.mark.column + 1, e.msg});
-      return false;
+    InNode loaded;
+    if (!parsed) {
+      try {
+        std::istringstream in(yaml);
+        YAML::Parser parser(in);
+        NodeBuilder builder;
+        parser.HandleNextDocument(builder);
+        loaded = std::move(builder.root);
+      } catch (const YAML::ParserException& e) {
+        problems->push_back({e.mark.line + 1, e.mark.column + 1, e.msg});
+        return false;
+      }
     }
-    YAML::Mark top;
+    const InNode& root = parsed ? *parsed : loaded;
+    InMark top;
     top.line = 0;
     top.column = 0;
     if (!root.IsMap()) {
@@ -601,19 +691,20 @@ bool import_plan(const std::string& yaml, const PlanTarget& given, uint8_t* imag
     // The systems: numbers, formats, repeaters and groups, and whether they fit.
     std::vector<SystemIn> systems;
     const Entry* systems_entry = plan.find("systems");
-    if (systems_entry && !systems_entry->value.IsNull() && !systems_entry->value.IsSequence())
+    if (systems_entry && !systems_entry->value->IsNull() && !systems_entry->value->IsSequence())
       ctx.error(systems_entry->at(), "systems: a list of systems expected");
-    if (systems_entry && systems_entry->value.IsSequence()) {
+    if (systems_entry && systems_entry->value->IsSequence()) {
       std::map<int, int> seen;
-      for (const YAML::Node& node : systems_entry->value) {
+      for (const InNode& node : systems_entry->value->items) {
         SystemIn s;
-        s.node = node;
+        s.node = &node;
         s.mark = mark_of(node, systems_entry->at());
         if (!node.IsMap()) {
           ctx.error(s.mark, "system: keys and values expected");
           continue;
         }
-        YAML::Node number = node["System No."], format = node["Format"];
+        const InNode* number = node.find("System No.");
+        const InNode* format = node.find("Format");
         if (!number) {
           ctx.error(s.mark, "a system needs its \"System No.\"");
           continue;
@@ -621,18 +712,18 @@ bool import_plan(const std::string& yaml, const PlanTarget& given, uint8_t* imag
         int n;
         if (!read_number(ctx, {"System No.", s.mark, number}, 1, system_slots, &n)) continue;
         if (seen.count(n)) {
-          ctx.error(mark_of(number, s.mark), "system " + std::to_string(n) + " is listed twice (first on line " +
+          ctx.error(mark_of(*number, s.mark), "system " + std::to_string(n) + " is listed twice (first on line " +
                                                  std::to_string(seen[n]) + ")");
           continue;
         }
         seen[n] = s.mark.line + 1;
         s.n = n - 1;
-        std::string format_text = format && format.IsScalar() ? format.Scalar() : "";
+        std::string format_text = format && format->IsScalar() ? format->Scalar() : "";
         if (format_text == "Trunking") s.format = 1;
         else if (format_text == "Conventional") s.format = 2;
         else if (format_text == "Not Used") s.format = 0;
         else {
-          ctx.error(format ? mark_of(format, s.mark) : s.mark,
+          ctx.error(format ? mark_of(*format, s.mark) : s.mark,
                     "Format: \"Trunking\", \"Conventional\" or \"Not Used\" expected" +
                         (format ? ", not " + quoted(format_text) : std::string(" for system ") + std::to_string(n)));
           continue;
@@ -642,13 +733,13 @@ bool import_plan(const std::string& yaml, const PlanTarget& given, uint8_t* imag
           systems.push_back(s);
           continue;
         }
-        if (YAML::Node r = node["Repeaters"]) {
+        if (const InNode* r = node.find("Repeaters")) {
           if (s.format == 2)
-            ctx.error(mark_of(r, s.mark), "Repeaters: a conventional system has no repeaters");
+            ctx.error(mark_of(*r, s.mark), "Repeaters: a conventional system has no repeaters");
           else
             s.repeaters = read_numbered(ctx, {"Repeaters", s.mark, r}, "No", max_repeater_count, "repeater");
         }
-        if (YAML::Node g = node["Groups"]) {
+        if (const InNode* g = node.find("Groups")) {
           s.groups_given = true;
           s.groups = read_numbered(ctx, {"Groups", s.mark, g}, "Grp", max_group_count, "group");
         }
@@ -692,11 +783,11 @@ bool import_plan(const std::string& yaml, const PlanTarget& given, uint8_t* imag
     for (const HeaderSection& section : header_section_table()) {
       const Entry* e = plan.find(section.key);
       if (!e) continue;
-      MapIn map(ctx, e->value, e->at(), section.key, keys_of(section.fields, section.count, ctx.model));
+      MapIn map(ctx, *e->value, e->at(), section.key, keys_of(section.fields, section.count, ctx.model));
       read_fields(ctx, map, section.fields, section.count, radio_image);
     }
     if (const Entry* e = plan.find("embedded message")) {
-      MapIn map(ctx, e->value, e->at(), "embedded message", {"line 1", "line 2"});
+      MapIn map(ctx, *e->value, e->at(), "embedded message", {"line 1", "line 2"});
       for (int line = 0; line < 2; ++line) {
         const Entry* text_entry = map.find(line ? "line 2" : "line 1");
         std::string text;
@@ -721,7 +812,7 @@ bool import_plan(const std::string& yaml, const PlanTarget& given, uint8_t* imag
     std::string password_text =
         password ? "" : (target.password && !target.password_if_set ? "set" : (target.onto ? "" : "not set"));
     if (password) scalar_text(ctx, *password, &password_text);
-    YAML::Mark password_at = password ? password->at() : top;
+    InMark password_at = password ? password->at() : top;
     if (password_text == "set") {
       if (!target.password)
         ctx.error(password_at, "password: the plan says the radio has a password: give it with --password-file FILE");
@@ -755,7 +846,7 @@ bool import_plan(const std::string& yaml, const PlanTarget& given, uint8_t* imag
 
     // The data group names a programmed group, or none.
     if (const Entry* e = plan.find("data")) {
-      bool names = e->value.IsMap() && (e->value["System"] || e->value["Group"]);
+      bool names = e->value->find("System") || e->value->find("Group");
       int system = get_byte(data_system_at), group = get_byte(data_group_at);
       if (build && names && problems->size() == before) {
         if ((system == 255) != (group == 255))
@@ -780,3 +871,5 @@ bool import_plan(const std::string& yaml, const PlanTarget& given, uint8_t* imag
   *model = ctx.model;
   return true;
 }
+
+}  // namespace

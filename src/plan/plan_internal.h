@@ -6,7 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "plan/plan.h"
 #include "plan/plan_fields.h"
+
+
 
 namespace plan {
 
@@ -27,3 +30,38 @@ bool apply_group_value(uint8_t* g, int model, bool trunking, const std::string& 
 bool apply_group_shift(uint8_t* g, int model, bool shifted, std::string* why);
 
 }  // namespace plan
+
+namespace plan {
+
+// A plan as import reads it: from YAML text through yaml-cpp, or straight from the export's nodes.
+struct InMark {
+  int line = -1;   // 0-based
+  int column = -1;
+  bool is_null() const { return line < 0; }
+};
+struct InNode {
+  enum Type { null_node, scalar_node, sequence_node, map_node };
+  Type type = null_node;
+  std::string text;
+  std::vector<InNode> items;   // a sequence's items; a map's keys and values in turn
+  InMark mark;
+  bool IsNull() const { return type == null_node; }
+  bool IsScalar() const { return type == scalar_node; }
+  bool IsSequence() const { return type == sequence_node; }
+  bool IsMap() const { return type == map_node; }
+  const std::string& Scalar() const { return text; }
+  InMark Mark() const { return mark; }
+  // The value of `key` in a map, nullptr when absent.
+  const InNode* find(const std::string& key) const {
+    if (type != map_node) return nullptr;
+    for (size_t i = 0; i + 1 < items.size(); i += 2)
+      if (items[i].type == scalar_node && items[i].text == key) return &items[i + 1];
+    return nullptr;
+  }
+};
+
+}  // namespace plan
+
+// import_plan on a plan's nodes (built by the export, without text in between).
+bool import_plan_node(const plan::InNode& root, const PlanTarget& given, uint8_t* image, int* model,
+                      std::vector<PlanProblem>* problems);
