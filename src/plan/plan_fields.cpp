@@ -284,6 +284,12 @@ bool parse_name(const std::string& text, uint8_t* bytes, std::string* why) {
 }
 
 bool show_name(const uint8_t* bytes, std::string* text) {
+  bool erased = true;
+  for (int i = 0; i < name_size; ++i) erased = erased && bytes[i] == blank_byte;
+  if (erased) {
+    text->clear();
+    return true;
+  }
   int length = name_size;
   while (length > 0 && bytes[length - 1] == 0) --length;
   text->assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(length));
