@@ -566,8 +566,8 @@ PlanNode repeater_node(const uint8_t* r, int model) {
   if (is_fcc_model(model)) {
     int channel;
     bool shifted;
-    if ((rx & frequency_value_bits) == (tx & frequency_value_bits) && !(r[0] & 0xC0) &&
-        show_channel(model, rx, &channel, &shifted)) {
+    (void)tx;   // a transmit word other than the channel is kept in raw
+    if (show_channel(model, rx, &channel, &shifted)) {
       item.children.push_back(scalar("FCC", std::to_string(channel)));
       if (model == 1) item.children.push_back(scalar("-12.5", shifted ? "true" : "false"));
     }

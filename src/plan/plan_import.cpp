@@ -452,15 +452,24 @@ void read_repeater(const Ctx& ctx, const ItemIn& item, uint8_t* r) {
     keys.insert(keys.end(), {"Receive", "Transmit"});
   }
   MapIn map(ctx, *item.node, item.mark, "repeater " + std::to_string(item.number), keys);
-  put_raw(read_raw(ctx, map.find("raw"), repeater_entry_size, any_byte, "of a repeater entry (0-4)"), r);
+  std::vector<RawBytes> raw = read_raw(ctx, map.find("raw"), repeater_entry_size, any_byte, "of a repeater entry (0-4)");
+  put_raw(raw, r);
+  bool raw_number_byte = false, raw_transmit = false;
+  for (const RawBytes& b : raw)
+    for (int k = b.at; k < b.at + static_cast<int>(b.bytes.size()); ++k) {
+      raw_number_byte = raw_number_byte || k == repeater_number_at;
+      raw_transmit = raw_transmit || k == repeater_tx_at || k == repeater_tx_at + 1;
+    }
   r[repeater_number_at] = static_cast<uint8_t>((r[repeater_number_at] & ~repeater_number_bits) | item.number);
   if (is_fcc_model(ctx.model)) {
     uint16_t word;
     bool given;
     if (read_channel(ctx, map, &word, &given)) {
+      // The transmit word takes the channel and the raster flags go, as on the screen; unless raw gives them.
       set_word_bits(r, repeater_rx_at, frequency_value_bits, word);
-      set_word_bits(r, repeater_tx_at, frequency_value_bits, word);
-      r[repeater_number_at] &= repeater_number_bits;   // no raster flags on the FCC radios
+      if (!raw_transmit) set_word_bits(r, repeater_tx_at, frequency_value_bits, word);
+      // No raster flags on the FCC radios, as the screen clears them; unless raw gives that byte.
+      if (!raw_number_byte) r[repeater_number_at] &= repeater_number_bits;
     }
   } else {
     for (int which = 0; which < 2; ++which) {
