@@ -852,8 +852,17 @@ bool image_plan(const uint8_t* given, int model, PlanNode* plan, std::vector<std
     add_raw(sys, fields_only, image, s.at, record);
     int at = s.at + record;
     if (PlanNode* repeaters = child(sys, "Repeaters"))
-      for (int k = 0; k < s.repeaters; ++k, at += repeater_entry_size)
-        add_raw(repeaters->children[static_cast<size_t>(k)], fields_only, image, at, repeater_entry_size);
+      for (int k = 0; k < s.repeaters; ++k, at += repeater_entry_size) {
+        // The transmit word is kept whole when raw keeps any of it (import then leaves it as raw gives it).
+        uint8_t have[repeater_entry_size];
+        std::memcpy(have, fields_only + at, repeater_entry_size);
+        int tx = repeater_tx_at;
+        if (have[tx] != image[at + tx] || have[tx + 1] != image[at + tx + 1]) {
+          have[tx] = static_cast<uint8_t>(~image[at + tx]);
+          have[tx + 1] = static_cast<uint8_t>(~image[at + tx + 1]);
+        }
+        add_raw(repeaters->children[static_cast<size_t>(k)], have, image + at, 0, repeater_entry_size);
+      }
     int size = trunking ? trunking_group_size : conventional_group_size;
     if (PlanNode* groups = child(sys, "Groups"))
       for (int k = 0; k < s.groups; ++k, at += size)
@@ -896,7 +905,9 @@ std::string shown_value(const PlanNode* node) {
       if (text[i] == '\\' && i + 2 < text.size()) ++i;
       plain += text[i];
     }
-    return plain.empty() ? "\"\"" : plain;
+    // Blanks at either end would not show: such a text keeps its quotes.
+    bool edge_blank = !plain.empty() && (plain.front() == ' ' || plain.back() == ' ');
+    return plain.empty() || edge_blank ? text : plain;
   }
   return text;
 }
@@ -906,8 +917,9 @@ std::string item_label(const std::string& list, const PlanNode& item) {
   if (list == "systems") {
     std::string label = "system " + id.value;
     if (const PlanNode* name = child(item, "System Name")) {
-      std::string shown = shown_value(name);
-      if (shown != "\"\"") label += " " + shown;
+      std::string shown = scalar_of(name->value);
+      while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+      if (!shown.empty()) label += " " + shown;
     }
     return label;
   }
