@@ -25,6 +25,7 @@ const char usage[] =
     "on standard input --count is needed: it then waits until the radio is taken off the cable and the\n"
     "next one answers. A summary on standard output closes the run: radios written, verified and\n"
     "failed, with why.\n"
+    "FILE may also be a plan (.yaml, qdxtool export), as for write.\n"
     "  --count N             stop after N radios (1-9999)\n" QDXTOOL_RADIO_OPTIONS_HELP
     "Ctrl-C ends the radio in hand at the next block (with the end command) and the run, with the summary.\n"
     "FILE is checked first as qdxtool check does; a file check refuses is not written to any radio.\n"

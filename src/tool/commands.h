@@ -12,7 +12,11 @@
   X(report)                 \
   X(read)                   \
   X(write)                  \
-  X(clone)
+  X(clone)                  \
+  X(verify)                 \
+  X(export)                 \
+  X(import)                 \
+  X(diff)
 
 namespace tool {
 #define QDXTOOL_DECLARE_COMMAND(name) void register_##name(CLI::App& app);

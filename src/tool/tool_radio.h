@@ -97,7 +97,11 @@ int run_exchange(RadioMode mode, int direction, std::string* why);
 // exit status with the message shown. Call after the file's folder is mounted.
 int open_line(const RadioOptions& o, const pc::MachineConfig& config);
 
-// The data file to write: its image and model. 0, or the exit status with the message shown.
+// Reads the password of --password-file into radio_run.password (have_password set): 0, or the exit
+// status with the message shown.
+int load_password_file(const std::string& path);
+
+// The data file (or the plan, .yaml) to write: its image and model. 0, or the exit status with the message shown.
 int load_write_file(const RadioOptions& o);
 
 // Writes the file's image to the radio and, with `verify`, reads it back and compares. The exit status,
