@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +60,8 @@ std::string note_text(const std::string& line) {
 
 class Display {
  public:
-  Display(std::vector<CableStatus>& cables, const CableDisplay& how) : cables_(cables), how_(how) {}
+  Display(std::vector<CableStatus>& cables, const CableDisplay& how)
+      : cables_(cables), how_(how), shown_model_(cables.size()) {}
 
   // A message of cable `i` has changed its status.
   void changed(size_t i, char kind, const std::string& text) {
@@ -71,8 +73,16 @@ class Display {
     const CableStatus& c = cables_[i];
     std::string line;
     switch (kind) {
-      case kind_radio: line = "radio " + std::to_string(c.radio) + ": waiting for it to answer"; break;
-      case kind_model: line = "radio " + std::to_string(c.radio) + ": " + text; break;
+      case kind_radio:
+        shown_model_[i].clear();
+        line = "radio " + std::to_string(c.radio) + ": waiting for it to answer";
+        break;
+      case kind_model:
+        // Told once a radio: the backup's read and the write both ask the model.
+        if (text == shown_model_[i]) return;
+        shown_model_[i] = text;
+        line = "radio " + std::to_string(c.radio) + ": " + text;
+        break;
       case kind_phase:
         if (text == "waiting") return;
         line = "radio " + std::to_string(c.radio) + ": " + text;
@@ -107,7 +117,9 @@ class Display {
     int width = (ioctl(2, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 20) ? ws.ws_col - 1 : 79;
     std::string out;
     if (drawn_) out += "\x1b[" + std::to_string(cables_.size()) + "A";
-    for (const CableStatus& c : cables_) out += "\r\x1b[K" + cable_line(c, width) + "\n";
+    int port_width = 4;
+    for (const CableStatus& c : cables_) port_width = std::max(port_width, static_cast<int>(c.port.size()));
+    for (const CableStatus& c : cables_) out += "\r\x1b[K" + cable_line(c, width, port_width) + "\n";
     drawn_ = true;
     (void)!write(2, out.data(), out.size());
   }
@@ -115,6 +127,7 @@ class Display {
  private:
   std::vector<CableStatus>& cables_;
   CableDisplay how_;
+  std::vector<std::string> shown_model_;
   bool dirty_ = true;
   bool drawn_ = false;
   long long last_ms_ = 0;
@@ -202,10 +215,10 @@ void CableReporter::radio_result(bool succeeded, const std::string& text) {
 void CableReporter::note(const std::string& text) { send(kind_note, text); }
 void CableReporter::answer(const std::string& text) { send(kind_answer, text); }
 
-std::string cable_line(const CableStatus& c, int width) {
-  char head[160];
+std::string cable_line(const CableStatus& c, int width, int port_width) {
+  char head[200];
   std::string model = c.model.empty() ? "-" : c.model;
-  std::snprintf(head, sizeof head, "%-16s radio %-3d %-18s %-9s ", c.port.c_str(), c.radio, model.c_str(),
+  std::snprintf(head, sizeof head, "%-*s radio %-2d %-17s %-9s ", port_width, c.port.c_str(), c.radio, model.c_str(),
                 c.phase.c_str());
   std::string line = head;
   char bar[17];
@@ -215,7 +228,7 @@ std::string cable_line(const CableStatus& c, int width) {
   bool moving = c.phase == "writing" || c.phase == "verifying" || c.phase == "backup";
   if (moving) {
     char progress[40];
-    std::snprintf(progress, sizeof progress, "[%s] %2d/%d ", bar, c.blocks, radio_block_count);
+    std::snprintf(progress, sizeof progress, "[%s] %2d ", bar, c.blocks);
     line += progress;
   }
   char counts[48];

@@ -63,7 +63,8 @@ struct CableDisplay {
 CableRun run_cables(const std::vector<std::string>& ports, int (*body)(const std::string& port),
                     const CableDisplay& display);
 
-// The line a cable shows: port, radio number, model, phase, bar and result, at most `width` columns.
-std::string cable_line(const CableStatus& c, int width);
+// The line a cable shows: port (padded to `port_width`), radio number, model, phase, bar and blocks, the
+// radios done and failed, the last result; at most `width` columns.
+std::string cable_line(const CableStatus& c, int width, int port_width);
 
 }  // namespace tool

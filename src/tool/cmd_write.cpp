@@ -17,13 +17,14 @@ namespace tool {
 namespace {
 
 const char usage[] =
-    "usage: qdxtool write [--port DEVICE] [--verify] [--password-file FILE] [--quiet] FILE\n"
+    "usage: qdxtool write [--port DEVICE] [--verify] [--backup] [--log FILE] [--password-file FILE] [--quiet]\n"
+    "                     FILE\n"
     "Writes the data file FILE to the radio, as the main program's Program > Write does, with FILE's\n"
     "password bytes as they are. The model of FILE must be the one the radio answers with; otherwise\n"
     "nothing is sent. An old-form .410 file names no band and is not written.\n"
     "  --verify              read the radio back afterwards and compare all 6144 bytes; a radio that\n"
     "                        asks for its password is given the one FILE holds (then --password-file's)\n"
-    QDXTOOL_RADIO_OPTIONS_HELP
+    QDXTOOL_LOG_HELP QDXTOOL_RADIO_OPTIONS_HELP QDXTOOL_BACKUPS_HELP
     "Ctrl-C ends the write at the next block and sends the radio the end command; a radio written part\n"
     "of the way holds part of FILE: write it again. A second Ctrl-C gives up at once.\n"
     "Exit status: 0 written (and verified), 1 the radio refused, failed or differs, 2 FILE cannot be\n"
@@ -32,13 +33,13 @@ const char usage[] =
 int command_write(const RadioOptions& o) {
   pc::MachineConfig config = machine_config(o.quiet);
   if (int status = load_write_file(o)) return status;
+  if (int status = take_backup_options(o, config)) return status;
   if (int status = open_line(o, config)) return status;
   note("writing " + o.file + " to the radio on " + radio_run.device);
-  bool written;
-  std::string why;
-  int status = write_radio(o.verify, &written, &why);
+  RadioOutcome out;
+  int status = program_radio(o.verify, o.backup, radio_run.device, &out);
   if (status)
-    return fail(status, o.file + (written ? ": written to the radio, but " : ": not written: ") + why);
+    return fail(status, o.file + (out.written ? ": written to the radio, but " : ": not written: ") + out.why);
   if (!o.quiet)
     std::printf("%s: written to the radio, %s%s\n", o.file.c_str(), radio_text(last_model_reply).c_str(),
                 o.verify ? ", and verified" : "");
@@ -53,6 +54,8 @@ void register_write(CLI::App& app) {
       add_command(app, "write", "write [--port DEVICE] FILE [--verify]   write a data file to the radio", usage);
   add_radio_options(command, &o);
   command->add_flag("--verify", o.verify);
+  command->add_flag("--backup", o.backup);
+  command->add_option("--log", o.log)->each([](const std::string&) { o.log_given = true; });
   refuse_option(command, "--count", "--count goes with clone only", true);
   on_run(command, [] { return run_radio_command(&o, command_write); });
 }

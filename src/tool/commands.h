@@ -12,7 +12,8 @@
   X(report)                 \
   X(read)                   \
   X(write)                  \
-  X(clone)
+  X(clone)                  \
+  X(detect)
 
 namespace tool {
 #define QDXTOOL_DECLARE_COMMAND(name) void register_##name(CLI::App& app);
