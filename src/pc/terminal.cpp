@@ -115,7 +115,8 @@ bool env_is(const char* name, const char* value) {
 
 std::string leave_sequence(KeyProtocol protocol) {
   // CAN first: a signal may come in the middle of an escape sequence.
-  std::string s = "\x18\x1b[?2026l\x1b[0m";
+  // The whole screen as the scroll region again: a signal may come between a scroll and its end.
+  std::string s = "\x18\x1b[?2026l\x1b[r\x1b[0m";
   if (protocol == KeyProtocol::kitty) s += "\x1b[?1004l\x1b[<u";
   if (protocol == KeyProtocol::linux_console)
     s += "\x1b[?0c\x1b[2J\x1b[H";  // the console has no alternate screen: leave it clean
@@ -256,6 +257,7 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
                     : (env_is("COLORTERM", "truecolor") || env_is("COLORTERM", "24bit")) ? Colours::truecolour
                                                                                          : Colours::ansi;
   render_.cursor = protocol == KeyProtocol::linux_console ? CursorStyle::linux_console : CursorStyle::decscusr;
+  render_.scroll = !env_is("TERM", "dumb");
 
   // Prepared before anything changes, so that a signal from here on finds the way back.
   set_leave_for_signals(protocol);
@@ -271,7 +273,10 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
   sig_taken = 1;
   tcsetattr(fd, TCSANOW, &raw);
   std::string early_input;
-  if (protocol != KeyProtocol::linux_console) {
+  answers_ = options.known;
+  if (protocol != KeyProtocol::linux_console && options.known.asked) {
+    if (options.known.kitty) protocol = KeyProtocol::kitty;
+  } else if (protocol != KeyProtocol::linux_console) {
     // Does the terminal speak the kitty protocol? It answers "CSI ? flags u" before the device attributes;
     // a terminal that does not answers only the attributes.
     write_all("\x1b[?u\x1b[c");
@@ -302,6 +307,7 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
     }
     early_input += got;
     if (answers.kitty) protocol = KeyProtocol::kitty;
+    answers_ = TerminalAnswers{true, answers.kitty, answers.attributes};
   }
 
   decoder_start(&decoder_, protocol, function_key_number(machine.alt_key), shift_num_lock);
@@ -415,13 +421,15 @@ void TerminalBackend::present() {
   }
   out_.clear();
   bool linux_console = decoder_.protocol == KeyProtocol::linux_console;
-  // Synchronized output: the terminal shows the frame whole, never half drawn.
+  // Synchronized output: the terminal shows the frame whole, never half drawn. A change in one place (the
+  // clock's colon) cannot be seen half drawn and goes without it.
   if (!linux_console) out_ += "\x1b[?2026h";
   size_t body = out_.size();
-  render_update(&shown_, capture_frame(), render_, &out_);
+  bool whole = render_update(&shown_, capture_frame(), render_, &out_);
   for (; bells_ > 0; --bells_) out_.push_back('\a');
   if (out_.size() == body) return;
-  if (!linux_console) out_ += "\x1b[?2026l";
+  if (!linux_console && !whole) out_.erase(0, body);
+  if (!linux_console && whole) out_ += "\x1b[?2026l";
   write_all(out_);
 }
 
