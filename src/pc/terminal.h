@@ -85,6 +85,7 @@ class TerminalBackend : public HostBackend {
 
   int fd_ = -1;
   bool suspended_ = false;
+  bool gone_ = false;                // the terminal went away while a stop's way out runs
   bool signals_taken_ = false;
   termios saved_{};
   RenderOptions render_;

@@ -46,8 +46,9 @@ const char usage[] =
     QDXTOOL_LOG_HELP QDXTOOL_RADIO_OPTIONS_HELP QDXTOOL_BACKUPS_HELP
     "Ctrl-C ends the radio in hand on every cable at the next block (with the end command) and the run,\n"
     "with the summary.\n"
+    "FILE is checked first as qdxtool check does; a file check refuses is not written to any radio.\n"
     "Exit status: 0 every radio written and verified, 1 a radio refused, failed or differs, 2 FILE cannot\n"
-    "be read, 64 wrong arguments, 130 interrupted.\n";
+    "be read or check refuses it, 64 wrong arguments, 130 interrupted.\n";
 
 // Clone with a terminal: the next radio is connected when the user presses Enter; false to stop.
 bool next_radio_by_enter(int n) {
@@ -63,9 +64,12 @@ bool next_radio_by_enter(int n) {
 }
 
 // Clone without a terminal: waits until the radio no longer answers (it was taken off the cable); false
-// when a stop signal came first.
-bool radio_taken_off(int n) {
-  note("radio " + std::to_string(n) + " done: waiting for it to be taken off the cable");
+// when a stop signal came first. `failed`: why radio n failed, empty when it was written and verified.
+bool radio_taken_off(int n, const std::string& failed) {
+  if (failed.empty())
+    note("radio " + std::to_string(n) + " done: waiting for it to be taken off the cable");
+  else
+    note("radio " + std::to_string(n) + " failed: " + failed + "; take it off the cable");
   if (cable_reporter) cable_reporter->phase("take off");
   while (!exchange_stop_requested) {
     if (!radio_answers()) return true;
@@ -88,7 +92,8 @@ void clone_radios(const RadioOptions& o, bool terminal, CloneRun* run) {
       run->interrupted = exchange_stop_requested != 0;
       break;
     }
-    if (!terminal && n > 1 && !radio_taken_off(n - 1)) {
+    if (!terminal && n > 1 &&
+        !radio_taken_off(n - 1, run->radios.back().verified ? "" : run->radios.back().why)) {
       run->interrupted = true;
       break;
     }
@@ -99,7 +104,8 @@ void clone_radios(const RadioOptions& o, bool terminal, CloneRun* run) {
     RadioOutcome out;
     int status = program_radio(true, o.backup, radio_run.device, &out);
     if (status == exit_interrupted) {
-      if (out.written) run->radios.push_back(out);
+      // A radio written in part is counted too: the summary tells what it holds.
+      if (out.written || radio_run.blocks_written > 0) run->radios.push_back(out);
       if (cable_reporter) cable_reporter->radio_result(false, out.why);
       run->interrupted = true;
       break;
