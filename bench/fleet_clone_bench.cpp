@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "image/image.h"
 #include "radio_bench_support.h"
 #include "sim/sim_line.h"
 
@@ -53,10 +52,10 @@ void BM_CloneFourCablesBesideOneAlone(benchmark::State& state) {
   std::string machine = folder + "/machine.ini";
   std::string file = folder + "/PLAN.810";
   std::ofstream(machine) << "[backups]\nfolder = none\n";
-  {
-    std::ofstream out(file, std::ios::binary);
-    out.write("QDX71-81", 8);
-    for (int i = 0; i < image_size; ++i) out.put(static_cast<char>(i * 13));
+  // A fresh data file of the 800: one that qdxtool check accepts, as clone requires.
+  if (bench::run_beside("qdxtool", {"new", "800", file}, machine) != 0) {
+    state.SkipWithError("qdxtool new did not write the plan");
+    return;
   }
   pid_t sim = start_four_radios(folder);
   if (sim <= 0) {
