@@ -55,6 +55,7 @@ TEST(Sha256, KnownDigestsAndSha256sum) {
   // Every length around the block edges, beside the system's own tool.
   testpc::ScratchFolder scratch("qdxsha");
   std::vector<uint8_t> image = pattern_image(3);
+  image.insert(image.begin(), {'Q', 'D', 'X', '7', '1', '-', '8', '1'});   // as long as a data file
   for (size_t length : {55u, 56u, 63u, 64u, 65u, 119u, 120u, 6152u}) {
     std::string path = scratch.path() + "/bytes";
     testpc::put_file(path, std::string(image.begin(), image.begin() + static_cast<long>(length)));
