@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string.h>
 
+#include "files/backups.h"
 #include "files/data_file.h"
 #include "image/image.h"
 #include "image/model.h"
@@ -314,6 +315,10 @@ void radio_transfer(int direction) {
   if (result == exchange_done) {
     pending_command = cmd_esc;
     if (direction == 0) {
+      // A copy of what the radio held; one that cannot be kept is told, and the Read stands.
+      BackupOutcome backup = keep_radio_backup(model_type, transfer_image);
+      if (!backup.kept && !backup.problem.empty())
+        show_message_box("The backup copy was not written:", backup.reason.substr(0, 38).c_str());
       if (model_type != model_before && merge_source_loaded == 1) clear_source_image();
       set_text(data_file_name, "QDX71R");
       std::strcat(data_file_name, extension_of(model_type, false));

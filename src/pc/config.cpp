@@ -74,7 +74,7 @@ void add_problem(std::string* problems, int line, const std::string& text) {
   if (problems) *problems += "line " + std::to_string(line) + ": " + text + "\n";
 }
 
-enum class Section { none, drives, serial, printer, display, keyboard, program, unknown };
+enum class Section { none, drives, serial, printer, display, keyboard, program, backups, unknown };
 
 Section section_named(const std::string& name) {
   static const struct {
@@ -82,7 +82,8 @@ Section section_named(const std::string& name) {
     Section section;
   } sections[] = {{"drives", Section::drives},     {"serial", Section::serial},
                   {"printer", Section::printer},   {"display", Section::display},
-                  {"keyboard", Section::keyboard}, {"program", Section::program}};
+                  {"keyboard", Section::keyboard}, {"program", Section::program},
+                  {"backups", Section::backups}};
   for (const auto& s : sections)
     if (lower(name) == s.name) return s.section;
   return Section::unknown;
@@ -156,6 +157,17 @@ bool apply_setting(Section section, const std::string& key, const std::string& v
         config->alt_key = std::string("F").append(std::to_string(n));
       else
         *problem = "the Alt key is one of F1 to F12";
+      return true;
+    }
+    case Section::backups: {
+      if (k != "folder") return false;
+      std::string folder = expand_home(value);
+      if (lower(folder) == "none")
+        config->backups.clear();
+      else if (folder.empty() || folder[0] != '/')
+        *problem = "the backups folder is an absolute path or none";
+      else
+        config->backups = folder;
       return true;
     }
     case Section::program: {
@@ -257,6 +269,7 @@ MachineConfig default_machine_config() {
   MachineConfig config;
   std::string data = xdg_folder("XDG_DATA_HOME", ".local/share");
   if (!data.empty()) config.drives[0] = data + "/qdx71r/A";
+  if (!data.empty()) config.backups = data + "/qdx71r/backups";
   config.drives[2] = std::string("/");   // a literal assigned here trips the same false -Wrestrict
   return config;
 }

@@ -21,13 +21,15 @@ struct MachineConfig {
   Adapter adapter = Adapter::automatic;
   std::string alt_key = "F12"; // the key that stands in for Alt pressed and released alone
   std::string access_code = "9XDUMPEE";
+  std::string backups;         // the folder that keeps a copy of every radio Read; empty for none
   std::string source;          // the file it was read from, empty for the built-in defaults
 };
 
 extern MachineConfig machine;
 
 // The built-in defaults: A: is the per-user data folder ($XDG_DATA_HOME/qdx71r/A, ~/.local/share/qdx71r/A),
-// C: is "/", nothing else.
+// C: is "/", the backups folder is $XDG_DATA_HOME/qdx71r/backups ([backups] folder = a folder, or none),
+// nothing else.
 MachineConfig default_machine_config();
 
 // Reads the configuration from its file (see above) into `machine`; problems (unknown sections or keys,

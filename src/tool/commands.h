@@ -16,7 +16,8 @@
   X(verify)                 \
   X(export)                 \
   X(import)                 \
-  X(diff)
+  X(diff)                   \
+  X(detect)
 
 namespace tool {
 #define QDXTOOL_DECLARE_COMMAND(name) void register_##name(CLI::App& app);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "pc/serial.h"
 #include "sim/sim_line.h"
 #include "state/state.h"
+#include "support/host.h"
 #include "support/scripted_pc.h"
 #include "support/sim_port.h"
 #include "support/sim_radio.h"
@@ -368,6 +370,45 @@ TEST_F(RadioTransferScreen, CompleteReadNamesTheDataAfterTheRadiosModel) {
   EXPECT_STREQ(data_file_name, "QDX71R.810");
   EXPECT_STREQ(source_file_name, "SITES.81S");
   EXPECT_EQ(image(), memory);
+}
+
+// The backups folder holds what came from the radio (before Auto TEL is turned off in the image); a folder
+// that cannot be made is told in a box and the Read stands.
+TEST_F(RadioTransferScreen, CompleteReadKeepsACopyOfTheRadioInTheBackupsFolder) {
+  testpc::ScratchFolder scratch("qdxbackup");
+  std::string saved = pc::machine.backups;
+  pc::machine.backups = scratch.path() + "/backups";
+  pc_->set_local_time({2027, 1, 2, 9, 30, 5, 0});
+  testpc::SimPort& port = radio(radio_config("M210B", '2'));
+  port.radio.memory[aux_switch_at] = static_cast<uint8_t>((port.radio.memory[aux_switch_at] & ~7) | 3);
+  port.radio.memory[option_flags_at] |= 0x80;   // not the Sp variant
+  Bytes memory(port.radio.memory, port.radio.memory + image_size);
+  pc_->enter().enter();
+  ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(pc::machine.backups)) names.push_back(e.path().filename());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].substr(0, 13), "20270102-0930") << names[0];
+  EXPECT_EQ(names[0].substr(15), "-HX-210-F2.410");
+  std::string copy = testpc::content_of(pc::machine.backups + "/" + names[0]);
+  EXPECT_TRUE(copy == "QDX71-42" + std::string(memory.begin(), memory.end())) << copy.size() << " bytes";
+  EXPECT_NE(image(), memory) << "the image has Auto TEL turned off; the copy is the radio's";
+
+  start();
+  testpc::put_file(scratch.path() + "/plain", "x");
+  pc::machine.backups = scratch.path() + "/plain/backups";
+  radio(radio_config("M310B"));
+  pc_->enter().enter();
+  ASSERT_FALSE(transfer(0));
+  EXPECT_TRUE(screen_shows("The backup copy was not written:")) << testpc::ScriptedPc::screen_dump();
+  EXPECT_TRUE(screen_shows("Not a directory"));
+  start();
+  radio(radio_config("M310B"));
+  pc_->enter().enter().enter();
+  ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
+  EXPECT_EQ(model_type, 1);
+  EXPECT_EQ(image(), Bytes(port_->radio.memory, port_->radio.memory + image_size));
+  pc::machine.backups = saved;
 }
 
 TEST_F(RadioTransferScreen, UnknownRadioIsRefusedWithNakAndCheckRadioType) {

@@ -25,6 +25,8 @@ TmuxSession::TmuxSession(const std::string& machine_ini_extra)
   std::ofstream ini(folder_ + "/machine.ini");
   ini << "[drives]\nA = " << folder_ << "/A\nC = " << folder_ << "/C\n";
   ini << "[display]\nadapter = colour\n";
+  // The copies of the radio Reads stay in the session's folder.
+  ini << "[backups]\nfolder = " << folder_ << "/backups\n";
   ini << machine_ini_extra;
 }
 
