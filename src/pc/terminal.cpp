@@ -205,6 +205,20 @@ void drop_unseen_keys(KeyEvents* events) {
 
 }  // namespace
 
+Colours colours_of_terminal(const char* term, const char* colorterm, bool mono) {
+  if (mono) return Colours::mono;
+  std::string ct = colorterm ? colorterm : "";
+  if (ct == "truecolor" || ct == "24bit") return Colours::truecolour;
+  std::string t = term ? term : "";
+  auto starts = [&](const char* lead) { return t.compare(0, std::strlen(lead), lead) == 0; };
+  if (t.find("256color") != std::string::npos) return Colours::palette256;
+  // A name that says fewer colours is taken at its word (xterm-16color, xterm-color, rxvt-88color ...).
+  if (t.find("color") != std::string::npos) return Colours::ansi;
+  // Every xterm, rxvt-unicode and mlterm has had the 256 colours for many years, whatever TERM it sets.
+  if (starts("xterm") || starts("rxvt") || starts("mlterm")) return Colours::palette256;
+  return Colours::ansi;
+}
+
 std::string too_small_message(int cols, int rows) {
   return "This program needs a terminal of at least 80 x 25 characters; this one is " + std::to_string(cols) +
          " x " + std::to_string(rows) + ". Please enlarge it.";
@@ -252,9 +266,7 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
   char subcode = TIOCL_GETSHIFTSTATE;
   if (env_is("TERM", "linux") && ioctl(fd, TIOCLINUX, &subcode) == 0) protocol = KeyProtocol::linux_console;
 
-  render_.colours = display_is_mono() ? Colours::mono
-                    : (env_is("COLORTERM", "truecolor") || env_is("COLORTERM", "24bit")) ? Colours::truecolour
-                                                                                         : Colours::ansi;
+  render_.colours = colours_of_terminal(std::getenv("TERM"), std::getenv("COLORTERM"), display_is_mono());
   render_.cursor = protocol == KeyProtocol::linux_console ? CursorStyle::linux_console : CursorStyle::decscusr;
 
   // Prepared before anything changes, so that a signal from here on finds the way back.

@@ -23,6 +23,11 @@ struct TerminalOptions {
   bool take_signals = true;     // give the terminal back on SIGTERM, SIGHUP, SIGINT, SIGQUIT and crashes
 };
 
+// The colours a terminal gets from its TERM and COLORTERM (either may be null): mono when `mono`; the CGA
+// palette itself with COLORTERM truecolor or 24bit; the 256-colour palette when TERM names 256color or an
+// xterm, rxvt or mlterm; else the 16 ANSI colours.
+Colours colours_of_terminal(const char* term, const char* colorterm, bool mono);
+
 // The text shown while the terminal is smaller than the PC's screen.
 std::string too_small_message(int cols, int rows);
 

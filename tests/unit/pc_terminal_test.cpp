@@ -259,13 +259,25 @@ INSTANTIATE_TEST_SUITE_P(
         SgrCase{0x36, true, pc::Colours::ansi, "\x1b[0;33;46m"},
         SgrCase{0x07, true, pc::Colours::ansi, "\x1b[0;37;40m"},
         SgrCase{0x1F, true, pc::Colours::ansi, "\x1b[0;97;44m"},
-        SgrCase{0x78, true, pc::Colours::ansi, "\x1b[0;90;47m"},
+        // Light grey behind text goes out as the mid grey (bright black), dark grey text on it as black.
+        SgrCase{0x78, true, pc::Colours::ansi, "\x1b[0;30;100m"},
+        SgrCase{0x7F, true, pc::Colours::ansi, "\x1b[0;97;100m"},
+        SgrCase{0x7E, true, pc::Colours::ansi, "\x1b[0;93;100m"},
+        SgrCase{0x70, true, pc::Colours::ansi, "\x1b[0;30;100m"},
+        SgrCase{0x17, true, pc::Colours::ansi, "\x1b[0;37;44m"},
+        SgrCase{0xF8, false, pc::Colours::ansi, "\x1b[0;90;107m"},
         SgrCase{0x9E, true, pc::Colours::ansi, "\x1b[0;93;44;5m"},
         SgrCase{0x9E, false, pc::Colours::ansi, "\x1b[0;93;104m"},
         SgrCase{0x06, true, pc::Colours::truecolour, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
         SgrCase{0x19, true, pc::Colours::truecolour, "\x1b[0;38;2;85;85;255;48;2;0;0;170m"},
         SgrCase{0x4F, true, pc::Colours::truecolour, "\x1b[0;38;2;255;255;255;48;2;170;0;0m"},
         SgrCase{0xE0, false, pc::Colours::truecolour, "\x1b[0;38;2;0;0;0;48;2;255;255;85m"},
+        SgrCase{0x7F, true, pc::Colours::palette256, "\x1b[0;38;5;231;48;5;248m"},
+        SgrCase{0x6F, true, pc::Colours::palette256, "\x1b[0;38;5;231;48;5;130m"},
+        SgrCase{0x1E, true, pc::Colours::palette256, "\x1b[0;38;5;227;48;5;19m"},
+        SgrCase{0x08, true, pc::Colours::palette256, "\x1b[0;38;5;240;48;5;16m"},
+        SgrCase{0xCB, true, pc::Colours::palette256, "\x1b[0;38;5;87;48;5;124;5m"},
+        SgrCase{0xCB, false, pc::Colours::palette256, "\x1b[0;38;5;87;48;5;203m"},
         SgrCase{0x07, true, pc::Colours::mono, "\x1b[0m"},
         SgrCase{0x0F, true, pc::Colours::mono, "\x1b[0;1m"},
         SgrCase{0x01, true, pc::Colours::mono, "\x1b[0;4m"},
@@ -274,6 +286,104 @@ INSTANTIATE_TEST_SUITE_P(
         SgrCase{0x87, true, pc::Colours::mono, "\x1b[0;5m"},
         SgrCase{0xF0, true, pc::Colours::mono, "\x1b[0;7;5m"},
         SgrCase{0x87, false, pc::Colours::mono, "\x1b[0m"}));
+
+// The 256-colour palette as xterm defines it: entries 16..231 a 6 x 6 x 6 cube of the levels 0, 95, 135, 175,
+// 215, 255; 232..255 greys from 8 in steps of 10.
+uint32_t xterm256(int index) {
+  static const int levels[6] = {0, 95, 135, 175, 215, 255};
+  if (index >= 232) {
+    uint32_t v = static_cast<uint32_t>(8 + 10 * (index - 232));
+    return v * 0x010101u;
+  }
+  int i = index - 16;
+  return static_cast<uint32_t>(levels[i / 36] << 16 | levels[i / 6 % 6] << 8 | levels[i % 6]);
+}
+
+long long squared_distance(uint32_t a, uint32_t b) {
+  long long d = 0;
+  for (int shift : {16, 8, 0}) {
+    long long x = static_cast<long long>((a >> shift) & 0xFF) - static_cast<long long>((b >> shift) & 0xFF);
+    d += x * x;
+  }
+  return d;
+}
+
+TEST(Palette256, EveryCgaColourGetsTheNearestEntry) {
+  for (int c = 0; c < 16; ++c) {
+    int sent = pc::palette256_of_cga(c);
+    ASSERT_GE(sent, 16) << "the terminal's own 16 colours are not the CGA's";
+    EXPECT_EQ(pc::palette256_colour(sent), xterm256(sent));
+    for (int i = 16; i < 256; ++i)
+      EXPECT_LE(squared_distance(xterm256(sent), pc::cga_rgb(c)), squared_distance(xterm256(i), pc::cga_rgb(c)))
+          << "colour " << c << ": entry " << i << " is nearer than " << sent;
+  }
+  // Light grey #AAAAAA is the grey #A8A8A8, not the cube's #AFAFAF; brown keeps its green (#AF5F00).
+  EXPECT_EQ(pc::palette256_of_cga(7), 248);
+  EXPECT_EQ(pc::palette256_of_cga(6), 130);
+  EXPECT_EQ(pc::palette256_of_cga(8), 240);
+  EXPECT_EQ(pc::palette256_of_cga(15), 231);
+}
+
+// What each kind of terminal is sent for the windows colour (bright white on light grey), found from its
+// TERM and COLORTERM as the terminal back end finds it.
+struct TerminalKindCase {
+  const char* term;
+  const char* colorterm;
+  bool mono;
+  pc::Colours colours;
+  const char* windows;   // the SGR of attribute 7Fh
+};
+
+class TerminalKind : public ::testing::TestWithParam<TerminalKindCase> {};
+
+TEST_P(TerminalKind, GetsItsColours) {
+  const TerminalKindCase& c = GetParam();
+  pc::Colours colours = pc::colours_of_terminal(c.term, c.colorterm, c.mono);
+  EXPECT_EQ(colours, c.colours) << (c.term ? c.term : "(no TERM)");
+  EXPECT_EQ(sgr(0x7F, true, colours), c.windows) << (c.term ? c.term : "(no TERM)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalKind,
+    ::testing::Values(
+        TerminalKindCase{"xterm-256color", "truecolor", false, pc::Colours::truecolour,
+                         "\x1b[0;38;2;255;255;255;48;2;170;170;170m"},
+        TerminalKindCase{"xterm-kitty", "24bit", false, pc::Colours::truecolour,
+                         "\x1b[0;38;2;255;255;255;48;2;170;170;170m"},
+        TerminalKindCase{"xterm-256color", nullptr, false, pc::Colours::palette256, "\x1b[0;38;5;231;48;5;248m"},
+        TerminalKindCase{"screen-256color", "", false, pc::Colours::palette256, "\x1b[0;38;5;231;48;5;248m"},
+        TerminalKindCase{"xterm", nullptr, false, pc::Colours::palette256, "\x1b[0;38;5;231;48;5;248m"},
+        TerminalKindCase{"rxvt-unicode", nullptr, false, pc::Colours::palette256, "\x1b[0;38;5;231;48;5;248m"},
+        TerminalKindCase{"mlterm", nullptr, false, pc::Colours::palette256, "\x1b[0;38;5;231;48;5;248m"},
+        TerminalKindCase{"linux", nullptr, false, pc::Colours::ansi, "\x1b[0;97;100m"},
+        TerminalKindCase{"screen", nullptr, false, pc::Colours::ansi, "\x1b[0;97;100m"},
+        TerminalKindCase{"xterm-16color", nullptr, false, pc::Colours::ansi, "\x1b[0;97;100m"},
+        TerminalKindCase{nullptr, nullptr, false, pc::Colours::ansi, "\x1b[0;97;100m"},
+        TerminalKindCase{"xterm-256color", "truecolor", true, pc::Colours::mono, "\x1b[0;1m"}));
+
+// On 16 colours, no foreground disappears into its background for a reason of the mapping: each pair of
+// different PC colours goes out as different ANSI colours, and nothing light stands on the terminal's light
+// grey, which is much lighter than the PC's.
+TEST(AnsiColours, NoPairOfDifferentColoursMeetsAndLightGreyIsNeverBehindText) {
+  auto numbers = [](const std::string& s) {
+    std::vector<int> v;
+    int n = 0;
+    for (size_t i = 4; i < s.size(); ++i) {  // after "ESC [ 0 ;"
+      if (s[i] >= '0' && s[i] <= '9') n = n * 10 + (s[i] - '0');
+      else { v.push_back(n); n = 0; }
+    }
+    return v;
+  };
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < 16; ++fg) {
+      if (fg == bg) continue;
+      std::vector<int> n = numbers(sgr(static_cast<uint8_t>(bg << 4 | fg), true, pc::Colours::ansi));
+      ASSERT_EQ(n.size(), 2u);
+      int f = n[0] >= 90 ? n[0] - 90 + 8 : n[0] - 30, b = n[1] >= 100 ? n[1] - 100 + 8 : n[1] - 40;
+      EXPECT_NE(f, b) << "attribute " << std::hex << (bg << 4 | fg);
+      EXPECT_NE(b, 7) << "attribute " << std::hex << (bg << 4 | fg);
+    }
+}
 
 TEST(CgaPalette, BrownIsNotDarkYellow) {
   EXPECT_EQ(pc::cga_rgb(6), 0xAA5500u);
@@ -571,7 +681,8 @@ TEST_F(PtyTerminal, PresentShowsVideoMemoryAndThenOnlyChanges) {
   pc::video_memory[0] = 'Q';
   pc::video_memory[1] = 0x4E;
   terminal.present();
-  EXPECT_TRUE(wait_for("\x1b[0;93;41mQ"));
+  // TERM=xterm-256color without COLORTERM: yellow on red from the 256-colour palette.
+  EXPECT_TRUE(wait_for("\x1b[0;38;5;227;48;5;124mQ"));
   EXPECT_TRUE(wait_for("\x1b[?2026l")) << "the frame is sent as one synchronized update";
   size_t mark = seen().size();
   pc::video_memory[2 * 81] = 'W';
