@@ -51,6 +51,9 @@ class TerminalBackend : public HostBackend {
   // Gives the terminal back (kitty flags popped, cursor shown, main screen, termios as before open).
   void close();
   bool is_open() const { return fd_ >= 0; }
+  // Before the terminal is handed on as it is to the next program: what that program must not inherit goes
+  // (kitty's flags, xterm's Meta mode), and what the terminal still sends is read and dropped.
+  void hand_on();
 
   KeyProtocol protocol() const { return decoder_.protocol; }
   bool too_small() const { return too_small_; }
@@ -64,6 +67,7 @@ class TerminalBackend : public HostBackend {
   int run_shell() override;
   void suspend() override;
   void resume() override;
+  std::string alt_stand_in() override;
 
  private:
   void take();                       // raw mode and the enter sequence
@@ -93,6 +97,7 @@ class TerminalBackend : public HostBackend {
   bool message_shown_ = false;
   uint8_t alt_pulse_ = 0;            // Linux console: modifier presses of the Alt stand-in, seen at the next read
   int last_direct_ = -1;             // Linux console: the modifier state last reported
+  std::string alt_key_;              // the Alt stand-in's name
 };
 
 }  // namespace pc

@@ -565,6 +565,11 @@ class PtyTerminal : public ::testing::Test {
           answered = true;
           if (!answer.empty()) (void)!write(master, answer.data(), answer.size());
         }
+        // As a terminal sends a report of its own once it sees a sequence (kitty a key's release).
+        if (!late_reply.empty() && output.find(late_trigger, late_from) != std::string::npos) {
+          (void)!write(master, late_reply.data(), late_reply.size());
+          late_reply.clear();
+        }
       }
     });
   }
@@ -618,7 +623,25 @@ class PtyTerminal : public ::testing::Test {
     return t;
   }
 
+  // What the program's terminal has still to read (in raw mode, without waiting): what would reach the
+  // program that has the terminal next.
+  std::string left_unread() {
+    termios t = now(), raw = t;
+    raw.c_lflag &= static_cast<tcflag_t>(~ICANON);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave, TCSANOW, &raw);
+    std::string got;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(slave, buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
+    tcsetattr(slave, TCSANOW, &t);
+    return got;
+  }
+
   int master = -1, slave = -1;
+  std::string late_trigger, late_reply;   // set before the reader starts, or while it holds `mutex`
+  size_t late_from = 0;
   termios before{};
   std::thread reader;
   std::atomic<bool> stop{false};
@@ -652,6 +675,69 @@ TEST_F(PtyTerminal, KittyTerminalGetsItsFlagsAndLosesThemAtClose) {
   terminal.close();
   EXPECT_TRUE(wait_for("\x1b[<u", mark));
   EXPECT_TRUE(testpc::same_modes(now(), before));
+}
+
+// kitty reports the release of the key that ended the program after the flags are popped; the report is
+// read and dropped, not left for the shell.
+TEST_F(PtyTerminal, KittyReleaseReportAfterTheFlagsArePoppedReachesNobody) {
+  open_terminal("\x1b[?0u\x1b[?62;22c");
+  ASSERT_EQ(terminal.protocol(), pc::KeyProtocol::kitty);
+  ASSERT_TRUE(wait_for("\x1b[>31u"));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    late_from = output.size();
+    late_trigger = "\x1b[<u";
+    late_reply = "\x1b[1;1:3u";
+  }
+  terminal.close();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(wait_for("\x1b[<u"));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(late_reply.empty()) << "the terminal's report was sent";
+  }
+  EXPECT_EQ(left_unread(), "");
+  EXPECT_TRUE(testpc::same_modes(now(), before));
+}
+
+// The same at the hand-over to the next program, which keeps the terminal as it is.
+TEST_F(PtyTerminal, HandOverPopsTheFlagsAndDropsWhatTheTerminalStillSends) {
+  open_terminal("\x1b[?0u\x1b[?62;22c");
+  ASSERT_TRUE(wait_for("\x1b[>31u"));
+  size_t mark;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    mark = late_from = output.size();
+    late_trigger = "\x1b[<u";
+    late_reply = "\x1b[1;1:3u";
+  }
+  terminal.hand_on();
+  EXPECT_TRUE(wait_for("\x1b[?1004l\x1b[<u", mark));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(left_unread(), "");
+  EXPECT_EQ(seen().find("\x1b[?1049l", mark), std::string::npos) << "the screen stays for the next program";
+}
+
+// xterm and mlterm send Meta as an Escape prefix while the program runs, and as before after it.
+TEST_F(PtyTerminal, MetaSendsEscapeWhileTheProgramHasTheTerminal) {
+  open_terminal();
+  EXPECT_TRUE(wait_for("\x1b[?1036s\x1b[?1036h"));
+  size_t mark = seen().size();
+  terminal.suspend();
+  EXPECT_TRUE(wait_for("\x1b[?1036l\x1b[?1036r", mark));
+  mark = seen().size();
+  terminal.resume();
+  EXPECT_TRUE(wait_for("\x1b[?1036s\x1b[?1036h", mark));
+  mark = seen().size();
+  terminal.hand_on();
+  EXPECT_TRUE(wait_for("\x1b[?1036l\x1b[?1036r", mark)) << "the next program saves the mode as it was";
+}
+
+TEST_F(PtyTerminal, KittyIsNotAskedForXtermsMetaMode) {
+  open_terminal("\x1b[?0u\x1b[?62;22c");
+  ASSERT_TRUE(wait_for("\x1b[>31u"));
+  terminal.close();
+  EXPECT_EQ(seen().find("1036"), std::string::npos);
 }
 
 TEST_F(PtyTerminal, SilentTerminalIsXtermStyleAfterTheTimeOut) {
