@@ -1,0 +1,60 @@
+// qdxtool write FILE: a data file to the radio, as the main program's Program > Write, read back with --verify.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "image/image.h"
+#include "link/radio_exchange.h"
+#include "pc/pc.h"
+#include "state/state.h"
+#include "tool/commands.h"
+#include "tool/tool_common.h"
+#include "tool/tool_radio.h"
+
+namespace tool {
+namespace {
+
+const char usage[] =
+    "usage: qdxtool write [--port DEVICE] [--verify] [--password-file FILE] [--quiet] FILE\n"
+    "Writes the data file FILE to the radio, as the main program's Program > Write does, with FILE's\n"
+    "password bytes as they are. The model of FILE must be the one the radio answers with; otherwise\n"
+    "nothing is sent. An old-form .410 file names no band and is not written.\n"
+    "  --verify              read the radio back afterwards and compare all 6144 bytes; a radio that\n"
+    "                        asks for its password is given the one FILE holds (then --password-file's)\n"
+    QDXTOOL_RADIO_OPTIONS_HELP
+    "Ctrl-C ends the write at the next block and sends the radio the end command; a radio written part\n"
+    "of the way holds part of FILE: write it again. A second Ctrl-C gives up at once.\n"
+    "Exit status: 0 written (and verified), 1 the radio refused, failed or differs, 2 FILE cannot be\n"
+    "read, 64 wrong arguments, 130 interrupted.\n";
+
+int command_write(const RadioOptions& o) {
+  pc::MachineConfig config = machine_config(o.quiet);
+  if (int status = load_write_file(o)) return status;
+  if (int status = open_line(o, config)) return status;
+  note("writing " + o.file + " to the radio on " + radio_run.device);
+  bool written;
+  std::string why;
+  int status = write_radio(o.verify, &written, &why);
+  if (status)
+    return fail(status, o.file + (written ? ": written to the radio, but " : ": not written: ") + why);
+  if (!o.quiet)
+    std::printf("%s: written to the radio, %s%s\n", o.file.c_str(), radio_text(last_model_reply).c_str(),
+                o.verify ? ", and verified" : "");
+  return 0;
+}
+
+}  // namespace
+
+void register_write(CLI::App& app) {
+  static RadioOptions o;
+  CLI::App* command =
+      add_command(app, "write", "write [--port DEVICE] FILE [--verify]   write a data file to the radio", usage);
+  add_radio_options(command, &o);
+  command->add_flag("--verify", o.verify);
+  refuse_option(command, "--count", "--count goes with clone only", true);
+  on_run(command, [] { return run_radio_command(&o, command_write); });
+}
+
+}  // namespace tool
