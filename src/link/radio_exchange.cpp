@@ -7,6 +7,7 @@
 #include "image/image.h"
 #include "link/serial_line.h"
 #include "pc/pc.h"
+#include "pc/serial.h"
 #include "state/state.h"
 
 uint8_t password_protected = 0;
@@ -60,10 +61,21 @@ void keep_received(const uint8_t* bytes, int count) {
   }
 }
 
-int send_step(const uint8_t* bytes, int count, uint8_t step, int block) {
-  if (serial_send(bytes, count, false) == 0) return 0;
+// The bytes did not go out: recorded with the reason when the port's device could not be opened.
+void not_sent_fault(uint8_t step, int block) {
   start_fault(step, block);
   exchange_fault.not_sent = true;
+  pc::PortFault port = pc::serial_port_fault(com_port);
+  if (port.problem != pc::port_ok) {
+    exchange_fault.port_problem = port.problem;
+    exchange_fault.port = static_cast<int8_t>(com_port);
+    exchange_fault.port_error = port.error;
+  }
+}
+
+int send_step(const uint8_t* bytes, int count, uint8_t step, int block) {
+  if (serial_send(bytes, count, false) == 0) return 0;
+  not_sent_fault(step, block);
   return 1;
 }
 
@@ -205,7 +217,10 @@ const char* describe_exchange_fault(const ExchangeFault& f, char* out, int size)
   hex_bytes(f.received, kept_received, f.received_count, received, sizeof received);
   hex_bytes(f.expected, kept_expected, f.expected_count, expected, sizeof expected);
   const size_t n = static_cast<size_t>(size);
-  if (f.not_sent) {
+  if (f.not_sent && f.port_problem != pc::port_ok) {
+    char why[200];
+    std::snprintf(out, n, "%s: %s", step, describe_port_problem(f, 0, why, sizeof why));
+  } else if (f.not_sent) {
     std::snprintf(out, n, "%s: the bytes did not go out (is the port there and the cable in?)", step);
   } else if (f.timed_out && f.received_count == 0) {
     std::snprintf(out, n, "%s: no answer from the radio", step);
@@ -223,6 +238,12 @@ const char* describe_exchange_fault(const ExchangeFault& f, char* out, int size)
     std::snprintf(out, n, "%s: the radio answered %s, not %s", step, received, expected);
   }
   return out;
+}
+
+const char* describe_port_problem(const ExchangeFault& f, int width, char* out, int size) {
+  out[0] = 0;
+  if (f.port_problem == pc::port_ok) return out;
+  return pc::describe_port_fault(f.port, pc::PortFault{f.port_problem, f.port_error}, width, out, size);
 }
 
 int send_program_command() {

@@ -74,12 +74,19 @@ struct ExchangeFault {
   uint8_t expected_count;     // its length in all (may be more than the bytes kept above)
   uint8_t received[8];        // what came, the first bytes
   uint8_t received_count;     // how many came in all
+  uint8_t port_problem;       // not_sent because the port's device could not be opened: pc::PortProblem
+  int8_t port;                // ... the port (com_port then)
+  int port_error;             // ... and the errno of the failing call
 };
 extern ExchangeFault exchange_fault;
 
 // One line that says in which step the exchange failed and what the radio answered, such as
 // "block 20 (radio address F000): the answer stopped after 4 of 132 bytes (57 F0 00 80)". Returns `out`.
 const char* describe_exchange_fault(const ExchangeFault& fault, char* out, int size);
+
+// Why the port could not be used, when that is what failed ("COM1 (/dev/ttyUSB0) is in use by another
+// program"); with `width` above 0 a form that fits a box line of that width. Empty otherwise. Returns `out`.
+const char* describe_port_problem(const ExchangeFault& fault, int width, char* out, int size);
 
 // Whether the radio acknowledged an end command in the last exchange (it left programming mode).
 extern bool exchange_end_acknowledged;

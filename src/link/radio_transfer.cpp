@@ -7,6 +7,8 @@
 #include "files/data_file.h"
 #include "image/image.h"
 #include "image/source_image.h"
+#include "link/serial_line.h"
+#include "pc/pc.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
@@ -28,7 +30,15 @@ constexpr uint16_t password_help_topic = 119;
 constexpr char check_connection[] = "Check Connection. Retry or Cancel ?";
 constexpr char checking_model[] = "Please wait for checking model type.";
 
-bool ask_retry(const char* question) { return ask_retry_cancel(retry_slot, general_message_colour, "Error !!", question) == 1; }
+// The inner width of the retry box, for the reason shown between its two lines.
+constexpr int retry_box_inner_width = 40;
+
+// A port that could not be opened is named between "Error !!" and the question.
+bool ask_retry(const char* question) {
+  char reason[retry_box_inner_width + 1];
+  describe_port_problem(exchange_fault, retry_box_inner_width, reason, sizeof reason);
+  return ask_retry_cancel(retry_slot, general_message_colour, "Error !!", question, reason) == 1;
+}
 
 void show_password_box() {
   open_slot(password_slot);
@@ -137,7 +147,25 @@ void screen_blocks_start(int direction) {
   show_transfer_window(direction);
 }
 
-void screen_block_done(int /*direction*/, int block) { show_progress(image_size, block * radio_block_length); }
+// A Write's blocks that the radio acknowledged, the most of any try: what it holds of the image when the
+// Write is cancelled part of the way.
+int blocks_written = 0;
+
+void screen_block_done(int direction, int block) {
+  if (direction == 1 && block + 1 > blocks_written) blocks_written = block + 1;
+  show_progress(image_size, block * radio_block_length);
+}
+
+// A Write cancelled after some blocks went in leaves the radio with the first blocks of the image and
+// the rest of what it held: say so.
+void show_partial_write() {
+  char line1[40];
+  if (blocks_written == 1)
+    std::snprintf(line1, sizeof line1, "Only block 0 of %d was written.", radio_block_count);
+  else
+    std::snprintf(line1, sizeof line1, "Only blocks 0-%d of %d were written.", blocks_written - 1, radio_block_count);
+  show_message_box(line1, "Write again to finish. Press any key.");
+}
 
 void screen_transfer_done(int direction) {
   show_progress(image_size, image_size);
@@ -157,6 +185,21 @@ const ExchangeUser screen_user = {
     screen_password_refused, screen_write_password, screen_blocks_start, screen_block_done,
     screen_transfer_done,
 };
+
+// ---- an ending signal during the exchange ----
+// The exchange stops at its next point where the radio takes the end command and sends it; at a question
+// or the password box (the radio waits for a command) the way out sends it. Then the program ends.
+bool exchange_running = false;
+
+void stop_at_signal(int /*sig*/) { exchange_stop_requested = 1; }
+
+void stop_way_out(int /*sig*/) {
+  if (!exchange_running || exchange_end_acknowledged) return;
+  serial_discard_input();
+  send_end_command();
+}
+
+const pc::StopAction transfer_stop = {stop_at_signal, stop_way_out};
 
 }  // namespace
 
@@ -257,8 +300,18 @@ void radio_transfer(int direction) {
   }
   show_wait_box(checking_model, "");
   password_topic_taken = false;
+  blocks_written = 0;
+  exchange_stop_requested = 0;
+  pc::set_stop_action(&transfer_stop);
+  exchange_running = true;
   int result = radio_exchange(direction, &screen_user);
+  exchange_running = false;
+  // Stopped by a signal: the exchange has sent the end command; the program ends as the signal ends it.
+  if (result == exchange_interrupted && pc::stop_pending()) pc::end_by_signal(pc::stop_pending());
+  pc::set_stop_action(nullptr);
   give_back_password_topic();
+  if (direction == 1 && result == exchange_cancelled && blocks_written > 0 && blocks_written < radio_block_count)
+    show_partial_write();
 
   // Only a complete Read names the data after the radio's model; one that did not complete leaves the
   // file names as they were, so the next Save does not put the old data under another file's name.

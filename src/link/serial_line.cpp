@@ -98,3 +98,11 @@ int serial_discard_input() {
   }
   return thrown;
 }
+
+bool report_port_problem(std::FILE* to, const char* program) {
+  pc::PortFault fault = pc::serial_port_fault(com_port);
+  if (fault.problem == pc::port_ok) return false;
+  char why[200];
+  std::fprintf(to, "%s: %s\n", program, pc::describe_port_fault(com_port, fault, 0, why, sizeof why));
+  return true;
+}

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 
 // Line settings in the format of the BIOS initialising call.
 constexpr uint8_t line_slow = 0x87;   // 1200 baud, no parity, 2 stop bits, 8 data bits
@@ -33,3 +34,8 @@ void wait_tick();
 // (at most one time-out's length); used before an exchange is tried again, so that the rest of a
 // broken answer is not taken for the new one. Returns the number of bytes thrown away.
 int serial_discard_input();
+
+// Why the selected port's device could not be opened, when its last open failed: "PROGRAM: COM1
+// (/dev/ttyUSB0) is in use by another program" on `to`. The programs with screens say it at their end, after
+// the terminal is given back, so that what the box could only shorten is read whole. False when nothing was said.
+bool report_port_problem(std::FILE* to, const char* program);

@@ -2,12 +2,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "pc/config.h"
@@ -21,7 +23,12 @@ namespace {
 class TtyDevice : public SerialDevice {
  public:
   explicit TtyDevice(int fd) : fd_(fd) {}
-  ~TtyDevice() override { close(fd_); }
+  ~TtyDevice() override {
+    // The exclusive mode belongs to the terminal, not to this descriptor: a pseudo-terminal whose other side
+    // stays open would keep it after the close.
+    ioctl(fd_, TIOCNXCL);
+    close(fd_);
+  }
 
   bool set_line(const LineSettings& line) override {
     termios t{};
@@ -111,6 +118,8 @@ struct Port {
 };
 
 Port ports[2];
+PortFault faults[2];
+SerialOpenFunction open_function = nullptr;
 FILE* trace = nullptr;
 uint64_t trace_start_us = 0;
 
@@ -119,20 +128,60 @@ void close_own(Port& p) {
   p.own = nullptr;
 }
 
+uint8_t problem_of_errno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENODEV:
+    case ENXIO: return port_missing;
+    case EACCES:
+    case EPERM:
+    case EROFS: return port_no_permission;
+    case EBUSY:
+    case EWOULDBLOCK: return port_in_use;
+    case EISDIR:
+    case ENOTTY: return port_not_a_terminal;
+    default: return port_failed;
+  }
+}
+
+// Opens `path` as a serial port held by this program alone: the descriptor, or -1 with `fault` saying why.
+int open_exclusively(const std::string& path, PortFault* fault) {
+  *fault = PortFault{port_ok, 0};
+  if (path.empty()) {
+    fault->problem = port_not_configured;
+    return -1;
+  }
+  // Without blocking: a FIFO or a modem line without carrier must not hang the program.
+  const int flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  int fd = open_function ? open_function(path.c_str(), flags) : open(path.c_str(), flags);
+  if (fd < 0) {
+    *fault = PortFault{problem_of_errno(errno), errno};
+    return -1;
+  }
+  int error = 0;
+  if (!isatty(fd))
+    error = ENOTTY;
+  else if (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    error = errno;
+  else if (ioctl(fd, TIOCEXCL) != 0)
+    error = errno;
+  if (error) {
+    close(fd);
+    *fault = PortFault{problem_of_errno(error), error};
+    return -1;
+  }
+  return fd;
+}
+
 // The device a port is joined to, opening the configured one when needed; nullptr when there is none.
 SerialDevice* device(int port) {
   Port& p = ports[port];
   if (p.attached) return p.attached;
   if (p.own && p.own->gone()) close_own(p);
   if (!p.own) {
-    const std::string& path = machine.com[port];
-    if (path.empty()) return nullptr;
-    int fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open_exclusively(machine.com[port], &faults[port]);
     if (fd < 0) return nullptr;
-    if (!isatty(fd)) {
-      close(fd);
-      return nullptr;
-    }
     tcflush(fd, TCIFLUSH);  // a UART holds nothing from before the program started
     p.own = new TtyDevice(fd);
     p.mcr = mcr_dtr | mcr_rts;  // opening a tty raises both
@@ -208,6 +257,56 @@ LineSettings decode_line_settings(uint8_t al) {
   return {rates[al >> 5], static_cast<uint8_t>(5 + (al & 3)), parities[(al >> 3) & 3],
           static_cast<uint8_t>((al & 4) ? 2 : 1)};
 }
+
+PortFault serial_port_fault(int port) { return valid(port) ? faults[port] : PortFault{port_not_configured, 0}; }
+
+const char* describe_port_fault(int port, const PortFault& fault, int width, char* out, int size) {
+  const size_t n = static_cast<size_t>(size);
+  out[0] = 0;
+  if (fault.problem == port_ok) return out;
+  const std::string device = valid(port) ? machine.com[port] : std::string();
+  const int com = port + 1;
+  // The whole sentence after "COMx (DEVICE)", and the one without the device for a narrow box.
+  char whole[200], narrow[80];
+  switch (fault.problem) {
+    case port_not_configured:
+      std::snprintf(out, n, "COM%d has no device in the machine configuration ([serial] COM%d =)", com, com);
+      if (width > 0) std::snprintf(out, n, "COM%d has no device set up", com);
+      return out;
+    case port_missing:
+      std::snprintf(whole, sizeof whole, " does not exist");
+      std::snprintf(narrow, sizeof narrow, ": the device does not exist");
+      break;
+    case port_not_a_terminal:
+      std::snprintf(whole, sizeof whole, " is not a serial port (not a terminal device)");
+      std::snprintf(narrow, sizeof narrow, " is not a serial port");
+      break;
+    case port_no_permission:
+      std::snprintf(whole, sizeof whole,
+                    ": permission denied; serial ports are for the dialout group: sudo usermod -aG dialout $USER,"
+                    " then log in again");
+      std::snprintf(narrow, sizeof narrow, ": permission denied (dialout group)");
+      break;
+    case port_in_use:
+      std::snprintf(whole, sizeof whole, " is in use by another program");
+      std::snprintf(narrow, sizeof narrow, " is in use by another program");
+      break;
+    default:
+      std::snprintf(whole, sizeof whole, ": %s", std::strerror(fault.error));
+      std::snprintf(narrow, sizeof narrow, ": %s", std::strerror(fault.error));
+      break;
+  }
+  int length = std::snprintf(out, n, "COM%d (%s)%s", com, device.c_str(), whole);
+  if (width > 0 && length > width) {
+    // The short form with the device where it fits, else without it.
+    length = std::snprintf(out, n, "COM%d (%s)%s", com, device.c_str(), narrow);
+    if (length > width) length = std::snprintf(out, n, "COM%d%s", com, narrow);
+    if (length > width && width < size) out[width] = 0;
+  }
+  return out;
+}
+
+void set_serial_open_function(SerialOpenFunction f) { open_function = f; }
 
 void attach_serial_device(int port, SerialDevice* dev) {
   if (!valid(port)) return;
@@ -287,6 +386,7 @@ void serial_reset() {
     close_own(p);
     p = Port{};
   }
+  for (PortFault& f : faults) f = PortFault{};
   if (trace) fclose(trace);
   trace = nullptr;
 }

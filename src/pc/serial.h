@@ -53,6 +53,35 @@ class SerialDevice {
   virtual void set_modem_control(uint8_t /*mcr*/) {}
 };
 
+// ---- opening the configured device ---------------------------------------------------------------------
+// A port's device is opened when it is first used and held exclusively for as long as it is open: an
+// advisory flock on the device (so a second program of ours, also one run as root, is told at once) and
+// the terminal's exclusive mode (TIOCEXCL, so other programs' opens fail with EBUSY). Why the last open of
+// a port failed:
+enum PortProblem : uint8_t {
+  port_ok,               // open, or not tried yet
+  port_not_configured,   // no device in the machine configuration
+  port_missing,          // the device does not exist (a USB cable not plugged in)
+  port_not_a_terminal,   // a file, folder or other device that is no serial port
+  port_no_permission,    // the user may not open it (not in the dialout group)
+  port_in_use,           // another program holds it
+  port_failed,           // any other error (errno kept)
+};
+struct PortFault {
+  uint8_t problem;   // PortProblem
+  int error;         // errno of the failing call, 0 when none
+};
+// How the last attempt to open `port`'s device went.
+PortFault serial_port_fault(int port);
+// The fault in words with the port and its device: "COM1 (/dev/ttyUSB0) is in use by another program".
+// With `width` above 0, a form of at most `width` characters (the device left out where it does not fit).
+// Empty for port_ok. Returns `out`.
+const char* describe_port_fault(int port, const PortFault& fault, int width, char* out, int size);
+// The open(2) that the ports call; tests put in one that fails as a device the process may not open.
+// nullptr puts open(2) back.
+using SerialOpenFunction = int (*)(const char* path, int flags);
+void set_serial_open_function(SerialOpenFunction open_function);
+
 // Joins COM1 (port 0) or COM2 (port 1) to `device` (owned by the caller) instead of its configured device;
 // nullptr goes back to the configured one.
 void attach_serial_device(int port, SerialDevice* device);

@@ -18,9 +18,18 @@
 
 namespace pc {
 
+// What the terminal answered to the start-up questions: whether it speaks the kitty keyboard protocol, and its
+// device attributes (the answer that ends the wait; none came when the terminal answers nothing).
+struct TerminalAnswers {
+  bool asked = false;        // the questions were asked (by this program or the one that handed it on)
+  bool kitty = false;
+  bool attributes = false;
+};
+
 struct TerminalOptions {
   int query_timeout_ms = 500;   // how long open() waits for the terminal to answer its questions
   bool take_signals = true;     // give the terminal back on SIGTERM, SIGHUP, SIGINT, SIGQUIT and crashes
+  TerminalAnswers known;        // answers already had (known.asked): the questions are not asked again
 };
 
 // The colours a terminal gets from its TERM and COLORTERM (either may be null): mono when `mono`; the CGA
@@ -56,6 +65,7 @@ class TerminalBackend : public HostBackend {
   void hand_on();
 
   KeyProtocol protocol() const { return decoder_.protocol; }
+  const TerminalAnswers& answers() const { return answers_; }
   bool too_small() const { return too_small_; }
 
   // pc::Backend
@@ -84,6 +94,7 @@ class TerminalBackend : public HostBackend {
 
   int fd_ = -1;
   bool suspended_ = false;
+  bool gone_ = false;                // the terminal went away while a stop's way out runs
   bool signals_taken_ = false;
   termios saved_{};
   RenderOptions render_;
@@ -98,6 +109,7 @@ class TerminalBackend : public HostBackend {
   uint8_t alt_pulse_ = 0;            // Linux console: modifier presses of the Alt stand-in, seen at the next read
   int last_direct_ = -1;             // Linux console: the modifier state last reported
   std::string alt_key_;              // the Alt stand-in's name
+  TerminalAnswers answers_;
 };
 
 }  // namespace pc

@@ -12,6 +12,7 @@
 #include "files/source_file.h"
 #include "help/help_viewer.h"
 #include "image/image.h"
+#include "link/serial_line.h"
 #include "pc/config.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
@@ -225,5 +226,6 @@ int run_on_terminal(ProgramName name, int (*program)(int argc, char** argv), int
   }
   int result = program(argc, argv);
   pc::stop_program_terminal();
+  report_port_problem(stderr, name == ProgramName::main_program ? "qdx71r" : "qdxprn");
   return result;
 }

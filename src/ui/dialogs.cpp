@@ -19,7 +19,8 @@ constexpr DialogShape retry_cancel_shape{20, 42, "[ Retry ]     [ Cancel ]", 8, 
 
 }  // namespace
 
-void draw_dialog(int slot, const DialogShape& d, uint8_t attr, const char* line1, const char* line2, bool left) {
+void draw_dialog(int slot, const DialogShape& d, uint8_t attr, const char* line1, const char* line2, bool left,
+                 const char* note) {
   bool two = line1 && line1[0] && line2 && line2[0];
   int top = two ? 7 : 8;
   int height = two ? 9 : 7;
@@ -28,6 +29,10 @@ void draw_dialog(int slot, const DialogShape& d, uint8_t attr, const char* line1
   draw_shadowed_box(slot, d.col, top, d.width, height, attr);
   put_text_centred(slot, d.col + 1, top + 2, inner, attr, line1 ? line1 : "");
   if (two) put_text_centred(slot, d.col + 1, top + 4, inner, attr, line2);
+  if (two && note && note[0]) {
+    std::snprintf(text, sizeof text, "%.*s", inner, note);
+    put_text_centred(slot, d.col + 1, top + 3, inner, attr, text);
+  }
   int button_row = top + height - 3;
   std::snprintf(text, sizeof text, "%*s%-*s", d.button_indent, "", inner - d.button_indent, d.buttons);
   put_text_attr(slot, d.col + 1, button_row, attr, text);
@@ -41,12 +46,13 @@ void draw_dialog(int slot, const DialogShape& d, uint8_t attr, const char* line1
 namespace {
 
 // `clears_key`: Ok/Cancel leaves no key behind (key_char 0, command 1000).
-int ask(int s, const DialogShape& d, uint8_t attr, const char* line1, const char* line2, bool left, bool clears_key) {
+int ask(int s, const DialogShape& d, uint8_t attr, const char* line1, const char* line2, bool left, bool clears_key,
+        const char* note = nullptr) {
   beep(1);
   open_slot(s);
   for (;;) {
     open_slot(s + 1);
-    draw_dialog(s + 1, d, attr, line1, line2, left);
+    draw_dialog(s + 1, d, attr, line1, line2, left, note);
     show_slot(s + 1);
     get_command();
     int16_t code = pending_command;
@@ -68,7 +74,7 @@ int ask(int s, const DialogShape& d, uint8_t attr, const char* line1, const char
     break;
   }
   open_slot(s + 1);
-  draw_dialog(s + 1, d, attr, line1, line2, left);
+  draw_dialog(s + 1, d, attr, line1, line2, left, note);
   show_slot(s + 1);
   if (left)
     show_slot(s);
@@ -93,8 +99,8 @@ int ask_yes_no(int s, uint8_t attr, const char* line1, const char* line2) {
   return ask(s, yes_no_shape, attr, line1, line2, false, false);
 }
 
-int ask_retry_cancel(int s, uint8_t attr, const char* line1, const char* line2) {
-  return ask(s, retry_cancel_shape, attr, line1, line2, false, false);
+int ask_retry_cancel(int s, uint8_t attr, const char* line1, const char* line2, const char* note) {
+  return ask(s, retry_cancel_shape, attr, line1, line2, false, false, note);
 }
 
 int drive_b_missing() { return (pc::equipment_word() & 0xC0) == 0 ? -1 : 0; }

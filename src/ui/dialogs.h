@@ -23,8 +23,10 @@ struct DialogShape {
   const char* help;
 };
 // Draws the box into `slot` (already open) with `line1` (and `line2`, which makes it two rows taller) centred
-// and the bar on the left button when `left`.
-void draw_dialog(int slot, const DialogShape& d, uint8_t attr, const char* line1, const char* line2, bool left);
+// and the bar on the left button when `left`. A two-line box may carry `note` centred on the empty row
+// between its lines (the reason behind the question), cut to the box's inner width.
+void draw_dialog(int slot, const DialogShape& d, uint8_t attr, const char* line1, const char* line2, bool left,
+                 const char* note = nullptr);
 
 // Esc and Alt leave a window that keeps the screen under it in `kept_slot`: Esc drops that screen (the
 // screens unwind to the home screen, which redraws), Alt shows it again (back to the menu). True when
@@ -33,7 +35,7 @@ bool leave_on_esc_or_alt(int kept_slot);
 
 int ask_ok_cancel(int s, uint8_t attr, const char* line1, const char* line2);
 int ask_yes_no(int s, uint8_t attr, const char* line1, const char* line2);
-int ask_retry_cancel(int s, uint8_t attr, const char* line1, const char* line2);
+int ask_retry_cancel(int s, uint8_t attr, const char* line1, const char* line2, const char* note = nullptr);
 int drive_b_missing();
 int check_free_space(char drive_letter, int32_t needed);
 // `path` is an input field (at least 4 bytes) and is changed in place: cut at its first blank, a bare drive

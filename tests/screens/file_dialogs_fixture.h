@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -69,21 +70,21 @@ class FileDialogTest : public testpc::ScreenFixture {
   }
   // A new-form data file of `identifier` whose image is all `fill`.
   void make_data_file(const std::string& name, const char* identifier = "QDX71-81", uint8_t fill = 0x11) const {
-    std::vector<uint8_t> bytes(identifier, identifier + 8);
-    bytes.resize(data_file_bytes, fill);
+    std::vector<uint8_t> bytes(data_file_bytes, fill);
+    std::copy(identifier, identifier + 8, bytes.begin());
     make_file(name, bytes);
   }
   // A new-form source file of `identifier` with one system of `size` bytes in slot 1.
   // Slot 1 holds a trunking system with `repeaters` repeater entries and 3 groups: 64 + 5 x repeaters bytes.
   void make_source_file(const std::string& name, const char* identifier, int repeaters) const {
     uint16_t size = static_cast<uint16_t>(trunking_record_size + repeater_entry_size * repeaters + 13 * 3);
-    std::vector<uint8_t> bytes(identifier, identifier + 8);
-    bytes.resize(8 + source_table_size, 0);
+    size_t block = 8 + source_table_size;
+    std::vector<uint8_t> bytes(block + size, 0x01);
+    std::copy(identifier, identifier + 8, bytes.begin());
+    std::fill(bytes.begin() + 8, bytes.begin() + static_cast<std::ptrdiff_t>(block), 0);
     bytes[8] = static_cast<uint8_t>(size & 0xFF);
     bytes[9] = static_cast<uint8_t>(size >> 8);
     bytes[8 + 40] = 3;
-    size_t block = bytes.size();
-    bytes.resize(bytes.size() + size, 0x01);
     bytes[block + repeater_count_at] = static_cast<uint8_t>(repeaters);
     for (int k = 0; k < repeaters; ++k) bytes[block + trunking_record_size + repeater_entry_size * k] = static_cast<uint8_t>(k + 1);
     for (int g = 0; g < 3; ++g)
@@ -95,8 +96,9 @@ class FileDialogTest : public testpc::ScreenFixture {
     for (int i = 1; i <= count; ++i) make_file(numbered(i));
   }
   static std::string numbered(int i) {
-    std::string digits = std::to_string(i);
-    return "F" + std::string(digits.size() < 2 ? 1 : 0, '0') + digits + ".810";
+    char name[24];
+    std::snprintf(name, sizeof name, "F%02d.810", i);
+    return name;
   }
 
   bool exists(const std::string& name) const { return std::filesystem::exists(data_path(name)); }

@@ -1,6 +1,9 @@
 // Read and Write through their windows, with the radio in process on the virtual clock: the faults of the
 // line (a radio that falls silent, a wrong byte, no radio at all) and what the user sees of them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -9,7 +12,9 @@
 
 #include "image/image.h"
 #include "link/radio_transfer.h"
+#include "pc/config.h"
 #include "pc/serial.h"
+#include "sim/sim_line.h"
 #include "state/state.h"
 #include "support/scripted_pc.h"
 #include "support/sim_port.h"
@@ -25,6 +30,12 @@ constexpr char check_connection[] = "Check Connection. Retry or Cancel ?";
 using testpc::fill_pattern;
 using testpc::radio_config;
 using testpc::screen_shows;
+
+// `text` centred in the 40 columns inside the retry box, as the dialogs centre their lines.
+std::string centred(const std::string& text) {
+  size_t left = (40 - text.size()) / 2;
+  return std::string(left, ' ') + text + std::string(40 - left - text.size(), ' ');
+}
 
 // Index in the line of the first byte of the PC's read (or write) command for block `n`; -1 none.
 long block_command(const testpc::SimPort& port, uint8_t command, int n) {
@@ -172,6 +183,35 @@ TEST_F(RadioTransferScreen, WriteThatFailsIsAskedAboutAndRetried) {
   }
 }
 
+TEST_F(RadioTransferScreen, WriteCancelledPartOfTheWaySaysWhatTheRadioHolds) {
+  const struct {
+    int direction;
+    int silent_after;
+    const char* says;   // nullptr: no box after Cancel
+  } cases[] = {{1, 20, "Only blocks 0-19 of 48 were written."},
+               {1, 1, "Only block 0 of 48 was written."},
+               {1, 0, nullptr},
+               {0, 20, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.direction) + " silent after " + std::to_string(c.silent_after));
+    start();
+    sim::RadioConfig config = radio_config();
+    config.silent_after_block = c.silent_after;
+    radio(config);
+    confirm_without_password(c.direction);
+    pc_->text("C");
+    bool ended = transfer(c.direction);
+    if (c.says) {
+      ASSERT_FALSE(ended) << "the box waits for a key";
+      EXPECT_TRUE(screen_shows(c.says)) << testpc::ScriptedPc::screen_dump();
+      EXPECT_TRUE(screen_shows("Write again to finish. Press any key."));
+    } else {
+      EXPECT_TRUE(ended) << testpc::ScriptedPc::screen_dump();
+      EXPECT_FALSE(screen_shows("were written")) << testpc::ScriptedPc::screen_dump();
+    }
+  }
+}
+
 TEST_F(RadioTransferScreen, NoRadioTimesOutAfter85TicksAndAsksToCheckTheConnection) {
   struct Case {
     const char* name;
@@ -211,6 +251,41 @@ TEST_F(RadioTransferScreen, NoRadioTimesOutAfter85TicksAndAsksToCheckTheConnecti
     EXPECT_EQ(model_type, model_before);
     EXPECT_FALSE(screen_shows(check_connection));
   }
+}
+
+TEST_F(RadioTransferScreen, PortThatCannotBeOpenedIsNamedBetweenTheErrorAndTheQuestion) {
+  sim::Pty pty;
+  char error[160];
+  ASSERT_EQ(sim::open_pty(pty, error), 0) << error;
+  // Another program that holds the port.
+  int other = open(pty.path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  struct Case {
+    const char* name;
+    std::string device;   // empty: the in-process radio on the cable, which does not answer
+    std::string reason;
+  } cases[] = {
+      {"in use", pty.path, "COM1 is in use by another program"},
+      {"missing", "/dev/qdx-none", "COM1 (/dev/qdx-none) does not exist"},
+      {"cable without a radio", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    start();
+    if (c.device.empty())
+      radio().radio_on = false;
+    else
+      pc::machine.com[0] = c.device;
+    pc_->enter();
+    ASSERT_FALSE(transfer(0));
+    EXPECT_EQ(pc_->text_at(21, 9, 40), centred("Error !!")) << testpc::ScriptedPc::screen_dump();
+    EXPECT_EQ(pc_->text_at(21, 10, 40), centred(c.reason));
+    EXPECT_EQ(pc_->text_at(21, 11, 40), centred(check_connection));
+    EXPECT_EQ(pc_->text_at(21, 13, 40).find("[ Retry ]"), 8u) << "the box keeps its size and place";
+  }
+  close(other);
+  sim::close_pty(pty);
 }
 
 TEST_F(RadioTransferScreen, CancelAfterAFailedReadPutsTheModelBackButKeepsTheFileName) {

@@ -39,7 +39,7 @@ TEST_F(GroupTable, FreshSystemShowsFrameHeadingsTenEmptyRowsAndKeyHelp) {
   EXPECT_EQ(ScriptedPc::text_at(3, 7, 73), padded("           ID                         Opt Group", 73));
   EXPECT_EQ(ScriptedPc::text_at(3, 8, 73), " F Grp  Enc  Dec  Grp-Name  Call Horn Sig Lockout Trnspnd TlkArnd Data   ");
   for (int r = 0; r < 10; ++r) {
-    char number[8];
+    char number[12];
     std::snprintf(number, sizeof number, "%3d", r + 1);
     EXPECT_EQ(row(r), padded(std::string("  ") + number, 69)) << r;
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -37,7 +38,12 @@ class Tuning : public testpc::TestModeFixture {
   static int count_of(const std::string& cells, char c) { return static_cast<int>(std::count(cells.begin(), cells.end(), c)); }
 };
 
-std::string padded(const char* entry) { return (std::string(entry) + std::string(23, ' ')).substr(0, 23); }
+// A menu row: the entry left-aligned in 23 columns between two blanks.
+std::string menu_row(const char* entry) {
+  char row[26];
+  std::snprintf(row, sizeof row, " %-23.23s ", entry);
+  return row;
+}
 
 TEST_F(Tuning, TheMenuListsTheItemsOfEachRadio) {
   const char* fcc[] = {"Squelch", "RF Power", "Maximum Deviation", "DQT Balance", "QT Fine Deviation",
@@ -73,7 +79,7 @@ TEST_F(Tuning, TheMenuListsTheItemsOfEachRadio) {
     ASSERT_FALSE(run());
     int count = static_cast<int>(c.entries.size());
     EXPECT_EQ(first.at(25, 10, 25), "       Tuning Mode       ");
-    for (int i = 0; i < count; ++i) EXPECT_EQ(first.at(25, 12 + i, 25), " " + padded(c.entries[i]) + " ") << i;
+    for (int i = 0; i < count; ++i) EXPECT_EQ(first.at(25, 12 + i, 25), menu_row(c.entries[i])) << i;
     EXPECT_EQ(first.at(24, 12 + count, 2), "\xC8\xCD") << "the box ends under the last entry";
     EXPECT_EQ(first.at(49, 4, 12), std::string(12, ' ')) << "the window is thinned out";
     EXPECT_EQ(first.at(39, 8, 23), std::string(23, ' '));
@@ -216,9 +222,8 @@ TEST_F(Tuning, TabGoesRoundTheTestPointsWithTheirFrequencies) {
       EXPECT_EQ(looks[i].at(24, 8, 12), std::string(c.mhz[i]) + " MHz");
       EXPECT_NE(looks[i].at(2, 24, 78).find("Tab:Shift"), std::string::npos);
     }
-    Bytes selects;
-    for (int i = 0; i < 4; ++i) selects.insert(selects.end(), {c.codes[i], 0x0D});
-    selects.insert(selects.end(), {c.codes[0], 0x0D, '%', 0x06});
+    const Bytes selects = {c.codes[0], 0x0D, c.codes[1], 0x0D, c.codes[2], 0x0D,
+                           c.codes[3], 0x0D, c.codes[0], 0x0D, '%',        0x06};
     EXPECT_GE(sent_at(selects), 0) << "select at each point, and back at Test Freq the four values read again";
   }
 }

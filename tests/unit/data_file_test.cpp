@@ -27,9 +27,7 @@ class DataFileTest : public DataFolderTest {
   }
 
   static Bytes data_file(const char* identifier, const Bytes& image) {
-    Bytes file(identifier, identifier + 8);
-    file.insert(file.end(), image.begin(), image.end());
-    return file;
+    return data_file_of(identifier, image);
   }
 
   static Bytes some_image(uint8_t seed) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +36,20 @@ using Bytes = std::vector<uint8_t>;
 
 using testpc::read_host;
 using testpc::write_host;
+
+// `head` followed by `body`, built in one piece (growing a short vector by a whole image made g++ 12 warn
+// falsely of bounds at -O3).
+inline Bytes concatenated(const Bytes& head, const Bytes& body) {
+  Bytes bytes(head.size() + body.size());
+  std::copy(head.begin(), head.end(), bytes.begin());
+  std::copy(body.begin(), body.end(), bytes.begin() + static_cast<std::ptrdiff_t>(head.size()));
+  return bytes;
+}
+
+// A data file: the 8-character identifier, then the image.
+inline Bytes data_file_of(const char* identifier, const Bytes& image) {
+  return concatenated(Bytes(identifier, identifier + 8), image);
+}
 
 inline bool host_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 

@@ -70,7 +70,7 @@ std::vector<std::string> lines_of(const std::string& text) {
   return lines;
 }
 
-std::string golden_folder() { return (fs::path(__FILE__).parent_path() / "report_golden").string(); }
+std::string golden_folder() { return std::string(QDX_SOURCE_DIR) + "/tests/unit/report_golden"; }
 
 // The report against the expected file, line by line; the report as printed is left beside the test's
 // temporary files when they differ.

@@ -1,8 +1,17 @@
 // The serial line: the ports of the stand-in PC (termios, modem control, trace) and the byte-at-a-time
 // driver with its tick-based time-outs, on the scripted PC's virtual clock.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 
 #include <cstdint>
 #include <cstring>
@@ -12,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "link/radio_exchange.h"
 #include "link/serial_line.h"
 #include "pc/config.h"
 #include "pc/serial.h"
@@ -368,6 +378,110 @@ TEST_F(SerialLine, TraceFileHoldsEveryByteWithDirectionTimeAndBaudRate) {
   double seconds = -1;
   EXPECT_TRUE(std::istringstream(lines[4]) >> seconds) << lines[4];
   EXPECT_GE(seconds, 0.0);
+}
+
+// What open(2) gives a user outside the port's group; the tests run as root, whom the mode bits do not stop.
+int refuse_permission(const char*, int) {
+  errno = EACCES;
+  return -1;
+}
+
+bool line_is_quiet(int master) {
+  pollfd p{master, POLLIN, 0};
+  return poll(&p, 1, 0) == 0;
+}
+
+TEST_F(SerialLine, PortThatCannotBeOpenedSaysWhyWithItsDevice) {
+  sim::Pty pty;
+  char error[160];
+  ASSERT_EQ(sim::open_pty(pty, error), 0) << error;
+  const std::string tty = pty.path;
+  const std::string root = pc.root();
+  testpc::put_file(root + "/notes.txt", "not a port");
+  ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
+  // Another program that holds the port.
+  int other = open(pty.path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+
+  struct Case {
+    const char* name;
+    std::string device;
+    pc::SerialOpenFunction open;
+    pc::PortProblem problem;
+    std::string whole;    // standard error, qdxtool
+    std::string narrow;   // a box line of 40 columns
+  } cases[] = {
+      {"missing", root + "/ttyUSB7", nullptr, pc::port_missing, "COM1 (" + root + "/ttyUSB7) does not exist",
+       "COM1: the device does not exist"},
+      {"short missing path", "/dev/ttyUSB7", nullptr, pc::port_missing, "COM1 (/dev/ttyUSB7) does not exist",
+       "COM1 (/dev/ttyUSB7) does not exist"},
+      {"a file", root + "/notes.txt", nullptr, pc::port_not_a_terminal,
+       "COM1 (" + root + "/notes.txt) is not a serial port (not a terminal device)", "COM1 is not a serial port"},
+      {"a FIFO, which must not hang", root + "/fifo", nullptr, pc::port_not_a_terminal,
+       "COM1 (" + root + "/fifo) is not a serial port (not a terminal device)", "COM1 is not a serial port"},
+      {"a folder", root, nullptr, pc::port_not_a_terminal,
+       "COM1 (" + root + ") is not a serial port (not a terminal device)", "COM1 is not a serial port"},
+      {"no permission", tty, refuse_permission, pc::port_no_permission,
+       "COM1 (" + tty +
+           "): permission denied; serial ports are for the dialout group: sudo usermod -aG dialout $USER, then log "
+           "in again",
+       "COM1: permission denied (dialout group)"},
+      {"in use", tty, nullptr, pc::port_in_use, "COM1 (" + tty + ") is in use by another program",
+       "COM1 is in use by another program"},
+      {"not configured", "", nullptr, pc::port_not_configured,
+       "COM1 has no device in the machine configuration ([serial] COM1 =)", "COM1 has no device set up"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pc::serial_reset();
+    pc::machine.com[0] = c.device;
+    pc::set_serial_open_function(c.open);
+    EXPECT_EQ(serial_open(false), -1);
+    pc::PortFault fault = pc::serial_port_fault(0);
+    EXPECT_EQ(fault.problem, c.problem);
+    char text[200];
+    EXPECT_EQ(std::string(pc::describe_port_fault(0, fault, 0, text, sizeof text)), c.whole);
+    EXPECT_EQ(std::string(pc::describe_port_fault(0, fault, 40, text, sizeof text)), c.narrow);
+
+    // The exchange fails at its first step with the reason, and nothing reaches the line.
+    EXPECT_EQ(send_program_command(), 1);
+    EXPECT_TRUE(exchange_fault.not_sent);
+    EXPECT_EQ(std::string(describe_exchange_fault(exchange_fault, text, sizeof text)), "wake-up: " + c.whole);
+    EXPECT_TRUE(line_is_quiet(pty.master));
+    // What the main program says at its end.
+    char* said = nullptr;
+    size_t said_size = 0;
+    std::FILE* to = open_memstream(&said, &said_size);
+    EXPECT_TRUE(report_port_problem(to, "qdx71r"));
+    std::fclose(to);
+    EXPECT_EQ(std::string(said), "qdx71r: " + c.whole + "\n");
+    std::free(said);
+    pc::set_serial_open_function(nullptr);
+  }
+
+  // Once the other program lets go, the port opens, and now this program holds it: the lock, and the
+  // terminal's exclusive mode for programs that do not lock.
+  close(other);
+  pc::serial_reset();
+  pc::machine.com[0] = tty;
+  ASSERT_EQ(serial_open(false), 0);
+  EXPECT_EQ(pc::serial_port_fault(0).problem, pc::port_ok);
+  int second = open(pty.path, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(second, 0);
+  EXPECT_NE(flock(second, LOCK_EX | LOCK_NB), 0);
+  int exclusive = 0;
+  ASSERT_EQ(ioctl(second, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 1);
+  EXPECT_FALSE(report_port_problem(stderr, "qdx71r")) << "nothing to say when the port opened";
+
+  // Closed, it is free again and not left exclusive.
+  pc::serial_reset();
+  EXPECT_EQ(flock(second, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(ioctl(second, TIOCGEXCL, &exclusive), 0);
+  EXPECT_EQ(exclusive, 0);
+  close(second);
+  sim::close_pty(pty);
 }
 
 }  // namespace
