@@ -44,10 +44,6 @@ int disk_error_handler(uint16_t /*ax*/, uint16_t di) {
 void install_disk_error_handler() { pc::set_critical_error_handler(disk_error_handler); }
 void remove_disk_error_handler() { pc::set_critical_error_handler(nullptr); }
 
-void build_number_texts() {
-  for (int i = 0; i <= 100; ++i) std::snprintf(number_texts[i], sizeof number_texts[i], "%3d", i);
-}
-
 bool is_access_code(const char* argument) {
   if (!argument) return false;
   char buffer[80];
@@ -65,8 +61,6 @@ void init_program() {
   set_text(source_file_name, "QDX71R.81S");
   set_text(help_path, "A:\\QDX71R");
   set_text(help_file_name, "QDX71R.HLP");
-  std::memset(scratch_text_1, 0, sizeof scratch_text_1);
-  std::memset(scratch_text_2, 0, sizeof scratch_text_2);
   com_port = 0;
   exit_requested = 0;
   colour_mode = 1;
@@ -75,13 +69,13 @@ void init_program() {
   apply_monochrome();
   hook_timer_tick();
   hide_cursor();
-  build_number_texts();
   merge_source_loaded = 0;
   set_image_defaults();
   set_test_frequency_defaults_800();
   set_text(data_file_name, "QDX71R.810");
   set_text(source_file_name, "QDX71R.81S");
   build_extension_table();
+  install_refusal_boxes();
   install_exit_hot_key();
   install_file_hot_keys();
   install_help_hot_key();

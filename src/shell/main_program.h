@@ -33,7 +33,6 @@ void remove_disk_error_handler();
 // The registered critical-error handler: records the error in disk_error unless one is recorded already,
 // and answers "ignore" (0).
 int disk_error_handler(uint16_t ax, uint16_t di);
-void build_number_texts();
 
 // Whether `argument` is the access code that reveals the Program menu's "Eeprom display" entry.
 bool is_access_code(const char* argument);

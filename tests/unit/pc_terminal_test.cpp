@@ -812,6 +812,36 @@ TEST_F(PtyTerminal, PresentShowsVideoMemoryAndThenOnlyChanges) {
   EXPECT_TRUE(wait_for("\a", mark));
 }
 
+// Rows shown one row higher go out as a scroll of their band, except to a terminal known to have no scroll
+// regions (TERM=dumb), which gets the cells.
+TEST_F(PtyTerminal, ShiftedRowsScrollUnlessTheTerminalIsDumb) {
+  for (const char* term : {"xterm-256color", "dumb"}) {
+    keep_env("TERM", term);
+    open_terminal();
+    use_as_pc();
+    auto fill = [](int first) {
+      for (int row = 2; row < 22; ++row) {
+        std::string text = "Group " + std::to_string(first + row) + " of the table, with its name and options";
+        for (size_t i = 0; i < text.size(); ++i) pc::video_memory[row * 160 + 2 * (4 + static_cast<int>(i))] = static_cast<uint8_t>(text[i]);
+      }
+    };
+    fill(0);
+    terminal.present();
+    ASSERT_TRUE(wait_for("Group 21 of the table")) << term;
+    size_t mark = seen().size();
+    fill(1);
+    terminal.present();
+    ASSERT_TRUE(wait_for("\x1b[?2026l", mark)) << term;
+    std::string sent = seen().substr(mark);
+    bool scrolled = sent.find("\x1b[3;22r\x1b[S\x1b[r") != std::string::npos;
+    EXPECT_EQ(scrolled, std::string(term) != "dumb") << term << ": " << sent.size() << " bytes";
+    terminal.close();
+    stop_reader();
+    stop = false;
+    output.clear();
+  }
+}
+
 TEST_F(PtyTerminal, SmallTerminalGetsTheMessageUntilEnlarged) {
   set_size(60, 20);
   open_terminal();

@@ -642,7 +642,7 @@ TEST_F(QdxtoolRadio, CtrlCEndsTheReadWithTheEndCommandAndNoFile) {
 
 TEST_F(QdxtoolRadio, SecondWriterOnThePortIsRefusedAndTheRadioGetsTheFirstFileWhole) {
   put(at("RADIO.810"), data_file("QDX71-81", pattern(1)));
-  Bytes first = pattern(2), second = pattern(3);
+  Bytes first = writable(2), second = writable(3);
   put(at("FIRST.810"), data_file("QDX71-81", first));
   put(at("SECOND.810"), data_file("QDX71-81", second));
   Radiosim sim(root, link(), {"--wire", "--image", at("RADIO.810")});
