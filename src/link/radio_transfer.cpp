@@ -171,6 +171,11 @@ void show_partial_write() {
 
 void screen_transfer_done(int direction) {
   show_progress(image_size, image_size);
+  // The message stands on the screen the transfer started from: the progress window, larger than the
+  // message box, would leave its bottom border and shadow beneath it.
+  open_slot(window_slot);
+  copy_slot(window_slot, screen_slot);
+  show_slot(window_slot);
   if (direction == 0)
     show_message_box("Done Reading The Radio Data.", "Press any key.");
   else

@@ -151,12 +151,15 @@ bool apply_setting(Section section, const std::string& key, const std::string& v
     }
     case Section::keyboard: {
       if (k != "alt") return false;
-      int n = function_key_number(value);
+      bool shifted = false;
+      int n = alt_key_number(value, &shifted);
       // Appended, not "F" + ...: g++ 12 at -O3 warns falsely (-Wrestrict) on a literal put before a string.
-      if (n != 0 && value[1] != '0')   // "F01" is no key name
-        config->alt_key = std::string("F").append(std::to_string(n));
-      else
-        *problem = "the Alt key is one of F1 to F12";
+      if (n != 0 && value[value.size() - (n < 10 ? 1 : 2) - 1] != '0') {  // "F01" is no key name
+        config->alt_key = std::string(shifted ? "Shift-F" : "F").append(std::to_string(n));
+        config->alt_key_given = true;
+      } else {
+        *problem = "the Alt key is one of F1 to F12, or Shift- and one of them";
+      }
       return true;
     }
     case Section::backups: {
@@ -379,6 +382,13 @@ uint16_t equipment_word() {
   unsigned ports = present(machine.com[1]) ? 2 : present(machine.com[0]) ? 1 : 0;
   word |= ports << 9;
   return static_cast<uint16_t>(word);
+}
+
+std::string alt_key_for_terminal(const char* term) {
+  if (machine.alt_key_given) return machine.alt_key;
+  // rxvt's F11 and F12 are its Shift-F1 and Shift-F2; its Shift-F12 comes as a code of its own.
+  if (term && std::strncmp(term, "rxvt", 4) == 0) return "Shift-F12";
+  return machine.alt_key;
 }
 
 }  // namespace pc

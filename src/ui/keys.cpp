@@ -1,6 +1,7 @@
 #include "ui/keys.h"
 
 #include <cstring>
+#include <string>
 
 #include "pc/pc.h"
 #include "state/state.h"
@@ -247,9 +248,36 @@ void wait_any_key() { wait_for_key_or_shift(false); }
 
 int no_key_waiting() { return key_available() ? 0 : 1; }
 
+std::string help_line_with_stand_in(const char* text, const std::string& stand_in) {
+  std::string line = text ? text : "";
+  if (stand_in.empty()) return line;
+  // "Shift-F12" as "S-F12": the lines have room for two more characters, not for six.
+  std::string name = stand_in.compare(0, 6, "Shift-") == 0 ? "S-" + stand_in.substr(6) : stand_in;
+  std::string out;
+  size_t i = 0;
+  while (i < line.size()) {
+    bool word_start = i == 0 || line[i - 1] == ' ' || line[i - 1] == ',';
+    if (word_start && line.compare(i, 3, "Alt") == 0 && i + 3 < line.size() && (line[i + 3] == ':' || line[i + 3] == ' ')) {
+      out += name;
+      i += 3;
+      // A shorter name keeps the columns after it: the word is padded at its end.
+      size_t end = line.find(' ', i + 1);
+      if (end == std::string::npos) end = line.size();
+      out.append(line, i, end - i);
+      if (name.size() < 3) out.append(3 - name.size(), ' ');
+      i = end;
+      continue;
+    }
+    out.push_back(line[i++]);
+  }
+  return out;
+}
+
 void set_help_line(int slot, const char* text, const char* shift_text) {
-  set_text(help_line_text, static_cast<int>(sizeof help_line_text), text);
-  set_text(help_line_shift_text, static_cast<int>(sizeof help_line_shift_text), shift_text);
+  std::string stand_in = pc::alt_stand_in();
+  set_text(help_line_text, static_cast<int>(sizeof help_line_text), help_line_with_stand_in(text, stand_in).c_str());
+  set_text(help_line_shift_text, static_cast<int>(sizeof help_line_shift_text),
+           help_line_with_stand_in(shift_text, stand_in).c_str());
   redraw_help_line(slot);
 }
 

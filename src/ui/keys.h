@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 extern int16_t pending_command;   // the command code of the last key, or a decision passed up between screens
 extern uint16_t key_char;         // the character of the last key, letters in upper case; 0 for none
@@ -57,7 +58,11 @@ void serve_hot_keys();
 void wait_key();
 void wait_any_key();
 int no_key_waiting();
+// The key-help line of a slot, and its Shift text. Where the keyboard cannot report Alt pressed alone, the
+// key that stands for it is named in place of "Alt" ("F12:Menu", "Esc,F12:Cancel").
 void set_help_line(int slot, const char* text, const char* shift_text);
+// `text` with the Alt stand-in `stand_in` named in place of "Alt"; `text` itself when `stand_in` is empty.
+std::string help_line_with_stand_in(const char* text, const std::string& stand_in);
 void redraw_help_line(int slot);
 
 // The field types of edit_field: which keys start editing and which characters a field takes.

@@ -144,6 +144,22 @@ TEST_F(PrintDialog, PrinterNotReadyThenOkOnceItIsUsablePrintsTheJob) {
   EXPECT_TRUE(screen_under_is_back()) << ScriptedPc::screen_dump();
 }
 
+// "Print Out Complete." stands alone on the screen under the dialog: the wait box before it (a column
+// further right) leaves no edge beside it.
+TEST_F(PrintDialog, PrintOutCompleteLeavesNothingOfTheWaitBoxBesideIt) {
+  pc.enter();
+  ASSERT_TRUE(run_dialog());
+  ASSERT_EQ(centred_at(21, 10, 38), "Print Out Complete.");
+  EXPECT_EQ(ScriptedPc::char_at(59, 8), 0xBB) << "the message box's own corner";
+  for (int row = 8; row <= 14; ++row) {
+    EXPECT_EQ(ScriptedPc::char_at(60, row), ' ') << "row " << row << "\n" << ScriptedPc::screen_dump();
+    EXPECT_EQ(ScriptedPc::char_at(61, row), ' ') << "row " << row;
+    EXPECT_EQ(ScriptedPc::attr_at(61, row), display_back_colour) << "row " << row;
+  }
+  EXPECT_EQ(ScriptedPc::attr_at(60, 8), display_back_colour);
+  EXPECT_EQ(ScriptedPc::text_at(21, 14, 40), std::string(40, ' '));
+}
+
 TEST_F(PrintDialog, TheErrorBoxIsInTheGeneralMessageColourAndOkLooksAgain) {
   fs::remove_all(pc.root() + "/out");
   pc.enter().enter();

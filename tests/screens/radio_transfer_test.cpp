@@ -645,6 +645,7 @@ TEST_F(RadioTransferScreen, TransferEndsWithItsWindowFullAndItsMessage) {
     start();
     EndWatchingPort port(radio_config());
     confirm_without_password(direction);
+    Snapshot before = Snapshot::now();
     ASSERT_FALSE(transfer(direction));
     // When the end command goes out the window stands at the last block: 47 blocks, 97 %, 31 cells.
     ASSERT_FALSE(port.at_end.cells.empty());
@@ -658,6 +659,18 @@ TEST_F(RadioTransferScreen, TransferEndsWithItsWindowFullAndItsMessage) {
     std::string first = direction == 0 ? "Done Reading The Radio Data." : "Done Writing The PC Data.";
     std::string second = direction == 0 ? "Press any key." : "Press any key";
     EXPECT_TRUE(screen_shows(first)) << testpc::ScriptedPc::screen_dump();
+    // Around the message box the screen is the one the transfer started from: nothing of the progress
+    // window (its bottom border on row 14, its shadow on row 15 and column 58) is left.
+    Snapshot done = Snapshot::now();
+    expect_box(done, 20, 8, 40, 6);
+    for (int row = 0; row < 23; ++row)
+      for (int col = 0; col < 80; ++col) {
+        bool in_box = col >= 20 && col <= 60 && row >= 8 && row <= 14;
+        if (in_box) continue;
+        EXPECT_EQ(done.ch(col, row), before.ch(col, row)) << col << "," << row << "\n" << done.rows();
+        EXPECT_EQ(done.attr(col, row), before.attr(col, row)) << col << "," << row;
+      }
+    EXPECT_EQ(done.text(22, 14, 36), before.text(22, 14, 36)) << "the progress window's bottom border";
     size_t lead = (38 - second.size()) / 2;
     EXPECT_EQ(pc_->text_at(21, 11, 38), std::string(lead, ' ') + second + std::string(38 - second.size() - lead, ' '));
   }
