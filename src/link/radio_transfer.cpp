@@ -7,6 +7,7 @@
 #include "files/backups.h"
 #include "files/data_file.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/source_image.h"
 #include "link/serial_line.h"
 #include "pc/pc.h"
@@ -56,7 +57,7 @@ void type_password(uint8_t* password) {
   std::memset(buffer, 0, sizeof buffer);
   // The secret is shown as "*" while it is typed.
   edit_field_masked = 1;
-  edit_field(32, 13, windows_colour, password_size, 8, buffer);
+  edit_field(32, 13, windows_colour, {password_size, field_any}, buffer);
   edit_field_masked = 0;
   for (int i = 0; i < password_size; ++i) password[i] = buffer[i] ? static_cast<uint8_t>(buffer[i]) : 0xFF;
   explicit_bzero(buffer, sizeof buffer);
@@ -323,7 +324,7 @@ void radio_transfer(int direction) {
       std::strcat(data_file_name, extension_of(model_type, false));
     }
     give_source_extension();
-    if (model_type >= 2) band_index = static_cast<uint8_t>(model_type - 2);
+    if (is_400_mhz(model_type)) band_index = static_cast<uint8_t>(band_of_400_model(model_type));
   }
   show_slot(screen_slot);
 }

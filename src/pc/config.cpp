@@ -124,6 +124,14 @@ bool apply_setting(Section section, const std::string& key, const std::string& v
           config->paper = Paper::a4;
         else
           *problem = "the paper is letter or a4";
+      } else if (k == "timeout") {
+        bool digits = !value.empty() && value.size() <= 5;
+        for (char c : value) digits = digits && c >= '0' && c <= '9';
+        int seconds = digits ? std::atoi(value.c_str()) : 0;
+        if (seconds >= 1 && seconds <= 3600)
+          config->printer_timeout = seconds;
+        else
+          *problem = "the time-out is 1 to 3600 seconds";
       } else {
         return false;
       }

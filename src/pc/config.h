@@ -17,6 +17,7 @@ struct MachineConfig {
   std::string serial_trace;    // trace file of the serial ports; empty for none
   std::string lpt1;            // a file, "|command" or a name ending in ".pdf"; empty for no printer
   Paper paper = Paper::letter; // the page size of PDF jobs
+  int printer_timeout = 60;    // seconds a "|command" may take over a job before it is ended
   Adapter adapter = Adapter::automatic;
   std::string alt_key = "F12"; // the key that stands in for Alt pressed and released alone
   std::string access_code = "9XDUMPEE";

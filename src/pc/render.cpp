@@ -276,18 +276,33 @@ void append_scroll(Shown* s, const Scroll& scroll, CursorStyle style, std::strin
   s->at_col = s->at_row = -1;
 }
 
-// Bands whose rows `now` shows moved by some rows from where `was` shows them, by the cells the move would
-// spare (counting the lines it brings in as wholly to be written); the best few, best first.
+// Roughly what bringing a row of the terminal from `shown` to `now` costs in bytes: a cursor move for each
+// run of changed cells (short gaps written again), and the cells.
+int row_cost(const Cell* now, const Cell* shown) {
+  int cost = 0, last = -100;
+  for (int c = 0; c < screen_cols; ++c) {
+    if (same_cell(now[c], shown[c])) continue;
+    int gap = c - last - 1;
+    cost += gap <= 4 && last >= 0 ? gap + 1 : 7;
+    last = c;
+  }
+  return cost;
+}
+
+// Bands whose rows `now` shows moved by some rows from where `was` shows them, by the bytes the move would
+// spare roughly (the lines it brings in written whole); the best few (at most `room`, at most
+// max_candidates), best first.
+constexpr int max_candidates = 16;
 int scroll_candidates(const Cell* now, const Cell* was, Scroll* found, int room) {
+  if (room > max_candidates) room = max_candidates;
   int differ[screen_rows];
   bool any = false;
   for (int r = 0; r < screen_rows; ++r) {
-    differ[r] = 0;
-    for (int c = 0; c < screen_cols; ++c) differ[r] += !same_cell(now[r * screen_cols + c], was[r * screen_cols + c]);
+    differ[r] = row_cost(now + r * screen_cols, was + r * screen_cols);
     any |= differ[r] > 0;
   }
   if (!any) return 0;
-  int scores[8];
+  int scores[max_candidates];
   int count = 0;
   for (int n = 1; n < screen_rows - 1; ++n)
     for (int dir : {1, -1}) {
@@ -296,11 +311,7 @@ int scroll_candidates(const Cell* now, const Cell* was, Scroll* found, int room)
       int first = dir > 0 ? 0 : n, last = dir > 0 ? screen_rows - 1 - n : screen_rows - 1;
       int best = 0, best_a = -1, best_b = -1, run = 0, run_a = first;
       for (int r = first; r <= last; ++r) {
-        const Cell* a = now + r * screen_cols;
-        const Cell* b = was + (r + dir * n) * screen_cols;
-        int moved = 0;
-        for (int c = 0; c < screen_cols; ++c) moved += !same_cell(a[c], b[c]);
-        int gain = differ[r] - moved;
+        int gain = differ[r] - row_cost(now + r * screen_cols, was + (r + dir * n) * screen_cols);
         if (run <= 0) {
           run = 0;
           run_a = r;
@@ -316,7 +327,7 @@ int scroll_candidates(const Cell* now, const Cell* was, Scroll* found, int room)
       Scroll sc = dir > 0 ? Scroll{best_a, best_b + n, n} : Scroll{best_a - n, best_b, -n};
       // The lines brought in are written whole.
       int fresh_from = dir > 0 ? best_b + 1 : best_a - n;
-      for (int r = fresh_from; r < fresh_from + n; ++r) best -= screen_cols - differ[r];
+      for (int r = fresh_from; r < fresh_from + n; ++r) best -= screen_cols + 7 - differ[r];
       best -= 12;  // the scroll's own bytes, roughly
       if (best <= 0) continue;
       int at = count < room ? count++ : room;

@@ -546,8 +546,10 @@ void TerminalBackend::hang_up() {
   std::_Exit(128 + SIGHUP);
 }
 
-void TerminalBackend::wait(uint64_t deadline_us, bool) {
-  // While a stop's way out runs, the keyboard does not count: the waits only sleep.
+void TerminalBackend::wait(uint64_t deadline_us, bool for_keys) {
+  // A stop asked for: the keyboard call after this wait goes the way out. Meanwhile (the way out's own
+  // waits, never for keys) the keyboard does not count: the waits only sleep.
+  if (stop_pending() && for_keys) return;
   if (fd_ < 0 || suspended_ || gone_ || stop_pending()) {
     int ms = ms_until(deadline_us, now_us());
     if (ms > 0) poll(nullptr, 0, ms);

@@ -40,6 +40,7 @@ const char usage[] =
     "and counts the radios of each cable. On a terminal each cable has a line of its own (port, radio\n"
     "number, model, phase, progress, result); otherwise plain lines start with the port. The summary\n"
     "has a row per cable.\n"
+    "FILE may also be a plan (.yaml, qdxtool export), as for write.\n"
     "  --count N             stop after N radios (1-9999); with several cables, N on each cable\n"
     "  --port DEVICE         a programming cable; give it once for each cable\n"
     "  --ports GLOB          every device that matches GLOB is a cable (quote it: '/dev/ttyUSB*')\n"

@@ -23,7 +23,8 @@ const char usage[] =
     "password bytes as they are. FILE is checked first as qdxtool check does, its password bytes\n"
     "included; a file check refuses is not written, and neither is one whose model is not the one the\n"
     "radio answers with: nothing is sent to the radio then. An old-form .410 file names no band and is\n"
-    "not written.\n"
+    "not written. FILE may also be a plan (.yaml, qdxtool export): the image it makes is written; a\n"
+    "plan that says \"password: set\" takes the password of --password-file.\n"
     "  --verify              read the radio back afterwards and compare all 6144 bytes; a radio that\n"
     "                        asks for its password is given the one FILE holds (then --password-file's)\n"
     QDXTOOL_LOG_HELP QDXTOOL_RADIO_OPTIONS_HELP QDXTOOL_BACKUPS_HELP

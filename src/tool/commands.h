@@ -13,6 +13,10 @@
   X(read)                   \
   X(write)                  \
   X(clone)                  \
+  X(verify)                 \
+  X(export)                 \
+  X(import)                 \
+  X(diff)                   \
   X(detect)
 
 namespace tool {

@@ -1,4 +1,5 @@
 // src/tool: what the radio commands of qdxtool share (tool/tool_radio.h).
+#include "tool/tool_plan.h"
 #include "tool/tool_radio.h"
 
 #include <signal.h>
@@ -354,8 +355,16 @@ int open_line(const RadioOptions& o, const pc::MachineConfig& config) {
   return 0;
 }
 
+int load_password_file(const std::string& path) { return read_password_file(path.c_str()); }
+
 // The data file to write: its image and model. 0, or the exit status with the message shown.
 int load_write_file(const RadioOptions& o) {
+  if (is_plan_name(o.file)) {
+    // A plan: the image it makes, with the password of --password-file where it says "set".
+    if (!mount_folder_of(o.file, &radio_run.file)) return fail(exit_unreadable, o.file + ": no such folder");
+    return load_plan_image(o.file, radio_run.have_password ? radio_run.password : nullptr, radio_run.image,
+                           &radio_run.file_model, true);
+  }
   Parsed p;
   if (int status = read_and_parse(o.file, &radio_run.file, &p)) return status;
   if (radio_run.file.kind != FileKind::data)

@@ -124,7 +124,11 @@ int run_exchange(RadioMode mode, int direction, std::string* why);
 // exit status with the message shown. Call after the file's folder is mounted.
 int open_line(const RadioOptions& o, const pc::MachineConfig& config);
 
-// The data file to write: its image and model. 0, or the exit status with the message shown.
+// Reads the password of --password-file into radio_run.password (have_password set): 0, or the exit
+// status with the message shown.
+int load_password_file(const std::string& path);
+
+// The data file (or the plan, .yaml) to write: its image and model. 0, or the exit status with the message shown.
 int load_write_file(const RadioOptions& o);
 
 // Keeps the radio's memory as the last Read brought it in the backups folder; a copy that cannot be

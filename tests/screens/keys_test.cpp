@@ -140,7 +140,7 @@ TEST_F(KeysTest, WaitKeyEndsWhenAShiftKeyIsPressedAndReleased) {
 TEST_F(KeysTest, AShiftKeyHeldToEndAWaitDoesNotActOnItsRelease) {
   pc.down(alt).text("x").up(alt).text("y");
   wait_key();
-  EXPECT_EQ(shift_state, 10);
+  EXPECT_EQ(shift_state, shift_ended_wait);
   get_command();
   EXPECT_EQ(pending_command, 60) << "no -3 for the Alt that was held while the key ended the wait";
 }

@@ -234,19 +234,11 @@ TEST(DiskErrorHandler, RecordsTheFirstErrorByItsCode) {
 TEST_F(MainProgram, StartUpNamesTheFilesOfThe800MHzModelWhateverModelWasSetBefore) {
   // The image defaults name the source file after the model in force; start-up names both again after
   // the 800 MHz test frequencies have made the model 800 MHz.
-  model_type = 0;
+  model_type = model_900;
   init_program();
-  EXPECT_EQ(model_type, 1);
+  EXPECT_EQ(model_type, model_800);
   EXPECT_STREQ(data_file_name, "QDX71R.810");
   EXPECT_STREQ(source_file_name, "QDX71R.81S");
-}
-
-TEST_F(MainProgram, NumberTextsAreRightAlignedInThreeCharacters) {
-  start();
-  EXPECT_STREQ(number_texts[0], "  0");
-  EXPECT_STREQ(number_texts[7], "  7");
-  EXPECT_STREQ(number_texts[42], " 42");
-  EXPECT_STREQ(number_texts[100], "100");
 }
 
 TEST_F(MainProgram, TimerTickCountsEighteenTicksASecond) {
@@ -326,7 +318,7 @@ TEST_F(MainProgram, ResumesFromTheTemporaryFilesWithoutTheTitleScreen) {
   radio_image[0x0C0] = 'H';
   set_text(data_file_name, "SHOP7.910");
   eeprom_display_enabled = 1;
-  ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
+  ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
   ASSERT_TRUE(fs::exists(pc_.drive_folder('A') + "/qdx.tmp"));
 
   // No key for a title screen: F3 and Ok at once. Started without the access code, the flag comes back
@@ -335,7 +327,7 @@ TEST_F(MainProgram, ResumesFromTheTemporaryFilesWithoutTheTitleScreen) {
   char arg0[] = "qdx71r";
   char* argv[] = {arg0, nullptr};
   EXPECT_EQ(main_program(1, argv), 0);
-  EXPECT_EQ(model_type, 0);
+  EXPECT_EQ(model_type, model_900);
   EXPECT_STREQ(data_file_name, "SHOP7.910");
   EXPECT_EQ(radio_image[0x0C0], 'H');
   EXPECT_EQ(eeprom_display_enabled, 1);

@@ -80,7 +80,7 @@ class PrintDialog : public ::testing::Test {
 
   // The dialog as the File menu opens it, until it ends or the script runs out.
   bool run_dialog() {
-    return testpc::run_script([] { print_dialog(93, 1, 0); });
+    return testpc::run_script([] { print_dialog(93, print_job_edit_data, 0); });
   }
   // The screen at the moment the program waits for the key that leaves `steps_left` steps in the script.
   void look_at(size_t steps_left, std::string* screen) {
@@ -208,7 +208,7 @@ TEST_F(PrintDialog, F5InsideTheDialogOpensNoSecondOne) {
 }
 
 TEST_F(PrintDialog, AJobThisProgramDoesNotHaveIsNotOffered) {
-  ASSERT_FALSE(testpc::run_script([] { print_dialog(100, 0, 7); })) << "nothing waited for a key";
+  ASSERT_FALSE(testpc::run_script([] { print_dialog(100, print_job_help_text, 7); })) << "nothing waited for a key";
   EXPECT_EQ(pending_command, cmd_esc);
   EXPECT_TRUE(screen_under_is_back());
   EXPECT_EQ(pc.beeps(), 0);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/model.h"
 #include "link/radio_transfer.h"
 #include "pc/config.h"
 #include "pc/serial.h"
@@ -291,7 +292,7 @@ TEST_F(RadioTransferScreen, PortThatCannotBeOpenedIsNamedBetweenTheErrorAndTheQu
 }
 
 TEST_F(RadioTransferScreen, CancelAfterAFailedReadPutsTheModelBackButKeepsTheFileName) {
-  model_type = 0;
+  model_type = model_900;
   set_text(data_file_name, "RADIO1.910");
   sim::RadioConfig config = radio_config("M310B");
   config.silent_after_block = 5;
@@ -299,7 +300,7 @@ TEST_F(RadioTransferScreen, CancelAfterAFailedReadPutsTheModelBackButKeepsTheFil
   Bytes before = image();
   pc_->enter().text("C");
   ASSERT_TRUE(transfer(0));
-  EXPECT_EQ(model_type, 0);
+  EXPECT_EQ(model_type, model_900);
   // The image is still RADIO1.910's: a name after the radio's model would let the next Save put it there.
   EXPECT_STREQ(data_file_name, "RADIO1.910");
   EXPECT_EQ(image(), before);
@@ -335,7 +336,7 @@ TEST_F(RadioTransferScreen, ReadThatDoesNotCompleteLeavesTheModelAndTheFileNames
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     start();
-    model_type = 4;
+    model_type = model_400_f3;
     band_index = 2;
     set_text(data_file_name, "SITE7.410");
     set_text(source_file_name, "SITES.41S");
@@ -348,7 +349,7 @@ TEST_F(RadioTransferScreen, ReadThatDoesNotCompleteLeavesTheModelAndTheFileNames
     Bytes before = image();
     c.keys(*pc_);
     ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
-    EXPECT_EQ(model_type, 4);
+    EXPECT_EQ(model_type, model_400_f3);
     EXPECT_EQ(band_index, 2);
     EXPECT_STREQ(data_file_name, "SITE7.410");
     EXPECT_STREQ(source_file_name, "SITES.41S");
@@ -357,7 +358,7 @@ TEST_F(RadioTransferScreen, ReadThatDoesNotCompleteLeavesTheModelAndTheFileNames
 }
 
 TEST_F(RadioTransferScreen, CompleteReadNamesTheDataAfterTheRadiosModel) {
-  model_type = 4;
+  model_type = model_400_f3;
   band_index = 2;
   set_text(data_file_name, "SITE7.410");
   set_text(source_file_name, "SITES.41S");
@@ -365,7 +366,7 @@ TEST_F(RadioTransferScreen, CompleteReadNamesTheDataAfterTheRadiosModel) {
   Bytes memory(port.radio.memory, port.radio.memory + image_size);
   pc_->enter().enter();
   ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
-  EXPECT_EQ(model_type, 1);
+  EXPECT_EQ(model_type, model_800);
   EXPECT_STREQ(data_file_name, "QDX71R.810");
   EXPECT_STREQ(source_file_name, "SITES.81S");
   EXPECT_EQ(image(), memory);

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,7 @@
 
 #include "pc/config.h"
 #include "pc/cp437.h"
+#include "pc/dos.h"
 #include "pc/render.h"
 #include "pc/terminal.h"
 #include "support/host.h"
@@ -615,6 +617,36 @@ TEST_F(PtyTerminal, PresentShowsVideoMemoryAndThenOnlyChanges) {
   EXPECT_TRUE(wait_for("\a", mark));
 }
 
+// Rows shown one row higher go out as a scroll of their band, except to a terminal known to have no scroll
+// regions (TERM=dumb), which gets the cells.
+TEST_F(PtyTerminal, ShiftedRowsScrollUnlessTheTerminalIsDumb) {
+  for (const char* term : {"xterm-256color", "dumb"}) {
+    keep_env("TERM", term);
+    open_terminal();
+    use_as_pc();
+    auto fill = [](int first) {
+      for (int row = 2; row < 22; ++row) {
+        std::string text = "Group " + std::to_string(first + row) + " of the table, with its name and options";
+        for (size_t i = 0; i < text.size(); ++i) pc::video_memory[row * 160 + 2 * (4 + static_cast<int>(i))] = static_cast<uint8_t>(text[i]);
+      }
+    };
+    fill(0);
+    terminal.present();
+    ASSERT_TRUE(wait_for("Group 21 of the table")) << term;
+    size_t mark = seen().size();
+    fill(1);
+    terminal.present();
+    ASSERT_TRUE(wait_for("\x1b[?2026l", mark)) << term;
+    std::string sent = seen().substr(mark);
+    bool scrolled = sent.find("\x1b[3;22r\x1b[S\x1b[r") != std::string::npos;
+    EXPECT_EQ(scrolled, std::string(term) != "dumb") << term << ": " << sent.size() << " bytes";
+    terminal.close();
+    stop_reader();
+    stop = false;
+    output.clear();
+  }
+}
+
 TEST_F(PtyTerminal, SmallTerminalGetsTheMessageUntilEnlarged) {
   set_size(60, 20);
   open_terminal();
@@ -853,6 +885,90 @@ TEST_P(PtyTerminalSignal, GivesTheTerminalBackAndEndsByTheSignal) {
   size_t entered = seen().find("\x1b[?1049h");
   EXPECT_TRUE(wait_for("\x1b[?1049l", entered));
   EXPECT_TRUE(wait_for("\x1b[?25h", entered));
+}
+
+// A save cut off by the signal: the file keeps its old content and no hidden temporary file is left.
+TEST_P(PtyTerminalSignal, LeavesNoTemporaryFileOfAWriteBehind) {
+  int sig = GetParam();
+  testpc::ScratchFolder drive("qdxsig");
+  testpc::put_file(drive.path() + "/RADIO1.810", "old");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    pc::machine.drives[0] = drive.path();
+    if (chdir(drive.path().c_str()) != 0) _exit(5);
+    pc::TerminalBackend t;
+    pc::TerminalOptions options;
+    options.query_timeout_ms = 50;
+    if (!t.open(slave, options, nullptr)) _exit(3);
+    int handle = pc::dos_open("A:\\RADIO1.810", pc::OpenMode::write);
+    if (handle < 0 || pc::dos_write(handle, "new", 3) != 3) _exit(6);
+    raise(sig);
+    _exit(4);
+  }
+  start_reader("");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), sig);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(drive.path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"RADIO1.810"});
+  EXPECT_EQ(testpc::content_of(drive.path() + "/RADIO1.810"), "old");
+}
+
+// A part that takes the stop: its way out runs at the next keyboard call, in the ordinary flow, and then the
+// program ends by the signal with the terminal given back; a second signal during a way out that does not
+// end ends the program at once.
+int way_out_report = -1;        // the child's end of a pipe: what the way out did
+volatile bool way_out_hangs = false;
+
+void report_way_out(int sig) {
+  char c = static_cast<char>(sig);
+  (void)!write(way_out_report, &c, 1);
+  while (way_out_hangs) pc::idle(50, false);
+}
+const pc::StopAction reporting_stop = {nullptr, report_way_out};
+
+TEST_F(PtyTerminal, AStopRunsItsWayOutAtTheNextKeyboardCallThenEndsByTheSignal) {
+  for (bool hangs : {false, true}) {
+    SCOPED_TRACE(hangs ? "a way out that does not end, and a second signal" : "a way out that ends");
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(report[0]);
+      way_out_report = report[1];
+      way_out_hangs = hangs;
+      pc::TerminalBackend t;
+      pc::TerminalOptions options;
+      options.query_timeout_ms = 50;
+      if (!t.open(slave, options, nullptr)) _exit(3);
+      pc::set_backend(&t);
+      pc::set_stop_action(&reporting_stop);
+      (void)!write(report[1], "r", 1);
+      for (;;) pc::read_key();   // waits for a key that never comes
+    }
+    ::close(report[1]);
+    char c = 0;
+    ASSERT_EQ(read(report[0], &c, 1), 1);
+    ASSERT_EQ(c, 'r');
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_EQ(read(report[0], &c, 1), 1) << "the way out ran";
+    EXPECT_EQ(c, SIGTERM);
+    if (hangs) {
+      ASSERT_EQ(kill(pid, SIGHUP), 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM) << "ended as the first signal ends a program";
+    EXPECT_TRUE(testpc::same_modes(now(), before));
+    ::close(report[0]);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PtyTerminalSignal, ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS),
