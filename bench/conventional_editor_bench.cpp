@@ -1,7 +1,7 @@
 // What the conventional editor's channel table costs on the terminal, in both layouts: the bytes the
-// renderer sends for one cursor move (Down and Up within the page) and for one page (PgDn and PgUp between
-// groups 1-10 and 11-20), on a system whose 250 groups all have channels or frequencies, tones, names and
-// options. The counter "bytes" is the output of one key.
+// renderer sends for one cursor move (Down and Up within the page), for one page (PgDn and PgUp between
+// groups 1-10 and 11-20) and for a one-line scroll (Down at the page's bottom row), on a system whose 250
+// groups all have channels or frequencies, tones, names and options. The counter "bytes" is the output of one key.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -57,6 +57,14 @@ void page(benchmark::State& state, bool uhf, pc::Colours colours) {
   state.counters["bytes"] = bytes;
 }
 
+// Down at the page's bottom row: the page moves by one group.
+void scroll(benchmark::State& state, bool uhf, pc::Colours colours) {
+  double bytes = 0;
+  for (auto _ : state)
+    bytes = bench::editor_scroll_bytes_per_key(colours, [uhf] { fill_image(uhf); }, conventional_editor, 20);
+  state.counters["bytes"] = bytes;
+}
+
 BENCHMARK_CAPTURE(cursor_move, fcc_ansi, false, pc::Colours::ansi);
 BENCHMARK_CAPTURE(cursor_move, fcc_truecolour, false, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(cursor_move, uhf_ansi, true, pc::Colours::ansi);
@@ -65,5 +73,9 @@ BENCHMARK_CAPTURE(page, fcc_ansi, false, pc::Colours::ansi);
 BENCHMARK_CAPTURE(page, fcc_truecolour, false, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(page, uhf_ansi, true, pc::Colours::ansi);
 BENCHMARK_CAPTURE(page, uhf_truecolour, true, pc::Colours::truecolour);
+BENCHMARK_CAPTURE(scroll, fcc_ansi, false, pc::Colours::ansi);
+BENCHMARK_CAPTURE(scroll, fcc_truecolour, false, pc::Colours::truecolour);
+BENCHMARK_CAPTURE(scroll, uhf_ansi, true, pc::Colours::ansi);
+BENCHMARK_CAPTURE(scroll, uhf_truecolour, true, pc::Colours::truecolour);
 
 }  // namespace

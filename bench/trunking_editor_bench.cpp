@@ -1,6 +1,7 @@
 // What the trunking editor's group table costs on the terminal: the bytes the renderer sends for one cursor
-// move (Down and Up within the page) and for one page (PgDn and PgUp between groups 1-10 and 11-20), on a
-// system whose 250 groups all have IDs, names and options. The counter "bytes" is the output of one key.
+// move (Down and Up within the page), for one page (PgDn and PgUp between groups 1-10 and 11-20) and for a
+// one-line scroll (Down at the page's bottom row), on a system whose 250 groups all have IDs, names and
+// options. The counter "bytes" is the output of one key.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -50,9 +51,18 @@ void page(benchmark::State& state, pc::Colours colours) {
   state.counters["bytes"] = bytes;
 }
 
+// Down at the page's bottom row: the page moves by one group.
+void scroll(benchmark::State& state, pc::Colours colours) {
+  double bytes = 0;
+  for (auto _ : state) bytes = bench::editor_scroll_bytes_per_key(colours, fill_image, trunking_editor, 20);
+  state.counters["bytes"] = bytes;
+}
+
 BENCHMARK_CAPTURE(cursor_move, ansi, pc::Colours::ansi);
 BENCHMARK_CAPTURE(cursor_move, truecolour, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(page, ansi, pc::Colours::ansi);
 BENCHMARK_CAPTURE(page, truecolour, pc::Colours::truecolour);
+BENCHMARK_CAPTURE(scroll, ansi, pc::Colours::ansi);
+BENCHMARK_CAPTURE(scroll, truecolour, pc::Colours::truecolour);
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "image/image.h"
 #include "link/radio_exchange.h"
 #include "link/serial_line.h"
+#include "pc/pc.h"
 #include "shell/menu_bar.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
@@ -137,6 +138,11 @@ void end_test_mode_anyway() {
   end_test_mode();
   serial_short_timeout = short_timeout;
 }
+
+// Ended by a signal or by the terminal going away: the same best effort, at the first point where the
+// program waits for a key (no exchange half done), then the program ends.
+void stop_test_mode(int /*sig*/) { end_test_mode_anyway(); }
+const pc::StopAction test_mode_stop = {nullptr, stop_test_mode};
 
 // The way out: the transmitter off when it is on, then the end command; a failure asks Retry or Cancel,
 // and Cancel still tries both once.
@@ -517,7 +523,10 @@ void run_test_mode() {
   hot_key_windows.print = print_in_test_mode;
   int (*outer_tuning_job)() = print_jobs.tuning_data;
   print_jobs.tuning_data = print_tuning_data_job;
+  // From the wake-up on, an ending signal leaves the radio neither transmitting nor in test mode.
+  pc::set_stop_action(&test_mode_stop);
   if (start_up()) run_window();
+  pc::set_stop_action(nullptr);
   print_jobs.tuning_data = outer_tuning_job;
   hot_key_windows.print = outer_print_window;
   serial_short_timeout = 0;

@@ -7,6 +7,8 @@
 #include "files/data_file.h"
 #include "image/image.h"
 #include "image/source_image.h"
+#include "link/serial_line.h"
+#include "pc/pc.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
@@ -161,6 +163,21 @@ const ExchangeUser screen_user = {
     screen_transfer_done,
 };
 
+// ---- an ending signal during the exchange ----
+// The exchange stops at its next point where the radio takes the end command and sends it; at a question
+// or the password box (the radio waits for a command) the way out sends it. Then the program ends.
+bool exchange_running = false;
+
+void stop_at_signal(int /*sig*/) { exchange_stop_requested = 1; }
+
+void stop_way_out(int /*sig*/) {
+  if (!exchange_running || exchange_end_acknowledged) return;
+  serial_discard_input();
+  send_end_command();
+}
+
+const pc::StopAction transfer_stop = {stop_at_signal, stop_way_out};
+
 }  // namespace
 
 int confirm_radio_ready(int slot, int direction) {
@@ -260,7 +277,14 @@ void radio_transfer(int direction) {
   }
   show_wait_box(checking_model, "");
   password_topic_taken = false;
+  exchange_stop_requested = 0;
+  pc::set_stop_action(&transfer_stop);
+  exchange_running = true;
   int result = radio_exchange(direction, &screen_user);
+  exchange_running = false;
+  // Stopped by a signal: the exchange has sent the end command; the program ends as the signal ends it.
+  if (result == exchange_interrupted && pc::stop_pending()) pc::end_by_signal(pc::stop_pending());
+  pc::set_stop_action(nullptr);
   give_back_password_topic();
 
   // Only a complete Read names the data after the radio's model; one that did not complete leaves the

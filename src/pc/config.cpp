@@ -168,10 +168,19 @@ bool apply_setting(Section section, const std::string& key, const std::string& v
   return false;
 }
 
-// Reads a whole (small) file; 0 or the errno of the failure.
+constexpr int not_regular = -1;
+
+// Reads a whole (small) file; 0, the errno of the failure, or not_regular for a FIFO, a device or a folder
+// (opened without waiting for a writer, and not read).
 int read_text(const std::string& path, std::string* text) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return errno;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return not_regular;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   char buf[4096];
   int err = 0;
   for (;;) {
@@ -299,7 +308,8 @@ bool load_machine_config(std::string* problems) {
   int err = read_text(path, &text);
   if (err == ENOENT && named.empty()) return true;   // no file of one's own: the defaults
   if (err != 0) {
-    if (problems) *problems += path + ": " + strerror(err) + "; the built-in machine is used\n";
+    std::string why = err == not_regular ? std::string(" is not a regular file") : std::string(": ") + strerror(err);
+    if (problems) *problems += path + why + "; the built-in machine is used\n";
     return false;
   }
   std::string found;

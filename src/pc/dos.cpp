@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "pc/config.h"
+#include "pc/pc.h"
 
 namespace pc {
 
@@ -228,8 +231,50 @@ void sync_folder(const std::string& folder) {
 
 constexpr int max_handles = 20;   // DOS's FILES=20
 
+// The temporary files this program is writing, for the ending signals: fixed buffers that the handler can
+// read. A slot is marked used only once its path is whole.
+struct OwnTemporary {
+  volatile sig_atomic_t used;
+  char path[PATH_MAX];
+};
+OwnTemporary own_temporaries[20];
+
+// Blocks the ending signals while the table changes, so that the handler never sees half a change.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM}) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &old_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+int note_own_temporary(const char* path) {
+  size_t length = strlen(path);
+  if (length >= PATH_MAX) return -1;
+  for (int i = 0; i < 20; ++i)
+    if (!own_temporaries[i].used) {
+      memcpy(own_temporaries[i].path, path, length + 1);
+      own_temporaries[i].used = 1;
+      return i;
+    }
+  return -1;
+}
+
+void forget_own_temporary(int slot) {
+  if (slot >= 0 && slot < 20) own_temporaries[slot].used = 0;
+}
+
 struct OpenFile {
   bool used = false;
+  int temp_slot = -1;    // write: its entry among the own temporary files
   OpenMode mode = OpenMode::read;
   int fd = -1;
   int drive = 0;
@@ -250,12 +295,14 @@ void release(OpenFile* f) { *f = OpenFile{}; }
 // Closes a file opened for writing and removes its temporary file.
 void discard(OpenFile* f) {
   close(f->fd);
+  EndingSignalsHeld held;
   unlink(f->temp.c_str());
+  forget_own_temporary(f->temp_slot);
 }
 
 // The temporary file that a write goes to, beside the file it will replace and hidden (".NAME.XXXXXX");
 // -1 when it cannot be made. A symbolic link is followed: the file it points to is replaced, not the link.
-int create_temporary(const Location& loc, std::string* target, std::string* temp) {
+int create_temporary(const Location& loc, std::string* target, std::string* temp, int* slot) {
   *target = loc.host;
   struct stat st;
   if (lstat(loc.host.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -272,11 +319,19 @@ int create_temporary(const Location& loc, std::string* target, std::string* temp
   std::string templ = join(folder_of(*target), "." + name + ".XXXXXX");
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back(0);
-  int fd = mkostemp(buf.data(), O_CLOEXEC);
+  int fd;
+  {
+    // Made and noted at once: an ending signal in between would leave it behind.
+    EndingSignalsHeld held;
+    fd = mkostemp(buf.data(), O_CLOEXEC);
+    if (fd >= 0) *slot = note_own_temporary(buf.data());
+  }
   if (fd < 0) {
     report_errno(errno, true, loc.drive);
     return -1;
   }
+  // Held while it is written: a temporary file that nobody holds is one a program left behind.
+  flock(fd, LOCK_EX | LOCK_NB);
   // The replacement keeps the old file's permissions; a new file gets the usual ones.
   mode_t mode = exists ? (st.st_mode & 07777) : (0644 & ~current_umask());
   (void)fchmod(fd, mode);
@@ -297,12 +352,22 @@ int put_in_place(OpenFile* f) {
   }
   if (close(f->fd) != 0) {
     report_errno(errno, true, f->drive);
+    EndingSignalsHeld held;
     unlink(f->temp.c_str());
+    forget_own_temporary(f->temp_slot);
     return 1;
   }
-  if (rename(f->temp.c_str(), f->target.c_str()) != 0) {
+  int renamed;
+  {
+    EndingSignalsHeld held;
+    renamed = rename(f->temp.c_str(), f->target.c_str());
+    int err = errno;
+    if (renamed != 0) unlink(f->temp.c_str());
+    forget_own_temporary(f->temp_slot);
+    errno = err;
+  }
+  if (renamed != 0) {
     report_errno(errno, true, f->drive);
-    unlink(f->temp.c_str());
     return 1;
   }
   sync_folder(folder_of(f->target));
@@ -382,6 +447,7 @@ void set_critical_error_handler(CriticalErrorHandler handler) { registered_handl
 CriticalErrorHandler critical_error_handler() { return registered_handler; }
 
 int dos_open(const char* path, OpenMode mode) {
+  present_screen();
   bool writing = mode != OpenMode::read;
   Location loc;
   if (!locate(path, writing, true, &loc)) return -1;
@@ -393,7 +459,7 @@ int dos_open(const char* path, OpenMode mode) {
   f.mode = mode;
   f.drive = loc.drive;
   if (mode == OpenMode::write) {
-    f.fd = create_temporary(loc, &f.target, &f.temp);
+    f.fd = create_temporary(loc, &f.target, &f.temp, &f.temp_slot);
   } else {
     f.fd = open(loc.host.c_str(), (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_CLOEXEC);
     if (f.fd < 0) {
@@ -413,6 +479,7 @@ int dos_open(const char* path, OpenMode mode) {
 }
 
 long dos_read(int handle, void* buffer, long count) {
+  present_screen();
   OpenFile* f = file_of(handle);
   if (!f || !buffer || count < 0) return -1;
   char* out = static_cast<char*>(buffer);
@@ -431,6 +498,7 @@ long dos_read(int handle, void* buffer, long count) {
 }
 
 long dos_write(int handle, const void* buffer, long count) {
+  present_screen();
   OpenFile* f = file_of(handle);
   if (!f || f->mode == OpenMode::read || !buffer || count < 0) return -1;
   if (f->failed) return 0;
@@ -459,6 +527,7 @@ long dos_seek(int handle, long offset, int whence) {
 }
 
 int dos_close(int handle) {
+  present_screen();
   OpenFile* f = file_of(handle);
   if (!f) return 1;
   int result = 0;
@@ -499,6 +568,7 @@ long dos_file_size(const char* path) {
 }
 
 int dos_delete(const char* path) {
+  present_screen();
   Location loc;
   if (!locate(path, true, true, &loc)) return 1;
   struct stat st;
@@ -509,6 +579,7 @@ int dos_delete(const char* path) {
 }
 
 int dos_find_first(const char* pattern, uint8_t attributes, FindData* data) {
+  present_screen();
   if (!data) return dos_path_not_found;
   const char* p = pattern ? pattern : "";
   const char* last = p;
@@ -640,6 +711,134 @@ bool is_dos_name(const std::string& name) {
     if (c <= 0x20 || c == 0x7F || strchr(forbidden, c)) return false;
   }
   return true;
+}
+
+// ---- the program's temporary files and the working folder's lock ----
+
+void remove_own_temporary_files() {
+  for (OwnTemporary& t : own_temporaries)
+    if (t.used) {
+      unlink(t.path);
+      t.used = 0;
+    }
+}
+
+namespace {
+
+// ".NAME.XXXXXX" with NAME a DOS name and six letters or digits: a temporary file of a write.
+bool is_temporary_name(const char* n) {
+  size_t length = strlen(n);
+  if (length < 9 || n[0] != '.' || n[length - 7] != '.') return false;
+  for (size_t i = length - 6; i < length; ++i) {
+    char c = n[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  return is_dos_name(std::string(n + 1, length - 8));
+}
+
+}  // namespace
+
+int remove_stale_temporary_files(const std::string& folder) {
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return 0;
+  int removed = 0;
+  while (dirent* e = readdir(dir)) {
+    if (!is_temporary_name(e->d_name)) continue;
+    int fd = openat(dirfd(dir), e->d_name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    // Its writer holds it while it runs; one that nobody holds was left behind.
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fstatat(dirfd(dir), e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_ino == held.st_ino &&
+        named.st_dev == held.st_dev && unlinkat(dirfd(dir), e->d_name, 0) == 0)
+      ++removed;
+    close(fd);
+  }
+  closedir(dir);
+  return removed;
+}
+
+namespace {
+
+constexpr char lock_variable[] = "QDX71R_FOLDER_LOCK";
+int folder_lock_fd = -1;
+
+// The number the lock file holds: the process that holds it; 0 when it cannot be read.
+long lock_holder(int fd) {
+  char text[32] = {};
+  ssize_t n = pread(fd, text, sizeof text - 1, 0);
+  if (n <= 0) return 0;
+  char* end = nullptr;
+  long pid = strtol(text, &end, 10);
+  return pid > 0 ? pid : 0;
+}
+
+// The lock handed on by the program before: its descriptor, when it is the lock of this folder's file.
+bool take_handed_on_lock() {
+  const char* text = getenv(lock_variable);
+  if (!text) return false;
+  std::string number = text;
+  unsetenv(lock_variable);
+  char* end = nullptr;
+  long fd = strtol(number.c_str(), &end, 10);
+  if (number.empty() || *end || fd < 0 || fd > INT_MAX) return false;
+  struct stat held, named;
+  int d = static_cast<int>(fd);
+  if (fstat(d, &held) != 0 || stat(folder_lock_file, &named) != 0 || held.st_dev != named.st_dev ||
+      held.st_ino != named.st_ino || flock(d, LOCK_EX | LOCK_NB) != 0)
+    return false;
+  fcntl(d, F_SETFD, FD_CLOEXEC);
+  folder_lock_fd = d;
+  return true;
+}
+
+}  // namespace
+
+FolderLock lock_working_folder(long* holder, std::string* why) {
+  if (holder) *holder = 0;
+  if (folder_lock_fd >= 0 || take_handed_on_lock()) return FolderLock::taken;
+  int fd = open(folder_lock_file, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (why) *why = std::string(folder_lock_file) + ": " + strerror(errno);
+    return FolderLock::failed;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    if (why) *why = std::string(folder_lock_file) + " is not a regular file";
+    return FolderLock::failed;
+  }
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int err = errno;
+    if (holder) *holder = lock_holder(fd);
+    close(fd);
+    if (err == EWOULDBLOCK) return FolderLock::held;
+    if (why) *why = std::string(folder_lock_file) + ": " + strerror(err);
+    return FolderLock::failed;
+  }
+  std::string pid = std::to_string(static_cast<long>(getpid())) + "\n";
+  if (ftruncate(fd, 0) == 0) (void)!pwrite(fd, pid.data(), pid.size(), 0);
+  folder_lock_fd = fd;
+  return FolderLock::taken;
+}
+
+bool working_folder_locked() { return folder_lock_fd >= 0; }
+
+void hand_on_folder_lock(bool on) {
+  if (folder_lock_fd < 0) return;
+  if (on) {
+    fcntl(folder_lock_fd, F_SETFD, 0);
+    setenv(lock_variable, std::to_string(folder_lock_fd).c_str(), 1);
+  } else {
+    fcntl(folder_lock_fd, F_SETFD, FD_CLOEXEC);
+    unsetenv(lock_variable);
+  }
+}
+
+void release_folder_lock() {
+  if (folder_lock_fd < 0) return;
+  close(folder_lock_fd);
+  folder_lock_fd = -1;
 }
 
 }  // namespace pc

@@ -86,4 +86,29 @@ std::string host_path(const char* dos_path);
 // separator, blank, control character or one of " * + , / : ; < = > ? [ \ ] |.
 bool is_dos_name(const std::string& name);
 
+// ---- the program's temporary files and the working folder's lock ---------------------------------------
+// A file opened for writing goes to a hidden temporary file beside it (".NAME.XXXXXX"), held with an
+// advisory lock while it is written. Removes the temporary files this program is writing now, for the
+// ending signals: async-signal-safe.
+void remove_own_temporary_files();
+// Removes the temporary files in the host folder `folder` that nobody holds (left behind by a program that
+// was ended while it wrote them); the number removed.
+int remove_stale_temporary_files(const std::string& folder);
+
+// The working state of a folder (the temporary files of the hand-over, the settings file) belongs to one
+// program at a time: the one that holds the advisory lock of the lock file in it, from its start until its
+// end, across the replacements of the main program and the companion (the descriptor goes on to the
+// program that comes, its number in QDX71R_FOLDER_LOCK).
+constexpr char folder_lock_file[] = ".qdx71r.lock";
+enum class FolderLock { taken, held, failed };
+// Takes the lock of the current folder, or the one handed on. held: another program holds it (its process
+// number in `holder` when the lock file tells, else 0). failed: the lock file cannot be had (`why`).
+FolderLock lock_working_folder(long* holder, std::string* why);
+bool working_folder_locked();
+// Before a program replacement (true): the lock goes on to the program that comes; after one that failed
+// (false): it stays with this one alone. exec_program does both.
+void hand_on_folder_lock(bool on);
+// Gives the lock up (tests).
+void release_folder_lock();
+
 }  // namespace pc

@@ -1,5 +1,8 @@
 #include "pc/pc.h"
 
+#include "pc/dos.h"
+
+#include <signal.h>
 #include <unistd.h>
 
 #include <climits>
@@ -65,6 +68,10 @@ uint8_t effective_flags() {
   constexpr uint8_t held = shift_right | shift_left | shift_ctrl | shift_alt;
   return static_cast<uint8_t>((flags & ~held) | (direct & held));
 }
+
+volatile sig_atomic_t pending_stop = 0;
+const StopAction* volatile current_stop_action = nullptr;
+bool running_way_out = false;
 
 void pump(bool for_keys) {
   // Collect input that has already arrived, without sleeping.
@@ -162,6 +169,7 @@ void clear_events() { events.clear(); }
 size_t queued_events() { return events.size(); }
 
 uint8_t shift_flags() {
+  check_stop();
   service_timer();
   if (events.empty()) pump(true);
   if (!events.empty() && events.front().kind != KeyEvent::key) {
@@ -172,6 +180,7 @@ uint8_t shift_flags() {
 }
 
 bool key_waiting() {
+  check_stop();
   service_timer();
   if (events.empty()) pump(true);
   return !events.empty() && events.front().kind == KeyEvent::key;
@@ -179,6 +188,7 @@ bool key_waiting() {
 
 uint16_t read_key() {
   for (;;) {
+    check_stop();
     service_timer();
     if (events.empty()) pump(true);
     apply_modifiers_before_key();
@@ -192,6 +202,7 @@ uint16_t read_key() {
 }
 
 void flush_keyboard() {
+  check_stop();
   service_timer();
   pump(true);
   // Keys go; the modifier changes still apply, so the shift flags stay true to the keyboard.
@@ -229,6 +240,10 @@ void idle(int max_ms, bool for_keys) {
   service_timer();
 }
 
+void present_screen() {
+  if (current_backend) current_backend->present();
+}
+
 void idle_until_next_tick() {
   service_timer();
   Backend& b = be();
@@ -240,6 +255,48 @@ void idle_until_next_tick() {
     b.wait(deadline, false);
   }
   service_timer();
+}
+
+void set_stop_action(const StopAction* action) {
+  current_stop_action = action;
+  // A stop asked for while the part ran ends the program now that it is over.
+  if (!action && pending_stop && !running_way_out) end_by_signal(pending_stop);
+}
+const StopAction* stop_action() { return current_stop_action; }
+int stop_pending() { return pending_stop; }
+
+bool request_stop(int sig) {
+  const StopAction* action = current_stop_action;
+  if (!action || pending_stop) return false;
+  pending_stop = sig;
+  if (action->at_signal) action->at_signal(sig);
+  alarm(stop_grace_seconds);   // the bound of the way out
+  return true;
+}
+
+void check_stop() {
+  int sig = pending_stop;
+  if (!sig || running_way_out) return;
+  running_way_out = true;
+  const StopAction* action = current_stop_action;
+  if (action && action->way_out) action->way_out(sig);
+  end_by_signal(sig);
+}
+
+void end_by_signal(int sig) {
+  running_way_out = true;
+  if (current_backend) current_backend->suspend();
+  remove_own_temporary_files();
+  struct sigaction dfl {};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(sig, &dfl, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  _exit(128 + sig);
 }
 
 std::string program_folder_override;
@@ -270,7 +327,12 @@ bool program_exists(const char* program) { return access(beside_executable(progr
 
 int exec_program(const char* program) {
   std::string path = beside_executable(program);
-  return be().exec_program(path.c_str());
+  be().present();
+  // The working folder's lock goes on to the program that comes; nothing else does.
+  hand_on_folder_lock(true);
+  int failed = be().exec_program(path.c_str());
+  hand_on_folder_lock(false);
+  return failed;
 }
 
 int run_dos_shell() {

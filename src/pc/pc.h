@@ -96,6 +96,10 @@ LocalTime local_time();          // DOS get date (AH=2Ah) and get time (AH=2Ch)
 void idle(int max_ms, bool for_keys = true);
 // Sleeps until the next timer tick (never for the keyboard).
 void idle_until_next_tick();
+// Shows the current video memory on the terminal now. The services that may block (DOS files, the
+// printer, program replacement, the serial ports) call it first, so that what the program drew before them
+// (a wait box) is seen while they work, as video memory on the PC showed it at once.
+void present_screen();
 
 // ---- Equipment word (INT 11h) ----------------------------------------------------------------------------
 // bit 0 floppy drives present, bits 4-5 initial video mode (3 = 80x25 monochrome), bits 6-7 floppy drives
@@ -118,6 +122,35 @@ bool program_exists(const char* program);
 extern std::string program_folder_override;
 // The folder of the running executable; empty when it cannot be told.
 std::string executable_folder();
+
+// ---- Ending signals ---------------------------------------------------------------------------------------
+// SIGTERM, SIGHUP, SIGINT and the terminal going away end the program: the terminal is given back, the
+// program's own temporary files go (pc/dos.h), and it ends as the signal ends a program. A part of the
+// program that must not be cut off (test mode with the radio's transmitter perhaps on, a transfer with the
+// radio) takes the stop meanwhile with set_stop_action: the first such signal then only asks for the stop
+// (`at_signal`, async-signal-safe, runs in the handler; waits wake up at once) and the action's `way_out` runs
+// at the program's next keyboard call, that is between two exchanges with the radio, in the ordinary flow of
+// the program; the program ends as the signal ends it after the way out, or where the part calls
+// end_by_signal itself. A second ending signal, or a way out that has not ended within stop_grace_seconds,
+// ends the program at once.
+struct StopAction {
+  void (*at_signal)(int sig);   // may be nullptr
+  void (*way_out)(int sig);     // may be nullptr
+};
+constexpr int stop_grace_seconds = 10;
+// `action` stays the caller's; nullptr: the signals end the program at once again.
+void set_stop_action(const StopAction* action);
+const StopAction* stop_action();
+// The signal of a stop asked for and not carried out yet; 0 when none.
+int stop_pending();
+// Runs the way out of a pending stop and ends the program (nothing when no stop is pending). The keyboard
+// calls (shift_flags, key_waiting, read_key, flush_keyboard) call it.
+void check_stop();
+// Ends the program as `sig` ends it: the terminal given back, the own temporary files removed.
+[[noreturn]] void end_by_signal(int sig);
+// For the signal handler and the terminal back end: asks for the stop of `sig` when an action is set and
+// no stop is pending (true), else false (the caller ends the program at once). Async-signal-safe.
+bool request_stop(int sig);
 
 // ---- Back end ----------------------------------------------------------------------------------------------
 // What the core runs on. The terminal back end (pc/terminal.h) serves the real programs; the scripted PC of

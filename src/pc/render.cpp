@@ -99,35 +99,65 @@ Cell cell_at(const Frame& f, int i, Colours colours) {
   return {ch, style_of(attr, f.blink, colours)};
 }
 
-void move_to(Shown* s, const Frame& next, int col, int row, Colours colours, std::string* out) {
-  if (s->at_row == row && s->at_col == col) return;
-  if (s->at_row == row && s->at_col >= 0 && s->at_col < screen_cols && col > s->at_col) {
-    int gap = col - s->at_col;
-    std::string forward = "\x1b[";
-    if (gap > 1) append_number(gap, &forward);
-    forward.push_back('C');
+// The bytes that move the cursor along row `row` from column `from` to column `to` (both on the screen).
+std::string along_row(const Shown* s, const Frame& next, int row, int from, int to, Colours colours) {
+  std::string out;
+  if (to == from) return out;
+  if (to > from) {
+    int gap = to - from;
+    out = "\x1b[";
+    if (gap > 1) append_number(gap, &out);
+    out.push_back('C');
     // Writing the unchanged cells again is cheaper than a cursor move when they need no SGR.
     std::string rewrite;
     bool can_rewrite = gap <= 4;
-    for (int c = s->at_col; can_rewrite && c < col; ++c) {
+    for (int c = from; can_rewrite && c < to; ++c) {
       Cell cell = cell_at(next, row * screen_cols + c, colours);
       if (cell.style != s->pen) can_rewrite = false;
       else rewrite.append(cp437_utf8(cell.ch), static_cast<size_t>(cp437_utf8_length(cell.ch)));
     }
-    out->append(can_rewrite && rewrite.size() <= forward.size() ? rewrite : forward);
-  } else if (col == 0 && s->at_row == row) {
-    out->push_back('\r');
-  } else if (col == 0 && s->at_row >= 0 && row == s->at_row + 1) {
-    out->append("\r\n");
-  } else {
-    out->append("\x1b[");
-    if (row > 0 || col > 0) append_number(row + 1, out);
-    if (col > 0) {
-      out->push_back(';');
-      append_number(col + 1, out);
-    }
-    out->push_back('H');
+    if (can_rewrite && rewrite.size() <= out.size()) out = rewrite;
+    return out;
   }
+  if (to == 0) return "\r";
+  int gap = from - to;
+  if (gap == 1) return "\b";
+  out = "\x1b[";
+  append_number(gap, &out);
+  out.push_back('D');
+  std::string again = "\r" + along_row(s, next, row, 0, to, colours);
+  return again.size() < out.size() ? again : out;
+}
+
+void move_to(Shown* s, const Frame& next, int col, int row, Colours colours, std::string* out) {
+  if (s->at_row == row && s->at_col == col) return;
+  // The shortest of: the absolute move; along the row; to the next row by CR LF or LF alone (the region is
+  // the whole screen and the cursor above its last row, so a line feed never scrolls); straight up or down.
+  std::string best = "\x1b[";
+  if (row > 0 || col > 0) append_number(row + 1, &best);
+  if (col > 0) {
+    best.push_back(';');
+    append_number(col + 1, &best);
+  }
+  best.push_back('H');
+  auto consider = [&best](std::string way) {
+    if (way.size() < best.size()) best = std::move(way);
+  };
+  bool col_known = s->at_col >= 0 && s->at_col < screen_cols;
+  if (s->at_row == row) {
+    consider("\r" + along_row(s, next, row, 0, col, colours));
+    if (col_known) consider(along_row(s, next, row, s->at_col, col, colours));
+  } else if (s->at_row >= 0 && row == s->at_row + 1) {
+    consider("\r\n" + along_row(s, next, row, 0, col, colours));
+    if (col_known) consider("\n" + along_row(s, next, row, s->at_col, col, colours));
+  } else if (s->at_row >= 0 && col_known && s->at_col == col) {
+    int gap = row > s->at_row ? row - s->at_row : s->at_row - row;
+    std::string vertical = "\x1b[";
+    if (gap > 1) append_number(gap, &vertical);
+    vertical.push_back(row > s->at_row ? 'B' : 'A');
+    consider(vertical);
+  }
+  out->append(best);
   s->at_col = col;
   s->at_row = row;
 }
@@ -165,6 +195,144 @@ void finish_cursor(Shown* s, const Frame& next, bool was_shown, const RenderOpti
   s->frame.cursor_row = next.cursor_row;
   s->frame.cursor_start = next.cursor_start;
   s->frame.cursor_end = next.cursor_end;
+}
+
+
+// ---- the changes of a frame: scrolled bands, then cells ----
+
+// A cell of what the terminal shows whose content is not known (a line a scroll brought in): it is written
+// whatever the frame holds there.
+constexpr int unknown_style = -2;
+
+bool same_cell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.style == b.style; }
+
+// Rows `top` to `bottom` of the terminal moved by `by` rows: up (the rows below move up, new lines come in
+// at the bottom of the band) when positive, down when negative.
+struct Scroll {
+  int top, bottom, by;
+};
+
+// Writes the cells of `now` that `was` does not show, in row order. The cursor is hidden first when it is
+// shown (`cursor_shown` is updated). Returns the number of places the cursor had to be moved to.
+int write_changes(Shown* s, const Frame& next, const Cell* now, const Cell* was, bool* cursor_shown,
+                  Colours colours, std::string* out) {
+  int jumps = 0;
+  for (int i = 0; i < cell_count; ++i) {
+    if (same_cell(now[i], was[i])) continue;
+    // The cursor would flicker across the screen while cells are written.
+    if (*cursor_shown) {
+      out->append("\x1b[?25l");
+      *cursor_shown = false;
+    }
+    if (s->at_row != i / screen_cols || s->at_col != i % screen_cols) ++jumps;
+    move_to(s, next, i % screen_cols, i / screen_cols, colours, out);
+    put_cell(s, now[i], colours, out);
+  }
+  return jumps;
+}
+
+// What the terminal shows after `scroll`: the band's rows moved, the lines brought in unknown.
+void apply_scroll(const Scroll& scroll, Cell* shown) {
+  int n = scroll.by > 0 ? scroll.by : -scroll.by;
+  Cell* band = shown + scroll.top * screen_cols;
+  int rows = scroll.bottom - scroll.top + 1;
+  size_t kept = static_cast<size_t>((rows - n) * screen_cols) * sizeof(Cell);
+  Cell* fresh;
+  if (scroll.by > 0) {
+    std::memmove(band, band + n * screen_cols, kept);
+    fresh = band + (rows - n) * screen_cols;
+  } else {
+    std::memmove(band + n * screen_cols, band, kept);
+    fresh = band;
+  }
+  for (int i = 0; i < n * screen_cols; ++i) fresh[i] = Cell{' ', unknown_style};
+}
+
+// The scroll on the terminal: the band as the scroll region (unless it is the whole screen), SU or SD there
+// (the Linux console has neither: DL or IL at the band's top row), and the whole screen as the region again.
+// Where the cursor stands afterwards is left unknown.
+void append_scroll(Shown* s, const Scroll& scroll, CursorStyle style, std::string* out) {
+  int n = scroll.by > 0 ? scroll.by : -scroll.by;
+  bool whole = scroll.top == 0 && scroll.bottom == screen_rows - 1;
+  if (!whole) {
+    out->append("\x1b[");
+    append_number(scroll.top + 1, out);
+    out->push_back(';');
+    append_number(scroll.bottom + 1, out);
+    out->push_back('r');
+  }
+  if (style == CursorStyle::linux_console) {
+    out->append("\x1b[");
+    if (scroll.top > 0) append_number(scroll.top + 1, out);
+    out->push_back('H');
+  }
+  out->append("\x1b[");
+  if (n > 1) append_number(n, out);
+  if (style == CursorStyle::linux_console)
+    out->push_back(scroll.by > 0 ? 'M' : 'L');
+  else
+    out->push_back(scroll.by > 0 ? 'S' : 'T');
+  if (!whole) out->append("\x1b[r");
+  s->at_col = s->at_row = -1;
+}
+
+// Bands whose rows `now` shows moved by some rows from where `was` shows them, by the cells the move would
+// spare (counting the lines it brings in as wholly to be written); the best few, best first.
+int scroll_candidates(const Cell* now, const Cell* was, Scroll* found, int room) {
+  int differ[screen_rows];
+  bool any = false;
+  for (int r = 0; r < screen_rows; ++r) {
+    differ[r] = 0;
+    for (int c = 0; c < screen_cols; ++c) differ[r] += !same_cell(now[r * screen_cols + c], was[r * screen_cols + c]);
+    any |= differ[r] > 0;
+  }
+  if (!any) return 0;
+  int scores[8];
+  int count = 0;
+  for (int n = 1; n < screen_rows - 1; ++n)
+    for (int dir : {1, -1}) {
+      // Rows r of the new frame against rows r + dir * n of the shown one; the best run of rows by
+      // Kadane's rule.
+      int first = dir > 0 ? 0 : n, last = dir > 0 ? screen_rows - 1 - n : screen_rows - 1;
+      int best = 0, best_a = -1, best_b = -1, run = 0, run_a = first;
+      for (int r = first; r <= last; ++r) {
+        const Cell* a = now + r * screen_cols;
+        const Cell* b = was + (r + dir * n) * screen_cols;
+        int moved = 0;
+        for (int c = 0; c < screen_cols; ++c) moved += !same_cell(a[c], b[c]);
+        int gain = differ[r] - moved;
+        if (run <= 0) {
+          run = 0;
+          run_a = r;
+        }
+        run += gain;
+        if (run > best) {
+          best = run;
+          best_a = run_a;
+          best_b = r;
+        }
+      }
+      if (best_a < 0) continue;
+      Scroll sc = dir > 0 ? Scroll{best_a, best_b + n, n} : Scroll{best_a - n, best_b, -n};
+      // The lines brought in are written whole.
+      int fresh_from = dir > 0 ? best_b + 1 : best_a - n;
+      for (int r = fresh_from; r < fresh_from + n; ++r) best -= screen_cols - differ[r];
+      best -= 12;  // the scroll's own bytes, roughly
+      if (best <= 0) continue;
+      int at = count < room ? count++ : room;
+      if (at == room) {
+        if (best <= scores[room - 1]) continue;
+        at = room - 1;
+      }
+      while (at > 0 && scores[at - 1] < best) {
+        scores[at] = scores[at - 1];
+        found[at] = found[at - 1];
+        --at;
+      }
+      scores[at] = best;
+      found[at] = sc;
+    }
+  return count;
 }
 
 }  // namespace
@@ -210,28 +378,62 @@ void render_repaint(Shown* s, const Frame& next, const RenderOptions& options, s
   s->known = true;
 }
 
-void render_update(Shown* s, const Frame& next, const RenderOptions& options, std::string* out) {
+bool render_update(Shown* s, const Frame& next, const RenderOptions& options, std::string* out) {
   if (!s->known) {
     render_repaint(s, next, options, out);
-    return;
+    return true;
   }
   Colours colours = options.colours;
   bool cursor_shown = cursor_shape_of(s->frame.cursor_start, s->frame.cursor_end) != CursorShape::hidden;
+  Cell now[cell_count], was[cell_count];
   for (int i = 0; i < cell_count; ++i) {
-    Cell now = cell_at(next, i, colours);
-    Cell was = cell_at(s->frame, i, colours);
-    if (now.ch == was.ch && now.style == was.style) continue;
-    // The cursor would flicker across the screen while cells are written.
+    now[i] = cell_at(next, i, colours);
+    was[i] = cell_at(s->frame, i, colours);
+  }
+  bool scrolled = false;
+  // Scrolls of bands of rows, while one sends fewer bytes than the cells it spares: each tried for real on a
+  // copy of what the terminal shows, against the cells alone.
+  for (int round = 0; options.scroll && round < 3; ++round) {
+    constexpr int tries = 4;
+    Scroll found[tries];
+    int count = scroll_candidates(now, was, found, tries);
+    if (count == 0) break;
+    std::string trial;
+    Shown plain_state = *s;
+    bool plain_cursor = cursor_shown;
+    write_changes(&plain_state, next, now, was, &plain_cursor, colours, &trial);
+    size_t best_size = trial.size();
+    int best = -1;
+    Cell moved[cell_count];
+    for (int k = 0; k < count; ++k) {
+      std::memcpy(moved, was, sizeof moved);
+      apply_scroll(found[k], moved);
+      Shown state = *s;
+      bool cursor = cursor_shown;
+      trial.clear();
+      if (cursor) trial.append("\x1b[?25l");
+      append_scroll(&state, found[k], options.cursor, &trial);
+      cursor = false;
+      write_changes(&state, next, now, moved, &cursor, colours, &trial);
+      if (trial.size() < best_size) {
+        best_size = trial.size();
+        best = k;
+      }
+    }
+    if (best < 0) break;
     if (cursor_shown) {
       out->append("\x1b[?25l");
       cursor_shown = false;
     }
-    move_to(s, next, i % screen_cols, i / screen_cols, colours, out);
-    put_cell(s, now, colours, out);
+    append_scroll(s, found[best], options.cursor, out);
+    apply_scroll(found[best], was);
+    scrolled = true;
   }
+  int jumps = write_changes(s, next, now, was, &cursor_shown, colours, out);
   std::memcpy(s->frame.cells, next.cells, sizeof next.cells);
   s->frame.blink = next.blink;
   finish_cursor(s, next, cursor_shown, options, out);
+  return scrolled || jumps > 1;
 }
 
 }  // namespace pc

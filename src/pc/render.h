@@ -1,5 +1,7 @@
 // The renderer: turns the PC's video memory into terminal output. It keeps what the terminal shows and, for a
-// new frame, writes only the cells that changed (cursor moves, SGR attributes, UTF-8 text), then the cursor.
+// new frame, moves bands of rows that the frame shows shifted up or down (a scroll region and a scroll, the
+// whole screen as the region again at once) when that costs fewer bytes, then writes only the cells that
+// still differ (cursor moves, SGR attributes, UTF-8 text), then the cursor.
 // Pure: it reads its arguments and appends to a string; the terminal back end sends the string.
 #pragma once
 
@@ -35,7 +37,8 @@ enum class CursorStyle : uint8_t {
 
 struct RenderOptions {
   Colours colours = Colours::ansi;
-  CursorStyle cursor = CursorStyle::decscusr;
+  CursorStyle cursor = CursorStyle::decscusr;   // also: the Linux console scrolls by IL and DL, not SU and SD
+  bool scroll = true;                           // false: a terminal without scroll regions (TERM=dumb)
 };
 
 // How the BIOS cursor shape is shown.
@@ -53,8 +56,10 @@ struct Shown {
 };
 
 // Brings the terminal from `shown` to `next`, appending the bytes to `out` and updating `shown`. Writes
-// nothing when nothing changed; repaints everything when `shown` is not known.
-void render_update(Shown* shown, const Frame& next, const RenderOptions& options, std::string* out);
+// nothing when nothing changed; repaints everything when `shown` is not known. Returns whether the bytes
+// change the screen in more than one place (a scroll, cells in several places), so that the terminal should
+// show them as one (synchronized output); a change of one run of cells, such as the clock's, needs not.
+bool render_update(Shown* shown, const Frame& next, const RenderOptions& options, std::string* out);
 
 // Repaints the whole screen (clears it first).
 void render_repaint(Shown* shown, const Frame& next, const RenderOptions& options, std::string* out);

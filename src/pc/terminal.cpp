@@ -16,6 +16,7 @@
 
 #include "pc/config.h"
 #include "pc/cp437.h"
+#include "pc/dos.h"
 
 namespace pc {
 
@@ -36,11 +37,11 @@ volatile sig_atomic_t sig_taken = 0;
 int wake_pipe[2] = {-1, -1};
 
 // Ending signals (the terminal back, then the signal's own ending), crashes (the same, then the core
-// dump), and the two that only wake the program up.
-constexpr int exit_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
-constexpr int handled_count = 11;
+// dump), the bound of a stop's way out (SIGALRM), and the two that only wake the program up.
+constexpr int exit_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGALRM};
+constexpr int handled_count = 12;
 constexpr int handled[handled_count] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT,
-                                        SIGBUS,  SIGFPE, SIGILL, SIGWINCH, SIGCONT};
+                                        SIGBUS,  SIGFPE, SIGILL, SIGALRM, SIGWINCH, SIGCONT};
 struct sigaction old_actions[handled_count];
 alignas(16) char alt_stack[64 * 1024];
 
@@ -71,9 +72,23 @@ void die_by(int sig) {
 
 // SIGTERM, SIGHUP ...: the terminal back, then the signal's own ending (the shell sees 128 + signal).
 // Crashes: the same, and the default action (a core dump) follows.
+// SIGTERM, SIGHUP and SIGINT while a part of the program takes the stop (pc::set_stop_action): only the stop
+// is asked for, and the waits wake up; a second one, or the way out's time running out (SIGALRM), ends the
+// program at once, as the first signal would have.
 void on_fatal_signal(int sig) {
   int saved_errno = errno;
+  bool ending = sig == SIGTERM || sig == SIGHUP || sig == SIGINT;
+  if (ending && request_stop(sig)) {
+    if (wake_pipe[1] >= 0) {
+      char c = static_cast<char>(sig);
+      (void)!write(wake_pipe[1], &c, 1);
+    }
+    errno = saved_errno;
+    return;
+  }
+  if (int first = stop_pending()) sig = first;
   give_back_from_signal();
+  remove_own_temporary_files();
   die_by(sig);
   errno = saved_errno;
 }
@@ -115,7 +130,8 @@ bool env_is(const char* name, const char* value) {
 
 std::string leave_sequence(KeyProtocol protocol) {
   // CAN first: a signal may come in the middle of an escape sequence.
-  std::string s = "\x18\x1b[?2026l\x1b[0m";
+  // The whole screen as the scroll region again: a signal may come between a scroll and its end.
+  std::string s = "\x18\x1b[?2026l\x1b[r\x1b[0m";
   if (protocol == KeyProtocol::kitty) s += "\x1b[?1004l\x1b[<u";
   if (protocol == KeyProtocol::linux_console)
     s += "\x1b[?0c\x1b[2J\x1b[H";  // the console has no alternate screen: leave it clean
@@ -256,6 +272,7 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
                     : (env_is("COLORTERM", "truecolor") || env_is("COLORTERM", "24bit")) ? Colours::truecolour
                                                                                          : Colours::ansi;
   render_.cursor = protocol == KeyProtocol::linux_console ? CursorStyle::linux_console : CursorStyle::decscusr;
+  render_.scroll = !env_is("TERM", "dumb");
 
   // Prepared before anything changes, so that a signal from here on finds the way back.
   set_leave_for_signals(protocol);
@@ -271,7 +288,10 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
   sig_taken = 1;
   tcsetattr(fd, TCSANOW, &raw);
   std::string early_input;
-  if (protocol != KeyProtocol::linux_console) {
+  answers_ = options.known;
+  if (protocol != KeyProtocol::linux_console && options.known.asked) {
+    if (options.known.kitty) protocol = KeyProtocol::kitty;
+  } else if (protocol != KeyProtocol::linux_console) {
     // Does the terminal speak the kitty protocol? It answers "CSI ? flags u" before the device attributes;
     // a terminal that does not answers only the attributes.
     write_all("\x1b[?u\x1b[c");
@@ -302,6 +322,7 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
     }
     early_input += got;
     if (answers.kitty) protocol = KeyProtocol::kitty;
+    answers_ = TerminalAnswers{true, answers.kitty, answers.attributes};
   }
 
   decoder_start(&decoder_, protocol, function_key_number(machine.alt_key), shift_num_lock);
@@ -408,20 +429,22 @@ void TerminalBackend::show_too_small() {
 }
 
 void TerminalBackend::present() {
-  if (fd_ < 0 || suspended_) return;
+  if (fd_ < 0 || suspended_ || gone_) return;
   if (too_small_) {
     if (!message_shown_) show_too_small();
     return;
   }
   out_.clear();
   bool linux_console = decoder_.protocol == KeyProtocol::linux_console;
-  // Synchronized output: the terminal shows the frame whole, never half drawn.
+  // Synchronized output: the terminal shows the frame whole, never half drawn. A change in one place (the
+  // clock's colon) cannot be seen half drawn and goes without it.
   if (!linux_console) out_ += "\x1b[?2026h";
   size_t body = out_.size();
-  render_update(&shown_, capture_frame(), render_, &out_);
+  bool whole = render_update(&shown_, capture_frame(), render_, &out_);
   for (; bells_ > 0; --bells_) out_.push_back('\a');
   if (out_.size() == body) return;
-  if (!linux_console) out_ += "\x1b[?2026l";
+  if (!linux_console && !whole) out_.erase(0, body);
+  if (!linux_console && whole) out_ += "\x1b[?2026l";
   write_all(out_);
 }
 
@@ -514,14 +537,18 @@ void TerminalBackend::handle_wakeups() {
 }
 
 void TerminalBackend::hang_up() {
-  // The terminal is gone: as on SIGHUP.
+  // The terminal is gone: as on SIGHUP. A part that takes the stop runs its way out first, without it.
+  gone_ = true;
+  if (request_stop(SIGHUP)) return;
   close();
+  remove_own_temporary_files();
   die_by(SIGHUP);
   std::_Exit(128 + SIGHUP);
 }
 
 void TerminalBackend::wait(uint64_t deadline_us, bool) {
-  if (fd_ < 0 || suspended_) {
+  // While a stop's way out runs, the keyboard does not count: the waits only sleep.
+  if (fd_ < 0 || suspended_ || gone_ || stop_pending()) {
     int ms = ms_until(deadline_us, now_us());
     if (ms > 0) poll(nullptr, 0, ms);
     return;
@@ -549,12 +576,16 @@ void TerminalBackend::wait(uint64_t deadline_us, bool) {
     pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
     int r = poll(fds, wake_pipe[0] >= 0 ? 2 : 1, timeout);
     if (r < 0 && errno != EINTR) return;
+    if (stop_pending()) return;   // the keyboard call after this wait goes the way out
     if (r > 0 && (fds[1].revents & POLLIN)) {
       handle_wakeups();
       return;  // a new size or a new start: the caller shows the screen again
     }
     if (r > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-      if (!read_input()) hang_up();
+      if (!read_input()) {
+        hang_up();
+        return;
+      }
       if (push_decoded()) return;
     }
     if (now_us() >= deadline_us) {

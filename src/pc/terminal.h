@@ -18,9 +18,18 @@
 
 namespace pc {
 
+// What the terminal answered to the start-up questions: whether it speaks the kitty keyboard protocol, and its
+// device attributes (the answer that ends the wait; none came when the terminal answers nothing).
+struct TerminalAnswers {
+  bool asked = false;        // the questions were asked (by this program or the one that handed it on)
+  bool kitty = false;
+  bool attributes = false;
+};
+
 struct TerminalOptions {
   int query_timeout_ms = 500;   // how long open() waits for the terminal to answer its questions
   bool take_signals = true;     // give the terminal back on SIGTERM, SIGHUP, SIGINT, SIGQUIT and crashes
+  TerminalAnswers known;        // answers already had (known.asked): the questions are not asked again
 };
 
 // The text shown while the terminal is smaller than the PC's screen.
@@ -48,6 +57,7 @@ class TerminalBackend : public HostBackend {
   bool is_open() const { return fd_ >= 0; }
 
   KeyProtocol protocol() const { return decoder_.protocol; }
+  const TerminalAnswers& answers() const { return answers_; }
   bool too_small() const { return too_small_; }
 
   // pc::Backend
@@ -75,6 +85,7 @@ class TerminalBackend : public HostBackend {
 
   int fd_ = -1;
   bool suspended_ = false;
+  bool gone_ = false;                // the terminal went away while a stop's way out runs
   bool signals_taken_ = false;
   termios saved_{};
   RenderOptions render_;
@@ -88,6 +99,7 @@ class TerminalBackend : public HostBackend {
   bool message_shown_ = false;
   uint8_t alt_pulse_ = 0;            // Linux console: modifier presses of the Alt stand-in, seen at the next read
   int last_direct_ = -1;             // Linux console: the modifier state last reported
+  TerminalAnswers answers_;
 };
 
 }  // namespace pc

@@ -16,6 +16,27 @@ namespace {
 
 // The modes to give the terminal back in, as hexadecimal bytes of the termios structure.
 constexpr char modes_variable[] = "QDX71R_TERMINAL_MODES";
+// With them, what the terminal answered to the start-up questions, so that the next program does not ask
+// again (and a terminal that answers nothing costs its wait once): "kitty", "xterm" (answered, no kitty
+// protocol) or "silent" (no answer).
+constexpr char answers_variable[] = "QDX71R_TERMINAL_ANSWERS";
+
+const char* answers_text(const TerminalAnswers& a) {
+  if (a.kitty) return "kitty";
+  return a.attributes ? "xterm" : "silent";
+}
+
+TerminalAnswers answers_of(const char* text) {
+  TerminalAnswers a;
+  if (!text) return a;
+  std::string t = text;
+  if (t == "kitty") a = {true, true, true};
+  if (t == "xterm") a = {true, false, true};
+  if (t == "silent") a = {true, false, false};
+  return a;
+}
+
+TerminalAnswers handed_on_answers;
 
 bool handed_on = false;
 bool handed_on_known = false;
@@ -63,6 +84,8 @@ void send_bytes(int fd, const std::string& bytes) {
 void take_over_handed_on_modes(int fd) {
   const char* text = std::getenv(modes_variable);
   handed_on_known = true;
+  TerminalAnswers answers = answers_of(std::getenv(answers_variable));
+  unsetenv(answers_variable);
   if (!text) return;
   termios modes;
   bool usable = decode(text, &modes);
@@ -70,6 +93,7 @@ void take_over_handed_on_modes(int fd) {
   if (!usable) return;
   tcsetattr(fd, TCSANOW, &modes);
   handed_on = true;
+  handed_on_answers = answers;
 }
 
 class HandOnTerminal final : public TerminalBackend {
@@ -86,10 +110,15 @@ class HandOnTerminal final : public TerminalBackend {
     if (protocol() == KeyProtocol::kitty) off += "\x1b[?1004l\x1b[<u";
     send_bytes(fd_, off);
     setenv(modes_variable, encode(modes_).c_str(), 1);
+    if (answers().asked)
+      setenv(answers_variable, answers_text(answers()), 1);
+    else
+      unsetenv(answers_variable);
     char* argv[] = {const_cast<char*>(path), nullptr};
     execv(path, argv);
     int err = errno;
     unsetenv(modes_variable);
+    unsetenv(answers_variable);
     // Still this program: the terminal is taken again from the start.
     suspend();
     resume();
@@ -124,7 +153,9 @@ bool start_program_terminal(std::string* why) {
     the_terminal = new HandOnTerminal;
     std::atexit(stop_program_terminal);
   }
-  if (!the_terminal->open(fd, TerminalOptions{}, why)) {
+  TerminalOptions options;
+  options.known = handed_on_answers;
+  if (!the_terminal->open(fd, options, why)) {
     ::close(fd);
     return false;
   }

@@ -6,6 +6,8 @@
 // (kitty keyboard flags, focus reports). The modes the terminal must be given back in at the end travel
 // with it in the environment, and the program that comes sets them before it takes the terminal, so that
 // it gives the terminal back as the first program found it when it ends, exits on a signal or crashes.
+// The terminal's answers to the start-up questions travel with them: the program that comes does not ask
+// again, so a terminal that answers nothing makes only the first program wait.
 #pragma once
 
 #include <string>

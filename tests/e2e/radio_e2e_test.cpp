@@ -2,6 +2,9 @@
 // screens, then Write the data back.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <string>
 
 #include "support/host.h"
@@ -11,6 +14,8 @@
 
 namespace {
 
+using testpc::content_of;
+using testpc::eventually;
 using testpc::RadiosimProcess;
 using testpc::TmuxSession;
 
@@ -58,5 +63,69 @@ TEST(Radio, ReadFromTheRadioThenWriteItBack) {
 
   EXPECT_TRUE(s.exit_main_program()) << s.screen();
 }
+
+// A Read or Write of the screens ended from outside: the radio is sent the end command (no block after it)
+// and left out of programming mode, and the terminal is given back.
+struct TransferEnding {
+  const char* name;
+  int direction;      // 0 Read, 1 Write
+  int signal;
+  bool at_password;   // the signal comes while the password box is up (a Read of a radio with a password)
+};
+
+class TransferEnded : public ::testing::TestWithParam<TransferEnding> {};
+
+TEST_P(TransferEnded, SendsTheEndCommandFirst) {
+  if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  const TransferEnding& e = GetParam();
+  testpc::RadioOnLink radio;
+  std::string log = radio.folder() + "/radiosim.log";
+  std::vector<std::string> args = {"--demo", "--image", radio.folder() + "/RADIO.810", "--log", log, "--wire"};
+  if (e.at_password) args.insert(args.end(), {"--password", "SECRET"});
+  ASSERT_TRUE(radio.start(args)) << content_of(radio.folder() + "/radiosim.out");
+
+  TmuxSession s(radio.com1());
+  ASSERT_TRUE(s.start_main_program_at_home()) << s.screen();
+  s.send_keys("F12");
+  ASSERT_TRUE(s.wait_for("Exit (=F3)")) << s.screen();
+  for (int i = 0; i < 3; ++i) s.send_keys("Right");
+  ASSERT_TRUE(s.wait_for("Read from radio")) << s.screen();
+  if (e.direction == 1) s.send_keys("Down");
+  s.send_keys("Enter");
+  ASSERT_TRUE(s.wait_for(e.direction == 0 ? "Read data from the radio." : "Write data from the radio.")) << s.screen();
+  s.send_keys("o", true);
+  if (e.direction == 1) {
+    ASSERT_TRUE(s.wait_for("Do you need a password ?")) << s.screen();
+    s.send_keys("n", true);
+  }
+  const char* block = e.direction == 0 ? "read block" : "write block";
+  if (e.at_password) {
+    ASSERT_TRUE(s.wait_for("Input Password !")) << s.screen();
+  } else {
+    ASSERT_TRUE(eventually([&] { return content_of(log).find(block) != std::string::npos; })) << content_of(log);
+  }
+
+  pid_t pid = static_cast<pid_t>(std::stol(s.pane_format("#{pane_pid}")));
+  ASSERT_EQ(kill(pid, e.signal), 0);
+  ASSERT_TRUE(eventually([&] { return content_of(log).find("end command") != std::string::npos; })) << content_of(log);
+  ASSERT_TRUE(eventually([&] { return testpc::process_ended(pid); })) << "qdx71r still runs\n" << content_of(log);
+  std::string text = content_of(log);
+  size_t end = text.find("end command: ACK, the radio leaves programming mode");
+  ASSERT_NE(end, std::string::npos) << text;
+  EXPECT_EQ(text.find(block, end), std::string::npos) << "blocks after the end command\n" << text;
+  EXPECT_EQ(text.find("end command", end + 1), std::string::npos) << "once\n" << text;
+  if (!e.at_password) {
+    EXPECT_EQ(text.find("block FD80"), std::string::npos) << "the transfer went on to its last block\n" << text;
+  }
+  ASSERT_TRUE(s.wait_for_exit()) << s.screen();
+  EXPECT_EQ(s.pane_format("#{alternate_on}"), "0") << "the terminal is given back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TransferEnded,
+                         ::testing::Values(TransferEnding{"ReadSIGTERM", 0, SIGTERM, false},
+                                           TransferEnding{"WriteSIGHUP", 1, SIGHUP, false},
+                                           TransferEnding{"WriteSIGINT", 1, SIGINT, false},
+                                           TransferEnding{"ReadAtPasswordSIGTERM", 0, SIGTERM, true}),
+                         [](const ::testing::TestParamInfo<TransferEnding>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,9 @@
 // stored in the tuning menu, Esc ends test mode and the main program comes back with its image as it was.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -35,6 +38,24 @@ class TestModeE2e : public ::testing::Test {
 
   bool log_shows(const std::string& text) {
     return eventually([&] { return content_of(log).find(text) != std::string::npos; });
+  }
+
+  // Program > Test mode, test channel 3 and the transmitter on: the radio transmits.
+  void key_the_transmitter() {
+    ASSERT_TRUE(s->start_main_program_at_home()) << s->screen();
+    s->send_keys("F12");
+    ASSERT_TRUE(s->wait_for("Exit (=F3)")) << s->screen();
+    for (int i = 0; i < 3; ++i) s->send_keys("Right");
+    ASSERT_TRUE(s->wait_for("Read from radio")) << s->screen();
+    s->send_keys("Down");
+    s->send_keys("Down");
+    s->send_keys("Enter");
+    ASSERT_TRUE(s->wait_for("Test Mode  System & Group")) << s->screen();
+    s->send_keys("3", true);
+    s->send_keys("Enter");
+    ASSERT_TRUE(s->wait_for("856.4375 MHz")) << s->screen();
+    s->send_keys("F2");
+    ASSERT_TRUE(log_shows("transmitter on")) << content_of(log);
   }
 
   std::string folder, log;
@@ -115,5 +136,46 @@ TEST_F(TestModeE2e, TestModeStoresRfPowerTwoStepsHigherAndTheMainProgramComesBac
             std::string(reinterpret_cast<const char*>(radio_image), image_size));
   EXPECT_TRUE(s->exit_main_program()) << s->screen();
 }
+
+// Ended from outside while the radio transmits: the companion switches the transmitter off and ends test
+// mode before it ends, whichever way it is ended; the terminal is given back.
+struct Ending {
+  const char* name;
+  int signal;   // 0: the terminal goes away (its tmux server ends)
+};
+
+class TestModeEnded : public TestModeE2e, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(TestModeEnded, LeavesTheRadioNeitherTransmittingNorInTestMode) {
+  ASSERT_NO_FATAL_FAILURE(key_the_transmitter());
+  ASSERT_EQ(s->running_program(), "qdxprn");
+  pid_t pid = static_cast<pid_t>(std::stol(s->pane_format("#{pane_pid}")));
+  std::string keyed = content_of(log);
+
+  if (GetParam().signal != 0)
+    ASSERT_EQ(kill(pid, GetParam().signal), 0);
+  else
+    s.reset();   // the pane's terminal closes under the program
+  ASSERT_TRUE(log_shows("end command")) << content_of(log);
+  ASSERT_TRUE(eventually([&] { return testpc::process_ended(pid); })) << "qdxprn still runs";
+
+  std::string text = content_of(log);
+  std::string after = text.substr(keyed.size());
+  EXPECT_TRUE(testpc::logged_in_order(after, {"transmitter off", "end command: ACK, the radio leaves test mode"}));
+  EXPECT_EQ(after.find("the transmitter was on"), std::string::npos) << after;
+  EXPECT_EQ(after.find("transmitter on"), std::string::npos) << after;
+  // Once each.
+  EXPECT_EQ(after.find("transmitter off", after.find("transmitter off") + 1), std::string::npos) << after;
+  EXPECT_EQ(after.find("end command", after.find("end command") + 1), std::string::npos) << after;
+  if (s) {
+    ASSERT_TRUE(s->wait_for_exit()) << s->screen();
+    EXPECT_EQ(s->pane_format("#{alternate_on}"), "0") << "the terminal is given back";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, TestModeEnded,
+                         ::testing::Values(Ending{"SIGTERM", SIGTERM}, Ending{"SIGHUP", SIGHUP},
+                                           Ending{"SIGINT", SIGINT}, Ending{"TerminalGone", 0}),
+                         [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace

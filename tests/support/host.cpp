@@ -79,4 +79,10 @@ bool eventually(const std::function<bool()>& done, int timeout_ms) {
   return true;
 }
 
+bool process_ended(int pid) {
+  std::string stat = content_of("/proc/" + std::to_string(pid) + "/stat");
+  size_t paren = stat.rfind(')');
+  return stat.empty() || (paren != std::string::npos && stat.compare(paren, 3, ") Z") == 0);
+}
+
 }  // namespace testpc

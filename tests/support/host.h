@@ -43,6 +43,9 @@ CommandResult run_command(const std::string& command);
 // What `command` writes to its standard output.
 std::string output_of(const std::string& command);
 
+// Whether process `pid` has ended (gone, or a zombie its parent has not collected yet).
+bool process_ended(int pid);
+
 // Looks every 50 ms until `done` holds, false once `timeout_ms` have passed: programs under test act in their
 // own time, so tests never wait a fixed time.
 bool eventually(const std::function<bool()>& done, int timeout_ms = 10000);

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "pc/pc.h"
@@ -213,6 +219,30 @@ TEST_F(ConfigTest, AFolderInPlaceOfTheFileIsAProblem) {
   EXPECT_FALSE(pc::load_machine_config(&problems));
   EXPECT_EQ(lines(problems), 1);
   EXPECT_EQ(pc::machine.drives[2], "/");
+}
+
+// A FIFO (nobody writing) or a device named as the configuration: refused at once, without waiting for a
+// writer, and the built-in machine used.
+TEST_F(ConfigTest, AFifoOrADeviceInPlaceOfTheFileIsRefusedAtOnce) {
+  std::string fifo = root + "/machine.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    setenv("QDX71R_MACHINE", path.c_str(), 1);
+    std::string problems;
+    auto loaded = std::async(std::launch::async, [&] { return pc::load_machine_config(&problems); });
+    if (loaded.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+      // Let the waiting open go on: it sees a writer come and go.
+      int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+      loaded.wait();
+      ADD_FAILURE() << "the configuration waited for a writer";
+    }
+    EXPECT_FALSE(loaded.get());
+    EXPECT_EQ(problems, path + " is not a regular file; the built-in machine is used\n");
+    EXPECT_EQ(pc::machine.drives[2], "/");
+    EXPECT_EQ(pc::machine.source, "");
+  }
 }
 
 // ---- display and equipment ------------------------------------------------------------------------------

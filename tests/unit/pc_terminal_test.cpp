@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -78,11 +79,12 @@ TEST(Cp437, EveryCharacterComesBackFromItsGlyph) {
 // ---- the renderer ----
 
 // A small terminal: enough of xterm's behaviour to see what the renderer's output shows (cursor moves,
-// SGR, clear, UTF-8 text, line wrapping off).
+// SGR, clear, UTF-8 text, line wrapping off, scroll regions with SU, SD, IL and DL).
 struct ModelTerminal {
   std::string glyph[25][80];
   std::string pen_at[25][80];
   int col = 0, row = 0;
+  int top = 0, bottom = 24;   // the scroll region
   std::string pen = "\x1b[0m";
   bool cursor_visible = true;
   std::string shape;
@@ -106,6 +108,9 @@ struct ModelTerminal {
         ++i;
       } else if (c == '\a') {
         ++i;
+      } else if (c == '\b') {
+        if (col > 0) col = (col > 79 ? 79 : col) - 1;
+        ++i;
       } else {
         ASSERT_GE(c, 0x20) << "control byte " << int(c);
         size_t len = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
@@ -119,6 +124,23 @@ struct ModelTerminal {
     }
   }
 
+  // Rows `from` to the bottom of the scroll region move up by `n` (down when negative); the lines that
+  // come in are blanks in the current pen.
+  void scroll(int from, int n) {
+    if (from < top || from > bottom) return;
+    for (int k = 0; k < std::abs(n); ++k) {
+      if (n > 0)
+        for (int r = from; r < bottom; ++r) glyph_row_copy(r, r + 1);
+      else
+        for (int r = bottom; r > from; --r) glyph_row_copy(r, r - 1);
+      int fresh = n > 0 ? bottom : from;
+      for (int c = 0; c < 80; ++c) glyph[fresh][c] = " ", pen_at[fresh][c] = pen;
+    }
+  }
+  void glyph_row_copy(int to, int from) {
+    for (int c = 0; c < 80; ++c) glyph[to][c] = glyph[from][c], pen_at[to][c] = pen_at[from][c];
+  }
+
   void control(const std::string& params, char final, const std::string& whole) {
     // The first two parameters (cursor moves have no more).
     int a = 0, b = 0, field = 0;
@@ -129,6 +151,14 @@ struct ModelTerminal {
     switch (final) {
       case 'H': row = (a ? a : 1) - 1; col = (b ? b : 1) - 1; break;
       case 'C': col += a ? a : 1; break;
+      case 'D': col = std::max(0, std::min(col, 79) - (a ? a : 1)); break;
+      case 'A': row = std::max(0, row - (a ? a : 1)); break;
+      case 'B': row = std::min(24, row + (a ? a : 1)); break;
+      case 'r': top = (a ? a : 1) - 1; bottom = (b ? b : 25) - 1; row = col = 0; break;
+      case 'S': scroll(top, a ? a : 1); break;
+      case 'T': scroll(top, -(a ? a : 1)); break;
+      case 'M': scroll(row, a ? a : 1); col = 0; break;
+      case 'L': scroll(row, -(a ? a : 1)); col = 0; break;
       case 'm': pen = whole; break;
       case 'J':
         for (auto& r : glyph) for (auto& g : r) g = " ";
@@ -576,9 +606,10 @@ TEST_F(PtyTerminal, PresentShowsVideoMemoryAndThenOnlyChanges) {
   size_t mark = seen().size();
   pc::video_memory[2 * 81] = 'W';
   terminal.present();
-  EXPECT_TRUE(wait_for("\x1b[2;2HW", mark));
+  EXPECT_TRUE(wait_for("W", mark));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_LT(seen().size() - mark, 60u);
+  EXPECT_LT(seen().size() - mark, 30u);
+  EXPECT_EQ(seen().find("\x1b[?2026h", mark), std::string::npos) << "one cell needs no synchronized update";
   pc::bell();
   terminal.present();
   EXPECT_TRUE(wait_for("\a", mark));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -22,6 +24,7 @@
 
 #include "pc/config.h"
 #include "pc/pc.h"
+#include "pc/terminal.h"
 #include "support/host.h"
 #include "support/pty.h"
 
@@ -47,7 +50,8 @@ class TerminalHandOver : public ::testing::Test {
     ASSERT_FALSE(dir.empty());
     // The next program: it tells what it found and ends.
     std::ofstream(dir + "/qdxprn") << "#!/bin/sh\nstty -g < /dev/tty > \"" << dir << "/modes\"\n"
-                                   << "printf '%s' \"$QDX71R_TERMINAL_MODES\" > \"" << dir << "/handed\"\n";
+                                   << "printf '%s' \"$QDX71R_TERMINAL_MODES\" > \"" << dir << "/handed\"\n"
+                                   << "printf '%s' \"$QDX71R_TERMINAL_ANSWERS\" > \"" << dir << "/answers\"\n";
     chmod((dir + "/qdxprn").c_str(), 0755);
   }
   void TearDown() override {
@@ -158,6 +162,117 @@ TEST_F(TerminalHandOver, AReplacementThatFailsTakesTheTerminalAgain) {
   termios now{};
   ASSERT_EQ(tcgetattr(slave, &now), 0);
   EXPECT_TRUE(same_modes(now, first_modes));
+}
+
+// The start-up questions, as the terminal receives them.
+size_t questions_in(const std::string& output) {
+  size_t n = 0;
+  for (size_t at = output.find("\x1b[c"); at != std::string::npos; at = output.find("\x1b[c", at + 1)) ++n;
+  return n;
+}
+
+// The answers the first program had go with the terminal; the program that takes it over does not ask again,
+// and a terminal that answers nothing is waited for by the first program only.
+struct AnswersCase {
+  const char* name;
+  std::string answers;        // what the terminal answers (nothing: a terminal that answers nothing)
+  const char* handed;         // what goes with the terminal
+  pc::KeyProtocol protocol;   // the keys the next program reads
+};
+
+class HandedOnAnswers : public TerminalHandOver, public ::testing::WithParamInterface<AnswersCase> {};
+
+TEST_P(HandedOnAnswers, GoWithTheTerminalAndAreNotAskedForAgain) {
+  const AnswersCase& c = GetParam();
+  ASSERT_EQ(in_child(hand_on_to_the_next_program, nullptr, c.answers), 0) << output;
+  EXPECT_EQ(questions_in(output), 1u) << "the first program asks";
+  EXPECT_EQ(content_of(dir + "/answers"), c.handed);
+  std::string handed = content_of(dir + "/handed");
+  ASSERT_FALSE(handed.empty());
+
+  // The program that comes, with what was handed on: no question, the keys of the terminal's protocol.
+  size_t mark = output.size();
+  setenv("QDX71R_TERMINAL_ANSWERS", c.handed, 1);
+  int status = in_child(
+      [&c] {
+        std::string why;
+        if (!pc::start_program_terminal(&why)) return 10;
+        auto* terminal = dynamic_cast<pc::TerminalBackend*>(pc::backend());
+        bool right = terminal && terminal->protocol() == c.protocol;
+        bool variable_gone = std::getenv("QDX71R_TERMINAL_ANSWERS") == nullptr;
+        pc::stop_program_terminal();
+        return right && variable_gone ? 0 : 12;
+      },
+      handed.c_str(), "");
+  unsetenv("QDX71R_TERMINAL_ANSWERS");
+  ASSERT_EQ(status, 0) << output.substr(mark);
+  EXPECT_EQ(questions_in(output.substr(mark)), 0u) << "asked again after the hand-over";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, HandedOnAnswers,
+    ::testing::Values(AnswersCase{"Silent", "", "silent", pc::KeyProtocol::xterm},
+                      AnswersCase{"Xterm", "\x1b[?62;22c", "xterm", pc::KeyProtocol::xterm},
+                      AnswersCase{"Kitty", "\x1b[?0u\x1b[?62;22c", "kitty", pc::KeyProtocol::kitty}),
+    [](const ::testing::TestParamInfo<AnswersCase>& info) { return std::string(info.param.name); });
+
+// The real programs on a terminal that answers nothing: qdx71r, F5 and Ok hand the work to qdxprn, which
+// prints and hands it back. Only the first start asks the terminal (and waits for its answer in vain).
+TEST(HandOverRoundTrip, OnATerminalThatAnswersNothingAsksOnlyOnce) {
+  testpc::ScratchFolder scratch("qdxround");
+  const std::string& dir = scratch.path();
+  ASSERT_FALSE(dir.empty());
+  std::filesystem::create_directories(dir + "/A");
+  std::ofstream(dir + "/machine.ini") << "[drives]\nA = " << dir << "/A\nC = " << dir
+                                      << "\n[display]\nadapter = colour\n[printer]\nLPT1 = /dev/null\n";
+  std::string program = std::string(QDX_BINARY_DIR) + "/qdx71r";
+  winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 25;
+  int master = -1;
+  pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir((dir + "/A").c_str()) != 0) _exit(126);
+    setenv("QDX71R_MACHINE", (dir + "/machine.ini").c_str(), 1);
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("COLORTERM");
+    unsetenv("QDX71R_TERMINAL_MODES");
+    unsetenv("QDX71R_TERMINAL_ANSWERS");
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  std::string out;
+  auto wait_for = [&](const std::string& text, size_t from) {
+    for (int i = 0; i < 1000 && out.find(text, from) == std::string::npos; ++i) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buf[65536];
+      ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) break;
+      out.append(buf, static_cast<size_t>(n));
+    }
+    return out.find(text, from) != std::string::npos;
+  };
+  auto send = [&](const char* keys) { (void)!write(master, keys, std::strlen(keys)); };
+  EXPECT_TRUE(wait_for("Press any key to start.", 0));
+  send("\r");
+  EXPECT_TRUE(wait_for("Arrows:Move  Space,F2:Select  Alt:Menu", 0));
+  for (int round = 0; round < 2; ++round) {
+    size_t mark = out.size();
+    send("\x1b[15~");   // F5
+    EXPECT_TRUE(wait_for("Edit data print out.", mark)) << round;
+    mark = out.size();
+    send("\r");
+    EXPECT_TRUE(wait_for("Print Out Complete.", mark)) << round;
+    mark = out.size();
+    send("\r");
+    EXPECT_TRUE(wait_for("Model Type : HX-310[800MHz]", mark)) << "back in the main program, round " << round;
+  }
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  close(master);
+  EXPECT_EQ(questions_in(out), 1u) << "questions sent in two round trips";
 }
 
 TEST(TerminalHandedOn, OnlyWithTheModesOfTheProgramBefore) {
