@@ -33,7 +33,13 @@ void tool_transfer(benchmark::State& state, int direction) {
   if (direction == 1) {
     std::ofstream out(file, std::ios::binary);
     out.write("QDX71-81", 8);
-    for (int i = 0; i < image_size; ++i) out.put(static_cast<char>(i * 13));
+    // A file qdxtool check takes (write refuses any other): no system used, the free area erased, the
+    // feature fields, test frequencies and messages filled, no password.
+    for (int i = 0; i < image_size; ++i) {
+      bool filled = i > group_count_at + system_slots - 1 && i < header_size &&
+                    (i < radio_password_at || i >= radio_password_at + radio_password_size);
+      out.put(static_cast<char>(filled ? i * 13 : 0xFF));
+    }
   }
 
   std::string path;

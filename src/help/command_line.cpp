@@ -10,14 +10,14 @@ const char companion_version[] = "qdxprn (QDX-71R) " QDX_VERSION "\n";
 
 const char main_usage[] =
     "Usage: qdx71r [ACCESS-CODE]\n"
-    "       qdx71r --help | --version\n"
+    "       qdx71r --help | -h | --version\n"
     "Programs the HX-310 (800 MHz), HX-320 (900 MHz) and HX-210 (400 MHz) radios\n"
     "for LTR trunked and conventional systems: a full-screen program for a\n"
     "terminal of at least 80 x 25.\n"
     "\n"
     "  ACCESS-CODE  the 8-character access code, in any case: the Program menu\n"
     "               then shows the \"Eeprom display\" entry\n"
-    "  --help       show this help and exit\n"
+    "  --help, -h   show this help and exit\n"
     "  --version    show the version and exit\n"
     "\n"
     "Drives, COM1 and COM2, LPT1, display and keyboard come from the machine\n"
@@ -28,7 +28,7 @@ const char main_usage[] =
 
 const char companion_usage[] =
     "Usage: qdxprn [ACCESS-CODE]\n"
-    "       qdxprn --help | --version\n"
+    "       qdxprn --help | -h | --version\n"
     "The companion of qdx71r: prints the radio data and runs the radio's test\n"
     "mode and tuning. qdx71r starts it (File > Print, F5, Program > Test mode)\n"
     "with its work in qdx.tmp and qdxs.tmp in the current directory; qdxprn does\n"
@@ -37,7 +37,7 @@ const char companion_usage[] =
     "\n"
     "  ACCESS-CODE  compared as by qdx71r; the setting carried in qdx.tmp\n"
     "               replaces it\n"
-    "  --help       show this help and exit\n"
+    "  --help, -h   show this help and exit\n"
     "  --version    show the version and exit\n"
     "\n"
     "See qdxprn(1) and qdx71r(1).\n";
@@ -47,7 +47,8 @@ const char companion_usage[] =
 const char* command_line_answer(ProgramName program, const char* argument) {
   if (!argument) return nullptr;
   bool main = program == ProgramName::main_program;
-  if (std::strcmp(argument, "--help") == 0) return main ? main_usage : companion_usage;
+  // "-h" cannot be an access code (those have 8 characters): it asks for the help as well.
+  if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) return main ? main_usage : companion_usage;
   if (std::strcmp(argument, "--version") == 0) return main ? main_version : companion_version;
   return nullptr;
 }

@@ -147,7 +147,25 @@ void screen_blocks_start(int direction) {
   show_transfer_window(direction);
 }
 
-void screen_block_done(int /*direction*/, int block) { show_progress(image_size, block * radio_block_length); }
+// A Write's blocks that the radio acknowledged, the most of any try: what it holds of the image when the
+// Write is cancelled part of the way.
+int blocks_written = 0;
+
+void screen_block_done(int direction, int block) {
+  if (direction == 1 && block + 1 > blocks_written) blocks_written = block + 1;
+  show_progress(image_size, block * radio_block_length);
+}
+
+// A Write cancelled after some blocks went in leaves the radio with the first blocks of the image and
+// the rest of what it held: say so.
+void show_partial_write() {
+  char line1[40];
+  if (blocks_written == 1)
+    std::snprintf(line1, sizeof line1, "Only block 0 of %d was written.", radio_block_count);
+  else
+    std::snprintf(line1, sizeof line1, "Only blocks 0-%d of %d were written.", blocks_written - 1, radio_block_count);
+  show_message_box(line1, "Write again to finish. Press any key.");
+}
 
 void screen_transfer_done(int direction) {
   show_progress(image_size, image_size);
@@ -277,6 +295,7 @@ void radio_transfer(int direction) {
   }
   show_wait_box(checking_model, "");
   password_topic_taken = false;
+  blocks_written = 0;
   exchange_stop_requested = 0;
   pc::set_stop_action(&transfer_stop);
   exchange_running = true;
@@ -286,6 +305,8 @@ void radio_transfer(int direction) {
   if (result == exchange_interrupted && pc::stop_pending()) pc::end_by_signal(pc::stop_pending());
   pc::set_stop_action(nullptr);
   give_back_password_topic();
+  if (direction == 1 && result == exchange_cancelled && blocks_written > 0 && blocks_written < radio_block_count)
+    show_partial_write();
 
   // Only a complete Read names the data after the radio's model; one that did not complete leaves the
   // file names as they were, so the next Save does not put the old data under another file's name.

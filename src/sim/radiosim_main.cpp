@@ -51,6 +51,7 @@ const char usage[] =
     "  --lose-block N     fault: a write of block N (0-47) is acknowledged but not stored, once\n"
     "  --refuse-password  fault: refuse every password\n"
     "  --help             show this help\n"
+    "  --version          show the version\n"
     "\n"
     "Stop it with Ctrl-C. Example:\n"
     "  radiosim --model M210B --band 2 --image RADIO1.410 --link /tmp/radio\n"
@@ -164,6 +165,10 @@ int main(int argc, char** argv) {
     if (a == "--help" || a == "-h") {
       fputs(usage, stdout);
       return 0;
+    } else if (a == "--version") {
+      // QDX_VERSION is the project's version, given by the build.
+      fputs("radiosim (QDX-71R) " QDX_VERSION "\n", stdout);
+      return 0;
     } else if (a == "--demo") {
       demo = true;
     } else if (a == "--wire") {
@@ -185,8 +190,9 @@ int main(int argc, char** argv) {
       if (sim::load_memory_file(setup.image_path, *radio, setup.identifier, error) != 0) return fail(error);
       loaded = true;
     } else {
-      fprintf(stderr, "radiosim: %s does not exist yet: the radio starts with erased memory; a Write creates it\n",
-              setup.image_path);
+      fprintf(stderr, "radiosim: %s does not exist yet: the radio starts with %s; a Write creates it\n",
+              setup.image_path,
+              demo ? "the demonstration memory (CITY, COUNTY, SIMPLEX)" : "erased memory");
     }
   }
   uint8_t memory[sim::memory_size];

@@ -13,7 +13,8 @@ namespace {
 const char usage[] =
     "usage: qdxtool check FILE\n"
     "Checks the structure: system table against the packed order of the records, counts against the\n"
-    "records, group and repeater numbers ascending and in range, the free area's tail erased (0xFF).\n"
+    "records, group and repeater numbers ascending and in range, the free area's tail erased (0xFF),\n"
+    "the password bytes a password that can be typed (or none), no bytes beyond the file's form.\n"
     "Prints each problem found.\n"
     "Exit status: 0 consistent, 1 problems found, 2 the file cannot be read, 64 wrong arguments.\n";
 
@@ -22,22 +23,11 @@ int command_check(const std::string& file_name) {
   LoadedFile file;
   Parsed p;
   if (int status = read_and_parse(host, &file, &p)) return status;
-  static CheckReport report;
-  clear_report(&report);
-  if (file.kind == FileKind::source) {
-    const uint8_t* at = file.bytes.data() + p.source.blocks_offset;
-    for (int s = 0; s < source_slots; ++s) {
-      if (p.source.sizes[s] == 0) continue;
-      check_source_block(s + 1, at, p.source.sizes[s], p.source.group_counts[s], &report);
-      at += p.source.sizes[s];
-    }
-  } else {
-    check_image(p.data.image, &report);
-  }
-  for (int i = 0; i < report.count && i < check_lines_kept; ++i) std::printf("%s: %s\n", host, report.lines[i]);
-  if (report.count > check_lines_kept)
-    std::printf("%s: %d more problems\n", host, report.count - check_lines_kept);
-  if (report.count == 0) {
+  Findings found = check_file(file, p);
+  for (const std::string& line : found.lines) std::printf("%s: %s\n", host, line.c_str());
+  if (found.count > static_cast<int>(found.lines.size()))
+    std::printf("%s: %d more problems\n", host, found.count - static_cast<int>(found.lines.size()));
+  if (found.count == 0) {
     std::printf("%s: consistent\n", host);
     return 0;
   }

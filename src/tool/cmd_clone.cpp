@@ -27,8 +27,9 @@ const char usage[] =
     "failed, with why.\n"
     "  --count N             stop after N radios (1-9999)\n" QDXTOOL_RADIO_OPTIONS_HELP
     "Ctrl-C ends the radio in hand at the next block (with the end command) and the run, with the summary.\n"
+    "FILE is checked first as qdxtool check does; a file check refuses is not written to any radio.\n"
     "Exit status: 0 every radio written and verified, 1 a radio refused, failed or differs, 2 FILE cannot\n"
-    "be read, 64 wrong arguments, 130 interrupted.\n";
+    "be read or check refuses it, 64 wrong arguments, 130 interrupted.\n";
 
 // Clone with a terminal: the next radio is connected when the user presses Enter; false to stop.
 bool next_radio_by_enter(int n) {
@@ -44,9 +45,12 @@ bool next_radio_by_enter(int n) {
 }
 
 // Clone without a terminal: waits until the radio no longer answers (it was taken off the cable); false
-// when a stop signal came first.
-bool radio_taken_off(int n) {
-  note("radio " + std::to_string(n) + " done: waiting for it to be taken off the cable");
+// when a stop signal came first. `failed`: why radio n failed, empty when it was written and verified.
+bool radio_taken_off(int n, const std::string& failed) {
+  if (failed.empty())
+    note("radio " + std::to_string(n) + " done: waiting for it to be taken off the cable");
+  else
+    note("radio " + std::to_string(n) + " failed: " + failed + "; take it off the cable");
   while (!exchange_stop_requested) {
     if (!radio_answers()) return true;
     pc::idle(1000, false);
@@ -79,7 +83,7 @@ int command_clone(const RadioOptions& o) {
       interrupted = exchange_stop_requested != 0;
       break;
     }
-    if (!terminal && n > 1 && !radio_taken_off(n - 1)) {
+    if (!terminal && n > 1 && !radio_taken_off(n - 1, radios.back().verified ? "" : radios.back().why)) {
       interrupted = true;
       break;
     }
@@ -89,7 +93,9 @@ int command_clone(const RadioOptions& o) {
     Outcome out{};
     int status = write_radio(true, &out.written, &out.why);
     if (status == exit_interrupted) {
-      if (out.written) radios.push_back({true, false, radio_text(last_model_reply), out.why});
+      // A radio written in part is counted too: the summary tells what it holds.
+      if (out.written || radio_run.blocks_written > 0)
+        radios.push_back({out.written, false, radio_text(last_model_reply), out.why});
       interrupted = true;
       break;
     }

@@ -19,15 +19,19 @@ namespace {
 const char usage[] =
     "usage: qdxtool write [--port DEVICE] [--verify] [--password-file FILE] [--quiet] FILE\n"
     "Writes the data file FILE to the radio, as the main program's Program > Write does, with FILE's\n"
-    "password bytes as they are. The model of FILE must be the one the radio answers with; otherwise\n"
-    "nothing is sent. An old-form .410 file names no band and is not written.\n"
+    "password bytes as they are. FILE is checked first as qdxtool check does, its password bytes\n"
+    "included; a file check refuses is not written, and neither is one whose model is not the one the\n"
+    "radio answers with: nothing is sent to the radio then. An old-form .410 file names no band and is\n"
+    "not written.\n"
     "  --verify              read the radio back afterwards and compare all 6144 bytes; a radio that\n"
     "                        asks for its password is given the one FILE holds (then --password-file's)\n"
     QDXTOOL_RADIO_OPTIONS_HELP
-    "Ctrl-C ends the write at the next block and sends the radio the end command; a radio written part\n"
-    "of the way holds part of FILE: write it again. A second Ctrl-C gives up at once.\n"
+    "A write that stops part of the way (the radio falls silent, Ctrl-C) says which blocks went in, as\n"
+    "\"blocks 0-19 of 48 written: the radio holds part of FILE and part of what it held; write it again\n"
+    "to finish\". Ctrl-C ends the write at the next block and sends the radio the end command; a second\n"
+    "Ctrl-C gives up at once.\n"
     "Exit status: 0 written (and verified), 1 the radio refused, failed or differs, 2 FILE cannot be\n"
-    "read, 64 wrong arguments, 130 interrupted.\n";
+    "read or check refuses it, 64 wrong arguments, 130 interrupted.\n";
 
 int command_write(const RadioOptions& o) {
   pc::MachineConfig config = machine_config(o.quiet);
@@ -38,7 +42,11 @@ int command_write(const RadioOptions& o) {
   std::string why;
   int status = write_radio(o.verify, &written, &why);
   if (status)
-    return fail(status, o.file + (written ? ": written to the radio, but " : ": not written: ") + why);
+    return fail(status, o.file +
+                            (written                   ? ": written to the radio, but "
+                             : radio_run.blocks_written ? ": written in part: "
+                                                        : ": not written: ") +
+                            why);
   if (!o.quiet)
     std::printf("%s: written to the radio, %s%s\n", o.file.c_str(), radio_text(last_model_reply).c_str(),
                 o.verify ? ", and verified" : "");

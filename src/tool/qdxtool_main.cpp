@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
   CLI::App app("qdxtool", "qdxtool");
   app.set_help_flag("--help,-h", "help");
   app.require_subcommand(1);
+  // QDX_VERSION is the project's version, given by the build.
+  app.set_version_flag("--version", "qdxtool (QDX-71R) " QDX_VERSION);
 #define QDXTOOL_REGISTER_COMMAND(name) tool::register_##name(app);
   QDXTOOL_COMMANDS(QDXTOOL_REGISTER_COMMAND)
 #undef QDXTOOL_REGISTER_COMMAND
@@ -69,6 +71,9 @@ int main(int argc, char** argv) {
       }
   try {
     app.parse(argc, argv);
+  } catch (const CLI::CallForVersion& e) {
+    std::printf("%s\n", e.what());
+    return tool::exit_ok;
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), stdout);
     return tool::exit_ok;

@@ -1,7 +1,10 @@
 // src/tool: what every qdxtool command shares (tool/tool_common.h).
 #include "tool/tool_common.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <utility>
 
 #include "files/data_file.h"
+#include "files/image_check.h"
 #include "image/image.h"
 #include "image/source_image.h"
 #include "pc/dos.h"
@@ -80,6 +84,7 @@ std::string overall_usage(const CLI::App& app) {
     text += (text.empty() ? "usage: qdxtool " : "       qdxtool ") + command->get_description() + "\n";
   text +=
       "       qdxtool COMMAND --help     help on one command\n"
+      "       qdxtool --version          show the version\n"
       "MODEL is one of 800, 900, 400-F1, 400-F2, 400-F3, 400-Sp.\n"
       "A name whose extension ends in S (.81S) or qdxs.tmp is a source file, qdx.tmp a temporary data file,\n"
       "any other name a data file.\n";
@@ -145,8 +150,31 @@ std::string disk_message() {
   return "input/output error";
 }
 
+namespace {
+
+// What kind of thing other than a regular file `host` is ("a FIFO", ...); empty for a regular file or
+// for a name that is not there (the DOS open tells). Opened without blocking: a FIFO nobody writes to
+// or a device would hold a plain open or read forever.
+std::string not_a_regular_file(const std::string& host) {
+  int fd = open(host.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st {};
+  bool known = fd >= 0 ? fstat(fd, &st) == 0 : stat(host.c_str(), &st) == 0;
+  if (fd >= 0) close(fd);
+  if (!known || S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISCHR(st.st_mode)) return "a character device";
+  if (S_ISBLK(st.st_mode)) return "a block device";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "not a file";
+}
+
+}  // namespace
+
 std::string read_file(LoadedFile* file) {
   if (!mount_folder_of(file->host, file)) return "no such folder";
+  std::string kind = not_a_regular_file(file->host);
+  if (!kind.empty()) return "not a regular file (" + kind + "): qdxtool reads data and source files only";
   disk_error = 0;
   int handle = pc::dos_open(file->dos_path.c_str(), pc::OpenMode::read);
   if (handle < 0) return disk_error ? disk_message() : "cannot open the file";
@@ -189,6 +217,75 @@ int read_and_parse(const std::string& host, LoadedFile* file, Parsed* parsed) {
   *parsed = parse(*file);
   if (!parsed->refused.empty()) return fail(exit_unreadable, host + ": " + parsed->refused);
   return 0;
+}
+
+namespace {
+
+// The length of the form a parsed file has.
+long form_bytes(const LoadedFile& file, const Parsed& p) {
+  if (file.kind == FileKind::source) return source_form_bytes(p.source);
+  if (!p.data.new_form) return image_size;
+  return file.kind == FileKind::temporary ? temp_file_bytes : data_file_bytes;
+}
+
+std::string hex_bytes(const uint8_t* bytes, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    char b[4];
+    std::snprintf(b, sizeof b, "%s%02X", i ? " " : "", bytes[i]);
+    text += b;
+  }
+  return text;
+}
+
+}  // namespace
+
+bool is_stored_password(const uint8_t* bytes) {
+  int typed = 0;
+  while (typed < radio_password_size && bytes[typed] != 0xFF) {
+    uint8_t c = bytes[typed];
+    if (c < 0x20 || c > 0x7E || (c >= 'a' && c <= 'z')) return false;
+    ++typed;
+  }
+  for (int i = typed; i < radio_password_size; ++i)
+    if (bytes[i] != 0xFF) return false;
+  return true;
+}
+
+Findings check_file(const LoadedFile& file, const Parsed& p) {
+  Findings found;
+  auto add = [&found](const std::string& line) {
+    if (found.lines.size() < static_cast<size_t>(check_lines_kept)) found.lines.push_back(line);
+    ++found.count;
+  };
+  long length = static_cast<long>(file.bytes.size());
+  long form = form_bytes(file, p);
+  if (length > form)
+    add(std::to_string(length) + " bytes, " + std::to_string(length - form) + " beyond its form (" +
+        std::to_string(form) + " bytes)");
+  static CheckReport report;
+  clear_report(&report);
+  if (file.kind == FileKind::source) {
+    const uint8_t* at = file.bytes.data() + p.source.blocks_offset;
+    for (int s = 0; s < source_slots; ++s) {
+      if (p.source.sizes[s] == 0) continue;
+      check_source_block(s + 1, at, p.source.sizes[s], p.source.group_counts[s], &report);
+      at += p.source.sizes[s];
+    }
+  } else {
+    check_image(p.data.image, &report);
+  }
+  for (int i = 0; i < report.count; ++i) {
+    if (i < check_lines_kept)
+      add(report.lines[i]);
+    else
+      ++found.count;
+  }
+  if (file.kind != FileKind::source && !is_stored_password(p.data.image + radio_password_at))
+    add("password: the bytes " + hex_bytes(p.data.image + radio_password_at, radio_password_size) +
+        " at 0x070 are no password that can be typed (up to 10 characters, blank to \"~\" with letters in "
+        "capitals, then FFh; FFh throughout for none)");
+  return found;
 }
 
 std::string save_image_file(const LoadedFile& file) {

@@ -106,6 +106,19 @@ Parsed parse(const LoadedFile& file);
 // Reads `host` and parses it: 0, or the exit status with the message shown.
 int read_and_parse(const std::string& host, LoadedFile* file, Parsed* parsed);
 
+// What `qdxtool check` finds in a file read and parsed whole: the structure of the image or of the source
+// blocks, the password bytes of an image, and bytes beyond the file's form. `lines` holds the first
+// check_lines_kept findings, `count` counts them all.
+struct Findings {
+  std::vector<std::string> lines;
+  int count = 0;
+};
+Findings check_file(const LoadedFile& file, const Parsed& parsed);
+
+// Whether the 10 password bytes of an image are a password the screens store: 1 to 10 characters that
+// can be typed (blank to "~", letters in capitals) followed by FFh, or FFh throughout (no password).
+bool is_stored_password(const uint8_t* bytes);
+
 // Writes the image of the working state as a new-form data file (the identifier of model_type first),
 // through a temporary file that replaces `file` only when it was written whole. An empty string, else
 // what went wrong.

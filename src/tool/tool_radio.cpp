@@ -277,7 +277,10 @@ void tool_blocks_start(int /*direction*/) {
   show_blocks(0);
 }
 
-void tool_block_done(int /*direction*/, int block) { show_blocks(block + 1); }
+void tool_block_done(int /*direction*/, int block) {
+  if (radio_run.mode == mode_write && block + 1 > radio_run.blocks_written) radio_run.blocks_written = block + 1;
+  show_blocks(block + 1);
+}
 
 void tool_transfer_done(int /*direction*/) { close_bar(); }
 
@@ -293,6 +296,7 @@ int run_exchange(RadioMode mode, int direction, std::string* why) {
   radio_run.mode = mode;
   radio_run.retries_left = wrong_answer_retries;
   radio_run.passwords_given = 0;
+  radio_run.blocks_written = 0;
   radio_run.refusal.clear();
   int result = radio_exchange(direction, &tool_user);
   close_bar();
@@ -345,10 +349,37 @@ int load_write_file(const RadioOptions& o) {
     return fail(exit_unreadable, o.file +
                                      ": the file does not name its model (an old-form .410 file names no band): "
                                      "load it in qdx71r and save it to give it one");
+  // A file that check refuses is not sent: nothing of it goes out, the radio is not even woken.
+  Findings found = check_file(radio_run.file, p);
+  if (found.count > 0) {
+    for (const std::string& line : found.lines) fail(exit_unreadable, o.file + ": " + line);
+    if (found.count > static_cast<int>(found.lines.size()))
+      fail(exit_unreadable, o.file + ": " + std::to_string(found.count - static_cast<int>(found.lines.size())) +
+                                " more problems");
+    return fail(exit_unreadable, o.file + ": not written: qdxtool check finds " + std::to_string(found.count) +
+                                     (found.count == 1 ? " problem" : " problems") +
+                                     " in it; nothing was sent to the radio");
+  }
   std::memcpy(radio_run.image, p.data.image, image_size);
   radio_run.file_model = p.data.model;
   return 0;
 }
+
+namespace {
+
+// What a Write that stopped holds in the radio, after the reason; empty when no block went in.
+std::string partial_write_text() {
+  int n = radio_run.blocks_written;
+  if (n == 0) return "";
+  if (n == radio_block_count)
+    return "; all " + std::to_string(n) + " blocks written, but the radio did not take the end command: write it "
+           "again to be sure";
+  std::string blocks = n == 1 ? "block 0" : "blocks 0-" + std::to_string(n - 1);
+  return "; " + blocks + " of " + std::to_string(radio_block_count) + " written: the radio holds part of " +
+         radio_run.file.name + " and part of what it held; write it again to finish";
+}
+
+}  // namespace
 
 // Writes the file's image to the radio and, with `verify`, reads it back and compares. The exit status,
 // with why for anything but 0; `written` tells whether the Write itself went through.
@@ -356,7 +387,10 @@ int write_radio(bool verify, bool* written, std::string* why) {
   *written = false;
   select_model(radio_run.file_model);
   std::memcpy(radio_image, radio_run.image, image_size);
-  if (int status = run_exchange(mode_write, 1, why)) return status;
+  if (int status = run_exchange(mode_write, 1, why)) {
+    *why += partial_write_text();
+    return status;
+  }
   *written = true;
   if (!verify) return 0;
   int status = run_exchange(mode_verify, 0, why);

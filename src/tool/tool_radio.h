@@ -63,6 +63,7 @@ struct RadioRun {
   bool wait_for_radio;             // clone without a terminal: a wake-up nobody answers is sent again
   int retries_left;
   int passwords_given;
+  int blocks_written;              // Write: the blocks the radio acknowledged, the most of any try
   std::string refusal;             // why the hooks stopped the exchange
   int refusal_status;
   // progress

@@ -183,6 +183,35 @@ TEST_F(RadioTransferScreen, WriteThatFailsIsAskedAboutAndRetried) {
   }
 }
 
+TEST_F(RadioTransferScreen, WriteCancelledPartOfTheWaySaysWhatTheRadioHolds) {
+  const struct {
+    int direction;
+    int silent_after;
+    const char* says;   // nullptr: no box after Cancel
+  } cases[] = {{1, 20, "Only blocks 0-19 of 48 were written."},
+               {1, 1, "Only block 0 of 48 was written."},
+               {1, 0, nullptr},
+               {0, 20, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.direction) + " silent after " + std::to_string(c.silent_after));
+    start();
+    sim::RadioConfig config = radio_config();
+    config.silent_after_block = c.silent_after;
+    radio(config);
+    confirm_without_password(c.direction);
+    pc_->text("C");
+    bool ended = transfer(c.direction);
+    if (c.says) {
+      ASSERT_FALSE(ended) << "the box waits for a key";
+      EXPECT_TRUE(screen_shows(c.says)) << testpc::ScriptedPc::screen_dump();
+      EXPECT_TRUE(screen_shows("Write again to finish. Press any key."));
+    } else {
+      EXPECT_TRUE(ended) << testpc::ScriptedPc::screen_dump();
+      EXPECT_FALSE(screen_shows("were written")) << testpc::ScriptedPc::screen_dump();
+    }
+  }
+}
+
 TEST_F(RadioTransferScreen, NoRadioTimesOutAfter85TicksAndAsksToCheckTheConnection) {
   struct Case {
     const char* name;

@@ -1,4 +1,4 @@
-// "--help" and "--version" of qdx71r and qdxprn: answered on standard output with status 0 before the
+// "--help" (and "-h") and "--version" of qdx71r and qdxprn: answered on standard output with status 0 before the
 // terminal is taken; any other first argument stays the access code.
 #include "help/command_line.h"
 
@@ -49,6 +49,11 @@ TEST_F(HelpAndVersionOptions, BothProgramsAnswerHelpAndVersionWithoutTakingTheTe
     EXPECT_EQ(help.err, "");
     EXPECT_EQ(help.out, command_line_answer(p.which, "--help"));
     EXPECT_EQ(help.out.rfind("Usage: " + std::string(p.name) + " [ACCESS-CODE]\n", 0), 0u) << help.out;
+    // -h is the same: no access code has two characters.
+    ProgramRun short_help = run(p.name, "-h");
+    EXPECT_EQ(short_help.status, 0);
+    EXPECT_EQ(short_help.err, "");
+    EXPECT_EQ(short_help.out, help.out);
 
     ProgramRun version = run(p.name, "--version");
     EXPECT_EQ(version.status, 0);
@@ -63,7 +68,7 @@ TEST_F(HelpAndVersionOptions, BothProgramsAnswerHelpAndVersionWithoutTakingTheTe
 TEST_F(HelpAndVersionOptions, AnyOtherArgumentStartsTheProgram) {
   // Without a terminal the program says so and ends with 1: it did not take the word as an option.
   for (const Program& p : programs)
-    for (const char* argument : {"9xdumpee", "--helpx", "-h", "help"}) {
+    for (const char* argument : {"9xdumpee", "--helpx", "-hx", "help"}) {
       SCOPED_TRACE(std::string(p.name) + " " + argument);
       ProgramRun r = run(p.name, argument);
       EXPECT_EQ(r.status, 1);

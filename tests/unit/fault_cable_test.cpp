@@ -83,6 +83,9 @@ class CablePulled : public ::testing::TestWithParam<std::tuple<int, int>> {
 TEST_P(CablePulled, CancelLeavesTheImageTheModelAndTheFileNames) {
   confirm();
   pc_.text("C");
+  // A Write cancelled after some of its blocks went in says so, and waits for a key.
+  bool partial_write = direction_ == 1 && block_ > 0 && block_ < radio_block_count;
+  if (partial_write) pc_.enter();
   ASSERT_TRUE(testpc::run_transfer(direction_)) << testpc::ScriptedPc::screen_dump();
   EXPECT_TRUE(pc_.asked_to_check) << "the user was not asked to check the connection";
   EXPECT_EQ(commands_for(*port_, direction_, block_), 1) << "the cable was not pulled at this block";
@@ -91,6 +94,7 @@ TEST_P(CablePulled, CancelLeavesTheImageTheModelAndTheFileNames) {
   EXPECT_STREQ(data_file_name, "RADIO1.810");
   EXPECT_STREQ(source_file_name, "LIBRARY.81S");
   EXPECT_FALSE(testpc::screen_shows(check_connection));
+  EXPECT_EQ(pc_.script_left(), 0u) << "the transfer ended early:\n" << testpc::ScriptedPc::screen_dump();
 }
 
 TEST_P(CablePulled, RetryCompletesTheTransfer) {

@@ -151,6 +151,8 @@ class Radiosim {
   // Ends radiosim; it has saved its memory (--image) by the time this returns.
   void stop() { process_.reset(); }
   std::string log() const { return content_of(log_); }
+  // What radiosim printed (standard output and error).
+  std::string output() const { return content_of(log_ + ".out"); }
   int lines_with(const std::string& text) const {
     std::string all = log();
     int n = 0;
@@ -173,6 +175,17 @@ Bytes pattern(int seed) {
   Bytes memory(image_size);
   testpc::fill_pattern(memory.data(), seed);
   memory[aux_switch_at] = 0xF2;   // not "Auto Tel": a Read takes it as it is
+  return memory;
+}
+
+// A pattern that qdxtool check finds consistent, as a file to write: every system unused, the free area
+// erased, the feature fields, test frequencies and messages from the pattern, no password.
+Bytes writable(int seed) {
+  Bytes memory = pattern(seed);
+  std::memset(memory.data() + system_table_at, 0xFF, system_count_at - system_table_at);
+  memory[system_count_at] = 0xFF;
+  std::memset(memory.data() + group_count_at, 0xFF, system_slots);
+  std::memset(memory.data() + header_size, 0xFF, free_area_size);
   return memory;
 }
 
@@ -280,7 +293,7 @@ TEST_F(QdxtoolRadio, WrongByteIsTriedAgainFromTheModelQueryAsTheMainProgramDoes)
     EXPECT_EQ(sim.lines_with("PROGRAM at 1200 baud"), 1) << "no new wake-up";
     EXPECT_EQ(sim.lines_with("model query"), 2);
   }
-  Bytes written = pattern(4);
+  Bytes written = writable(4);
   put(at("NEW.810"), data_file("QDX71-81", written));
   Radiosim sim(root, link(), {"--image", at("RADIO.810"), "--wrong-byte", "10"});
   Run r = tool({"write", "--port", link(), at("NEW.810")});
@@ -294,7 +307,7 @@ TEST_F(QdxtoolRadio, WrongByteIsTriedAgainFromTheModelQueryAsTheMainProgramDoes)
 
 TEST_F(QdxtoolRadio, WriteSendsTheFileAndVerifyReadsItBack) {
   put(at("RADIO.810"), data_file("QDX71-81", pattern(1)));
-  Bytes image = pattern(2);
+  Bytes image = writable(2);
   // A file with a password: the read-back needs it, and gets it from the file just written.
   std::memcpy(image.data() + radio_password_at, "K9\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", radio_password_size);
   put(at("NEW.810"), data_file("QDX71-81", image));
@@ -317,7 +330,7 @@ TEST_F(QdxtoolRadio, WriteSendsTheFileAndVerifyReadsItBack) {
 TEST_F(QdxtoolRadio, VerifyFindsABlockTheRadioDidNotStore) {
   Bytes old_memory = pattern(1);
   put(at("RADIO.810"), data_file("QDX71-81", old_memory));
-  Bytes image = pattern(2);
+  Bytes image = writable(2);
   put(at("NEW.810"), data_file("QDX71-81", image));
   Radiosim sim(root, link(), {"--image", at("RADIO.810"), "--lose-block", "5"});
   Run r = tool({"write", "--verify", "--port", link(), at("NEW.810")});
@@ -350,7 +363,7 @@ TEST_F(QdxtoolRadio, WriteToARadioOfAnotherModelIsRefusedBeforeTheFirstBlock) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    put(at(c.name), data_file(c.identifier, pattern(7)));
+    put(at(c.name), data_file(c.identifier, writable(7)));
     Radiosim sim(root, link(), {"--model", c.model, "--band", c.band});
     Run r = tool({"write", "--port", link(), at(c.name)});
     EXPECT_EQ(r.status, 1);
@@ -380,6 +393,128 @@ TEST_F(QdxtoolRadio, FilesThatDoNotSayTheirModelOrAreNoDataFilesAreNotWritten) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+}
+
+TEST_F(QdxtoolRadio, WriteAndCloneRefuseAFileThatCheckRefusesBeforeWakingTheRadio) {
+  Bytes old_memory = pattern(1);
+  put(at("RADIO.810"), data_file("QDX71-81", old_memory));
+  struct Case {
+    const char* what;
+    void (*damage)(Bytes& image);
+    std::string extra;        // bytes after the image
+    const char* finding;
+  } cases[] = {
+      {"a password byte nobody can type", [](Bytes& i) { std::memcpy(&i[radio_password_at], "K9\x01", 3); }, "",
+       "password: the bytes 4B 39 01 FF FF FF FF FF FF FF at 0x070 are no password that can be typed"},
+      {"a password in small letters", [](Bytes& i) { std::memcpy(&i[radio_password_at], "k9", 2); }, "",
+       "password: the bytes 6B 39 FF"},
+      {"a character after the padding", [](Bytes& i) { i[radio_password_at + 9] = 'A'; }, "",
+       "password: the bytes FF FF FF FF FF FF FF FF FF 41"},
+      {"the free area's tail written", [](Bytes& i) { i[0x1700] = 0; }, "",
+       "free area: 1 bytes after the records are not 0xFF, the first at 0x1700 (0x00)"},
+      {"bytes beyond the form", [](Bytes&) {}, "TRAILING", "6160 bytes, 8 beyond its form (6152 bytes)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes image = writable(3);
+    c.damage(image);
+    put(at("BAD.810"), data_file("QDX71-81", image) + c.extra);
+    for (const char* command : {"write", "clone"}) {
+      SCOPED_TRACE(command);
+      Radiosim sim(root, link(), {"--image", at("RADIO.810")});
+      Run r = tool({command, "--port", link(), "--count", "1", at("BAD.810")});
+      if (std::string(command) == "write") r = tool({command, "--port", link(), at("BAD.810")});
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find("BAD.810: " + std::string(c.finding)), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("BAD.810: not written: qdxtool check finds 1 problem in it; nothing was sent to the "
+                           "radio"),
+                std::string::npos)
+          << r.err;
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(sim.lines_with("PROGRAM"), 0) << "the radio is not even woken: " << sim.log();
+      sim.stop();
+      EXPECT_EQ(content_of(at("RADIO.810")), data_file("QDX71-81", old_memory));
+    }
+    Run check = tool({"check", at("BAD.810")});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find(c.finding), std::string::npos) << check.out;
+  }
+}
+
+TEST_F(QdxtoolRadio, WriteThatStopsPartOfTheWaySaysWhatTheRadioHolds) {
+  Bytes old_memory = pattern(1);
+  Bytes image = writable(2);
+  put(at("NEW.810"), data_file("QDX71-81", image));
+  auto held = [&](int blocks) {
+    Bytes mixed = old_memory;
+    std::copy(image.begin(), image.begin() + blocks * radio_block_length, mixed.begin());
+    return data_file("QDX71-81", mixed);
+  };
+  // The blocks of the new file the radio holds, when it holds the new file's first blocks and the old rest.
+  auto new_blocks = [&](const std::string& radio) {
+    for (int n = 0; n <= radio_block_count; ++n)
+      if (radio == held(n)) return n;
+    return -1;
+  };
+  {
+    put(at("RADIO.810"), data_file("QDX71-81", old_memory));
+    Radiosim sim(root, link(), {"--image", at("RADIO.810"), "--silent-after", "20"});
+    Run r = tool({"write", "--port", link(), at("NEW.810")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("NEW.810: written in part: block 20 (radio address F000): no answer from the radio"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("; blocks 0-19 of 48 written: the radio holds part of NEW.810 and part of what it held; "
+                         "write it again to finish"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("not written"), std::string::npos) << r.err;
+    // A radio that fell silent took no end command, so radiosim saved nothing: its log tells what it stored.
+    EXPECT_EQ(sim.lines_with("write block"), 20) << sim.log();
+    EXPECT_EQ(sim.lines_with("write block EF80"), 1) << "blocks 0-19: " << sim.log();
+  }
+  // Ctrl-C in the middle: the end command, and the same words for what went in.
+  put(at("RADIO.810"), data_file("QDX71-81", old_memory));
+  Radiosim sim(root, link(), {"--image", at("RADIO.810"), "--wire"});
+  Program p("qdxtool", {"write", "--port", link(), at("NEW.810")}, root);
+  ASSERT_TRUE(p.wait_for("Writing: 12 of 48 blocks")) << p.err();
+  p.signal(SIGINT);
+  EXPECT_EQ(p.wait_exit(), 130) << p.err();
+  std::string err = p.err();
+  size_t at_text = err.find("NEW.810: written in part: interrupted; the radio took the end command; blocks 0-");
+  ASSERT_NE(at_text, std::string::npos) << err;
+  int last = std::atoi(err.c_str() + at_text + std::strlen("NEW.810: written in part: interrupted; the radio took "
+                                                           "the end command; blocks 0-"));
+  EXPECT_GE(last, 11);
+  EXPECT_LT(last, 47);
+  EXPECT_NE(err.find(" of 48 written: the radio holds part of NEW.810 and part of what it held"), std::string::npos)
+      << err;
+  sim.stop();
+  EXPECT_EQ(new_blocks(content_of(at("RADIO.810"))), last + 1);
+}
+
+TEST_F(QdxtoolRadio, RadiosimSaysWhatANewImageFileStartsWith) {
+  {
+    Radiosim sim(root, link(), {"--image", at("NEW.810")});
+    EXPECT_TRUE(testpc::eventually([&] { return sim.output().find("does not exist yet") != std::string::npos; }, 5000));
+    EXPECT_NE(sim.output().find(at("NEW.810") + " does not exist yet: the radio starts with erased memory; a Write "
+                                "creates it"),
+              std::string::npos)
+        << sim.output();
+  }
+  // With --demo it serves the demonstration radio, and says so.
+  Radiosim sim(root, link(), {"--demo", "--image", at("DEMO.810")});
+  EXPECT_TRUE(testpc::eventually([&] { return sim.output().find("does not exist yet") != std::string::npos; }, 5000));
+  EXPECT_NE(sim.output().find(at("DEMO.810") + " does not exist yet: the radio starts with the demonstration memory "
+                              "(CITY, COUNTY, SIMPLEX); a Write creates it"),
+            std::string::npos)
+      << sim.output();
+  EXPECT_EQ(sim.output().find("erased memory"), std::string::npos) << sim.output();
+  Run r = tool({"read", "--port", link(), at("OUT.810")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  Run info = tool({"info", at("OUT.810")});
+  EXPECT_NE(info.out.find("CITY"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("SIMPLEX"), std::string::npos) << info.out;
 }
 
 TEST_F(QdxtoolRadio, PasswordComesFromAFileAndARefusedOneEndsTheRead) {
@@ -440,7 +575,7 @@ TEST_F(QdxtoolRadio, CtrlCAtThePasswordPromptEndsTheReadAsInterrupted) {
 }
 
 TEST_F(QdxtoolRadio, CloneWritesThreeRadiosOneAfterAnotherAnnouncedWithEnter) {
-  Bytes image = pattern(9);
+  Bytes image = writable(9);
   put(at("FLEET.810"), data_file("QDX71-81", image));
   const char* models[3] = {"M310B", "M330B", "M310B"};
   auto sim = std::make_unique<Radiosim>(root, link(), std::vector<std::string>{"--model", models[0], "--image", at("R1.810")});
@@ -465,12 +600,15 @@ TEST_F(QdxtoolRadio, CloneWritesThreeRadiosOneAfterAnotherAnnouncedWithEnter) {
 }
 
 TEST_F(QdxtoolRadio, CloneWithoutATerminalWaitsForTheRadioToGoAndTheNextToAnswer) {
-  Bytes image = pattern(9);
+  Bytes image = writable(9);
   put(at("FLEET.810"), data_file("QDX71-81", image));
   auto sim = std::make_unique<Radiosim>(root, link(),
                                         std::vector<std::string>{"--image", at("R1.810"), "--silent-after", "10"});
   Program p("qdxtool", {"clone", "--port", link(), "--count", "2", at("FLEET.810")}, root);
-  ASSERT_TRUE(p.wait_for("radio 1 done: waiting for it to be taken off the cable")) << p.err();
+  // Radio 1 falls silent in block 10: the wait for it to go says that it failed, and why.
+  ASSERT_TRUE(p.wait_for("radio 1 failed: block 10 (radio address EB00): no answer from the radio")) << p.err();
+  ASSERT_TRUE(p.wait_for("; take it off the cable")) << p.err();
+  EXPECT_EQ(p.err().find("radio 1 done"), std::string::npos) << p.err();
   sim->stop();
   ASSERT_TRUE(p.wait_for("to radio 2 on")) << p.err();
   sim = std::make_unique<Radiosim>(root, link(), std::vector<std::string>{"--image", at("R2.810")});
@@ -504,7 +642,7 @@ TEST_F(QdxtoolRadio, CtrlCEndsTheReadWithTheEndCommandAndNoFile) {
 
 TEST_F(QdxtoolRadio, SecondWriterOnThePortIsRefusedAndTheRadioGetsTheFirstFileWhole) {
   put(at("RADIO.810"), data_file("QDX71-81", pattern(1)));
-  Bytes first = pattern(2), second = pattern(3);
+  Bytes first = writable(2), second = writable(3);
   put(at("FIRST.810"), data_file("QDX71-81", first));
   put(at("SECOND.810"), data_file("QDX71-81", second));
   Radiosim sim(root, link(), {"--wire", "--image", at("RADIO.810")});

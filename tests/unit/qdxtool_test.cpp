@@ -1,10 +1,12 @@
 // qdxtool: the structure check on images and source blocks, and the program run as a dealer's script
 // runs it.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "files/image_check.h"
@@ -178,15 +180,17 @@ TEST_F(QdxtoolTest, NewWritesWhatNewThenSaveWritesForEveryModel) {
     int model;
     const char* identifier;
     uint8_t option_low;
-  } cases[] = {{"800", 1, "QDX71-81", 0xFB},    {"900", 0, "QDX71-91", 0xFB},    {"400-F1", 2, "QDX71-41", 0xFB},
-               {"400-F2", 3, "QDX71-42", 0xFB}, {"400-F3", 4, "QDX71-43", 0xFB}, {"400-Sp", 5, "QDX71-4S", 0x7B}};
+    const char* name;
+  } cases[] = {{"800", 1, "QDX71-81", 0xFB, "NEW.810"},    {"900", 0, "QDX71-91", 0xFB, "NEW.910"},
+               {"400-F1", 2, "QDX71-41", 0xFB, "NEW.410"}, {"400-F2", 3, "QDX71-42", 0xFB, "NEW.410"},
+               {"400-F3", 4, "QDX71-43", 0xFB, "NEW.410"}, {"400-Sp", 5, "QDX71-4S", 0x7B, "NEW.410"}};
   std::filesystem::create_directories(pc.drive_folder('A') + "/DATA");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
-    ToolRun r = run(std::string("new ") + c.word + " '" + at("NEW.810") + "'");
+    ToolRun r = run(std::string("new ") + c.word + " '" + at(c.name) + "'");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    Bytes made = read_host(at("NEW.810"));
+    Bytes made = read_host(at(c.name));
 
     // The main program: the model chosen, File New answered with Ok, then Save.
     fresh_state(c.model == 1 ? 0 : 1);
@@ -206,10 +210,10 @@ TEST_F(QdxtoolTest, NewWritesWhatNewThenSaveWritesForEveryModel) {
     EXPECT_EQ(made[8 + 0x06A], c.option_low);
     EXPECT_EQ(Bytes(made.begin() + 8 + 0x100, made.end()), Bytes(5888, 0xFF));
 
-    ToolRun check = run("check '" + at("NEW.810") + "'");
+    ToolRun check = run("check '" + at(c.name) + "'");
     EXPECT_EQ(check.status, 0) << check.out << check.err;
     EXPECT_NE(check.out.find("consistent"), std::string::npos);
-    ToolRun info = run("info '" + at("NEW.810") + "'");
+    ToolRun info = run("info '" + at(c.name) + "'");
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find(std::string("Model     : ") + c.word + " HX-"), std::string::npos) << info.out;
     EXPECT_NE(info.out.find("Free area : 5888 bytes"), std::string::npos) << info.out;
@@ -298,6 +302,127 @@ TEST_F(QdxtoolTest, CheckReportsProblemsAndUnreadableFiles) {
   r = run("info '" + at("CUT.81S") + "'");
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("shorter than its form (68 of 142 bytes)"), std::string::npos) << r.err;
+}
+
+TEST_F(QdxtoolTest, CheckFindsPasswordsNobodyCanTypeAndBytesBeyondTheForm) {
+  const Bytes identifier = {'Q', 'D', 'X', '7', '1', '-', '8', '1'};
+  const struct {
+    const char* what;
+    const char* password;     // the 10 bytes at 0x070
+    const char* finding;      // nullptr: consistent
+  } passwords[] = {
+      {"no password", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", nullptr},
+      {"as the screens store one", "K9 #\xFF\xFF\xFF\xFF\xFF\xFF", nullptr},
+      {"ten characters", "ABCDEFGHI~", nullptr},
+      {"a control byte", "K9\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF",
+       "password: the bytes 4B 39 01 FF FF FF FF FF FF FF at 0x070 are no password that can be typed"},
+      {"small letters", "k9\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "password: the bytes 6B 39 FF"},
+      {"a byte above 7Eh", "\x80\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "password: the bytes 80 FF"},
+      {"a character after the padding", "AB\xFF" "C\xFF\xFF\xFF\xFF\xFF\xFF", "password: the bytes 41 42 FF 43"},
+  };
+  for (const auto& c : passwords) {
+    SCOPED_TRACE(c.what);
+    Bytes image = sample_image();
+    std::memcpy(&image[0x070], c.password, 10);
+    Bytes file = identifier;
+    file.insert(file.end(), image.begin(), image.end());
+    write_host(at("PW.810"), file);
+    ToolRun r = run("check '" + at("PW.810") + "'");
+    if (!c.finding) {
+      EXPECT_EQ(r.status, 0) << r.out;
+      continue;
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(at("PW.810") + ": " + c.finding), std::string::npos) << r.out;
+  }
+
+  // Bytes after the form: the loaders take the form and leave the rest; check tells.
+  Bytes image = sample_image();
+  Bytes data = identifier;
+  data.insert(data.end(), image.begin(), image.end());
+  Bytes old_form = image;
+  Bytes source(60, 0);
+  put16(source, 2, 74);
+  source[40 + 1] = 3;
+  source.insert(source.end(), image.begin() + 0x100, image.begin() + 0x14A);
+  const struct {
+    const char* name;
+    Bytes bytes;
+    const char* finding;
+  } longer[] = {{"LONG.810", data, "6160 bytes, 8 beyond its form (6152 bytes)"},
+                {"OLD.810", old_form, "6152 bytes, 8 beyond its form (6144 bytes)"},
+                {"LIB.81S", source, "142 bytes, 8 beyond its form (134 bytes)"}};
+  for (const auto& c : longer) {
+    SCOPED_TRACE(c.name);
+    write_host(at(c.name), c.bytes);
+    EXPECT_EQ(run("check '" + at(c.name) + "'").status, 0) << "whole, it is consistent";
+    Bytes bytes = c.bytes;
+    bytes.insert(bytes.end(), 8, 0xFF);
+    write_host(at(c.name), bytes);
+    ToolRun r = run("check '" + at(c.name) + "'");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(at(c.name) + ": " + c.finding), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(QdxtoolTest, AFifoADeviceOrAFolderIsRefusedAtOnce) {
+  std::string fifo = at("RADIO.810");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directories(at("FOLDER.810"));
+  const struct {
+    std::string path;
+    const char* kind;
+  } cases[] = {{fifo, "a FIFO"}, {"/dev/zero", "a character device"}, {at("FOLDER.810"), "a folder"}};
+  for (const auto& c : cases) {
+    for (const char* command : {"info", "check"}) {
+      SCOPED_TRACE(std::string(command) + " " + c.path);
+      // Without the refusal the FIFO and the device would never end: the run is bounded.
+      ToolRun r = testpc::run_qdxtool_apart(folder(), std::string(command) + " '" + c.path + "'", "timeout 20 ");
+      EXPECT_EQ(r.status, 2);
+      EXPECT_NE(r.err.find(c.path + ": not a regular file (" + c.kind + ")"), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+TEST_F(QdxtoolTest, NewRefusesANameOfAnotherModelAndAFileItCannotWrite) {
+  std::filesystem::create_directories(at("FOLDER.810"));
+  const struct {
+    const char* arguments;
+    const char* name;
+    const char* says;
+  } cases[] = {
+      {"new 800", "X.910", "X.910: does not fit the 800: its data files end in .810"},
+      {"new 900", "X.810", "X.810: does not fit the 900: its data files end in .910"},
+      {"new 400-F2", "X.810", "X.810: does not fit the 400-F2: its data files end in .410"},
+      {"new 800", "X", "X: does not fit the 800: its data files end in .810"},
+      {"new 800", "LIB.81S", "LIB.81S: does not fit the 800"},
+      {"new 800", "qdx.tmp", "qdx.tmp: does not fit the 800"},
+      {"new 800", "NO/SUCH/DIR.810", "DIR.810: no such folder"},
+      {"new 800", "FOLDER.810", "FOLDER.810: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun r = run(std::string(c.arguments) + " '" + at(c.name) + "'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  for (const char* name : {"X.910", "X.810", "X", "LIB.81S", "qdx.tmp"})
+    EXPECT_FALSE(std::filesystem::exists(at(name))) << name;
+  EXPECT_TRUE(std::filesystem::is_directory(at("FOLDER.810")));
+}
+
+TEST_F(QdxtoolTest, VersionOfQdxtoolAndRadiosim) {
+  ToolRun r = run("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "qdxtool (QDX-71R) 3.02\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_NE(run("--help").out.find("qdxtool --version"), std::string::npos);
+  testpc::CommandResult sim =
+      testpc::run_command("'" + testpc::built_program("radiosim") + "' --version");
+  EXPECT_EQ(sim.status, 0);
+  EXPECT_EQ(sim.out, "radiosim (QDX-71R) 3.02\n");
 }
 
 TEST_F(QdxtoolTest, HelpForEachCommandAndErrorsOnStandardError) {
