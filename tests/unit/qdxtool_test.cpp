@@ -338,13 +338,12 @@ TEST_F(QdxtoolTest, CheckFindsPasswordsNobodyCanTypeAndBytesBeyondTheForm) {
 
   // Bytes after the form: the loaders take the form and leave the rest; check tells.
   Bytes image = sample_image();
-  Bytes data = identifier;
-  data.insert(data.end(), image.begin(), image.end());
+  Bytes data = concatenated(identifier, image);
   Bytes old_form = image;
   Bytes source(60, 0);
   put16(source, 2, 74);
   source[40 + 1] = 3;
-  source.insert(source.end(), image.begin() + 0x100, image.begin() + 0x14A);
+  source = concatenated(source, Bytes(image.begin() + 0x100, image.begin() + 0x14A));
   const struct {
     const char* name;
     Bytes bytes;
