@@ -324,8 +324,7 @@ TEST_F(QdxtoolTest, CheckFindsPasswordsNobodyCanTypeAndBytesBeyondTheForm) {
     SCOPED_TRACE(c.what);
     Bytes image = sample_image();
     std::memcpy(&image[0x070], c.password, 10);
-    Bytes file = identifier;
-    file.insert(file.end(), image.begin(), image.end());
+    Bytes file = concatenated(identifier, image);
     write_host(at("PW.810"), file);
     ToolRun r = run("check '" + at("PW.810") + "'");
     if (!c.finding) {
