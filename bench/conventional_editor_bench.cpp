@@ -9,6 +9,7 @@
 #include "editor_bench_support.h"
 #include "editors/conventional_editor.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 
@@ -17,13 +18,13 @@ namespace {
 // System 1 conventional with 250 groups, each with a channel (800 MHz) or both frequencies (400 MHz F1),
 // both tones, a name and mixed options.
 void fill_image(bool uhf) {
-  model_type = uhf ? 2 : 1;
+  model_type = uhf ? model_400_f1 : model_800;
   set_image_defaults();
   if (uhf)
     set_test_frequency_defaults_f1();
   else
     set_test_frequency_defaults_800();
-  set_system_format(0, 2);
+  set_system_format(0, format_conventional);
   add_to_scan_lists(0);
   for (int k = 0; k < max_group_count; ++k) {
     add_group(0, k);

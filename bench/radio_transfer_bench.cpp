@@ -56,7 +56,7 @@ void transfer(benchmark::State& state, int direction) {
   pc::serial_reset();
   build_extension_table();
   set_colour_defaults();
-  model_type = 1;
+  model_type = model_800;
   com_port = 0;
   for (int i = 0; i < image_size; ++i) radio_image[i] = static_cast<uint8_t>(i * 13);
   std::memset(radio_image + radio_password_at, 0xFF, radio_password_size);

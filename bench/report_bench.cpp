@@ -38,7 +38,7 @@ class ClockPc : public pc::HostBackend {
 // 32 systems, trunking and conventional by turns, every trunking one with 20 repeaters, then groups by turns
 // until no further group fits: every value of every record set, so that every column prints.
 void full_image() {
-  model_type = 1;
+  model_type = model_800;
   band_index = 0;
   set_image_defaults();
   set_model_test_frequencies();
@@ -46,7 +46,7 @@ void full_image() {
   set_option_flags(static_cast<uint16_t>(option_flags() & ~(option_scan_na_bit | option_scan_fixed_bit)));
   set_aux_switch(1);
   for (int s = 0; s < system_slots; ++s) {
-    apply_system_format(s, s % 2 == 0 ? 1 : 2);
+    make_system_of_format(s, s % 2 == 0 ? format_trunking : format_conventional);
     char name[9];
     std::snprintf(name, sizeof name, "SYS %4d", s + 1);
     set_system_name(s, name);
@@ -63,7 +63,7 @@ void full_image() {
   for (int k = 0; added && k < max_group_count; ++k) {
     added = false;
     for (int s = 0; s < system_slots; ++s) {
-      int size = system_format(s) == 1 ? trunking_group_size : conventional_group_size;
+      int size = system_format(s) == format_trunking ? trunking_group_size : conventional_group_size;
       if (free_area_count < size || add_group(s, k) != 0) continue;
       added = true;
       int at = group_address(s, k) - image_address_base;
@@ -86,7 +86,7 @@ void BM_QdxtoolReportOfAFullImage(benchmark::State& state) {
   std::string folder = folder_template;
   std::string file = folder + "/FULL.810";
   uint8_t bytes[temp_file_bytes];
-  int length = build_data_file(bytes, 0);
+  int length = build_data_file(bytes, name_in_data_dir);
   std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes), length);
 
   double longest_ms = 0;

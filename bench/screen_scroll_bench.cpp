@@ -15,6 +15,7 @@
 #include "help/help_indexes.h"
 #include "help/help_viewer.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "link/memory_map.h"
 #include "pc/config.h"
 #include "state/state.h"
@@ -56,7 +57,7 @@ class HelpDrive {
 };
 
 void prepare_help() {
-  model_type = 1;
+  model_type = model_800;
   set_image_defaults();
   draw_home_frame();
   set_text(help_path, "A:\\QDX71R");
@@ -79,7 +80,7 @@ void memory_map_scroll(benchmark::State& state, pc::Colours colours) {
     bytes = bench::screen_bytes_per_key(
         colours,
         [] {
-          model_type = 1;
+          model_type = model_800;
           set_image_defaults();
           for (int k = 0; k < image_size; ++k) radio_image[k] = static_cast<uint8_t>(k * 37 + k / 256);
           draw_home_frame();
@@ -135,7 +136,7 @@ void idle_clock(benchmark::State& state, pc::Colours colours) {
     reset_screen_state();
     reset_keyboard_state();
     set_colour_defaults();
-    model_type = 1;
+    model_type = model_800;
     set_image_defaults();
     machine.clock_runs = true;
     machine.idle_until_us = 61'000'000;

@@ -9,6 +9,7 @@
 #include "editor_bench_support.h"
 #include "editors/trunking_editor.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 
@@ -16,10 +17,10 @@ namespace {
 
 // System 1 trunking with 250 groups, each with both IDs, a name and mixed options.
 void fill_image() {
-  model_type = 1;
+  model_type = model_800;
   set_image_defaults();
   set_test_frequency_defaults_800();
-  set_system_format(0, 1);
+  set_system_format(0, format_trunking);
   add_to_scan_lists(0);
   init_trunking_system(0);
   for (int k = 0; k < max_group_count; ++k) {

@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t how = in.byte();
   fuzz::fresh_state(how % 6);
   const char* name = names[(how >> 3) % 7];
-  int mode = std::strcmp(name, "qdx.tmp") == 0 ? 1 : 0;
-  std::string host = (mode == 1 ? fuzz::current_folder() : fuzz::data_folder()) + "/" + name;
+  NameMode mode = std::strcmp(name, "qdx.tmp") == 0 ? name_as_given : name_in_data_dir;
+  std::string host = (mode == name_as_given ? fuzz::current_folder() : fuzz::data_folder()) + "/" + name;
   size_t length = 0;
   const uint8_t* file = in.take(in.left(), &length);
   if (!fuzz::write_host_file(host, file, length)) fuzz::finding("cannot write the input file");
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (result == 0) {
     if (parsed != 0) fuzz::finding("a file that does not hold its whole form was loaded");
     if (std::memcmp(radio_image, view.image, image_size) != 0) fuzz::finding("the image is not the file's");
-    if (model_type > 5 || band_index > 3) fuzz::finding("model or band out of range");
+    if (!is_known_model(model_type) || band_index > 3) fuzz::finding("model or band out of range");
     if (!is_text(data_file_name, file_name_size) || !is_text(source_file_name, file_name_size))
       fuzz::finding("a file name without its terminator");
   } else {

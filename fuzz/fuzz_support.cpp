@@ -69,12 +69,12 @@ void fill_guard(uint8_t* bytes) {
 // A system of the defaults image made as the home screen and the editors make it.
 void make_system(int n, int format, int groups, int repeaters, uint8_t first_group) {
   set_system_format(n, format);
-  if (system_format(n) == 0) {
+  if (system_format(n) == format_not_used) {
     remove_from_scan_lists(n);
     return;
   }
   add_to_scan_lists(n);
-  if (system_format(n) == 1) {
+  if (system_format(n) == format_trunking) {
     init_trunking_system(n);
     for (int r = 0; r < repeaters; ++r) add_repeater(n, (r * 3 + first_group) % max_repeater_count);
   }

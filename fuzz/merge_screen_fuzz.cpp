@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!fuzz::write_host_file(fuzz::current_folder() + "/MERGE.81S", file, length))
       fuzz::finding("cannot write the file");
     fuzz::script_enters(3);
-    load_source_file("MERGE.81S", 1);
+    load_source_file("MERGE.81S", name_as_given);
     fuzz::machine().clear_script();
   }
   bool consistent = fuzz::make_image(in) || fuzz::image_consistent();

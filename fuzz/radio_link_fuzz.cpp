@@ -10,6 +10,7 @@
 
 #include "fuzz_support.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "link/radio_transfer.h"
 #include "pc/serial.h"
 #include "state/state.h"
@@ -109,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::machine().clear_script();
   pc::serial_reset();
 
-  if (model_type > 5 || band_index > 3) fuzz::finding("model or band out of range");
+  if (!is_known_model(model_type) || band_index > 3) fuzz::finding("model or band out of range");
   if (returned && direction == 0 && !read_done) {
     if (std::memcmp(radio_image, image_before, image_size) != 0)
       fuzz::finding("a Read that did not end changed the image");

@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   testpc::SourceSnapshot before = testpc::source_snapshot();
   uint8_t image_before[image_size];
   std::memcpy(image_before, radio_image, image_size);
-  int result = load_source_file(names[which], 0);
+  int result = load_source_file(names[which], name_in_data_dir);
   if (result != 0) {
     if (result != 1) fuzz::finding("a file that is there did not open");
     if (!(testpc::source_snapshot() == before)) fuzz::finding("a refused source file changed the source set");
@@ -55,15 +55,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (check_source_block(s + 1, source_block[s], source_size[s], source_group_count[s], &report) != 0)
       fuzz::finding(std::string("loaded source block: ") + report.lines[0]);
   }
-  if (model_type > 5) fuzz::finding("model out of range");
+  if (!is_known_model(model_type)) fuzz::finding("model out of range");
 
   // Saved and loaded again: the same set.
   testpc::SourceSnapshot loaded = testpc::source_snapshot();
   fuzz::machine().clear_script();
   fuzz::script_enters(2);
-  if (save_source_file(saved_names[which], 0) != 0) fuzz::finding("the loaded set could not be saved");
+  if (save_source_file(saved_names[which], name_in_data_dir) != 0) fuzz::finding("the loaded set could not be saved");
   clear_source_image();
-  if (load_source_file(saved_names[which], 0) != 0) fuzz::finding("the saved set did not load");
+  if (load_source_file(saved_names[which], name_in_data_dir) != 0) fuzz::finding("the saved set did not load");
   if (!(testpc::source_snapshot() == loaded)) fuzz::finding("the saved set loaded differently");
   return 0;
 }

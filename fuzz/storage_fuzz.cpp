@@ -28,7 +28,7 @@ void check_address(int address, int record_size, bool exists, const char* what) 
 
 void check_walks(int n, int k) {
   int g = k % max_group_count, r = k % max_repeater_count;
-  int group_size = system_format(n) == 2 ? conventional_group_size : trunking_group_size;
+  int group_size = system_format(n) == format_conventional ? conventional_group_size : trunking_group_size;
   bool has_group = group_exists(n, g) != 0;
   check_address(group_address(n, g), group_size, has_group, "group_address");
   check_address(group_insert_address(n, g), 0, false, "group_insert_address");
@@ -90,11 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (op % 12 == 0) {
       // The home screen keeps the scan lists and a new trunking system's fields in step with the format.
-      if (system_format(n) == 0)
+      if (system_format(n) == format_not_used)
         remove_from_scan_lists(n);
       else
         add_to_scan_lists(n);
-      if (system_format(n) == 1) init_trunking_system(n);
+      if (system_format(n) == format_trunking) init_trunking_system(n);
     }
     check_walks(n, k);
     if (free_area_count > free_area_size) fuzz::finding(std::string(what) + ": free_area_count above 5888");

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (radio_image[i] != image_before[i])
         fuzz::finding("a refused temporary file changed the image at offset " + std::to_string(i));
   }
-  if (model_type > 5 || band_index > 3) fuzz::finding("model or band out of range");
+  if (!is_known_model(model_type) || band_index > 3) fuzz::finding("model or band out of range");
   if (!std::memchr(data_file_name, 0, file_name_size) || !std::memchr(source_file_name, 0, file_name_size))
     fuzz::finding("a file name without its terminator");
   static CheckReport report;

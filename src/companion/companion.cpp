@@ -49,10 +49,10 @@ const char lockout_heading[] = "No.  Format        Name     LockOut";
 
 // Loads a temporary file with `load` when it is there: the load's result, a disk error (2) reported; -1
 // when the file is not there.
-int load_temporary_file(const char* name, int (*load)(const char* name, int mode)) {
+int load_temporary_file(const char* name, int (*load)(const char* name, NameMode mode)) {
   disk_error = 0;
   if (!pc::dos_exists(name)) return -1;
-  int result = load(name, 1);
+  int result = load(name, name_as_given);
   if (result == 2) show_message_box("Temporary file not read.", "Press any key.");
   return result;
 }
@@ -90,7 +90,7 @@ void draw_companion_information(int slot) {
   put_text_attr(slot, 43, 6, a, lockout_heading);
   for (int n = 0; n < 2 * systems_per_column; ++n) {
     int format = system_format(n);
-    if (format != 1 && format != 2) continue;
+    if (format != format_trunking && format != format_conventional) continue;
     bool no = (get_word(system_table_at + 2 * n) & table_lockout_bit) != 0;
     // Column 25 of the system text: after format, name and three blanks.
     put_text(slot, 8 + 40 * (n / systems_per_column) + 25, 7 + n % systems_per_column, no ? "No " : "Yes");
@@ -135,8 +135,8 @@ bool wait_for_main_program() {
 // Step 2, both saves checked; a file that was not read whole stays as it is. True when nothing failed.
 bool write_back_temporary_files() {
   if (!data_temp_rewritten) return true;
-  int result = save_data_file(temp_data_file, 1);
-  if (result == 0 && source_temp_rewritten) result = save_source_file(temp_source_file, 1);
+  int result = save_data_file(temp_data_file, name_as_given);
+  if (result == 0 && source_temp_rewritten) result = save_source_file(temp_source_file, name_as_given);
   if (result == 2) show_message_box("Temporary file not written.", "Press any key.");
   return result == 0;
 }

@@ -6,6 +6,7 @@
 #include "editors/frequency.h"
 #include "editors/tones.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 #include "ui/printer.h"
@@ -20,8 +21,6 @@ constexpr int frequency_text_size = 9;
 // page of a group table. They live for one report.
 int page_number = 0;
 int group_rows = 0;
-
-bool is_400_model() { return model_type >= 2 && model_type <= 5; }
 
 // ---- lines ----
 
@@ -62,7 +61,7 @@ void number_or(int value, const char* none, char* text) {
 
 // The "-12.5" text of a channel word; the 900 MHz radio has no shifted channels to show.
 const char* shift_text(uint16_t word) {
-  if (model_type == 0) return "***";
+  if (model_type == model_900) return "***";
   switch (shift_class(word)) {
     case 0: return "No ";
     case 1: return "Yes";
@@ -101,13 +100,6 @@ void system_name(int s, char* name) {
 }
 
 bool table_lockout(int s) { return bit_of(get_word(system_table_at + 2 * s), table_lockout_bit); }
-
-// Image offset of group k's record of system s; -1 when it holds none. Storage finds only records that lie
-// wholly in the image.
-int group_record(int s, int k) {
-  if (k < 0 || k >= max_group_count || !group_exists(s, k)) return -1;
-  return group_address(s, k) - image_address_base;
-}
 
 // A row built in a wider buffer, kept to the row size.
 void keep_row(const char* line, char* row) {
@@ -319,11 +311,11 @@ void system_information_table() {
     number_piece(11, s);
     piece(4, "|");
     int format = system_format(s);
-    if (format == 0) {
+    if (format == format_not_used) {
       last_piece(2, "Not Used    ");
       continue;
     }
-    piece(2, format == 1 ? "Trunking    " : "Conventional");
+    piece(2, format == format_trunking ? "Trunking    " : "Conventional");
     char name[name_size + 1], padded[16];
     system_name(s, name);
     std::snprintf(padded, sizeof padded, "%-8s", name);
@@ -337,8 +329,8 @@ void print_test_frequency_page() {
   print_report_header(2);
   print_rule(0, 79, '=');
   piece(6, "Test Frequency  ");
-  last_piece(6, model_type == 0 ? "( 900MHz Radio )" : is_400_model() ? "( 400MHz Radio )" : "( 800MHz Radio )");
-  if (is_400_model())
+  last_piece(6, model_type == model_900 ? "( 900MHz Radio )" : is_400_mhz(model_type) ? "( 400MHz Radio )" : "( 800MHz Radio )");
+  if (is_400_mhz(model_type))
     test_frequency_table_400();
   else
     test_frequency_table_fcc();
@@ -383,7 +375,7 @@ void scan_list_table(int list) {
     for (int column = 0; column < 4; ++column) {
       int n = q + 8 * column;
       number_piece(column == 0 ? 17 : 7, n);
-      const char* cell = system_format(n) == 0 ? "***" : yes_no((get_byte(list + n / 8) >> (n % 8)) & 1);
+      const char* cell = system_format(n) == format_not_used ? "***" : yes_no((get_byte(list + n / 8) >> (n % 8)) & 1);
       print_text(column == 3 ? 1 : 0, 1, cell);
     }
   }
@@ -415,7 +407,7 @@ void block_id_line(const char* label, int record, int offset) {
 
 void repeater_table(int s) {
   print_rule(6, 67, '-');
-  if (is_400_model()) {
+  if (is_400_mhz(model_type)) {
     last_piece(6, "           Radio Frequency                  Radio Frequency        ");
     last_piece(6, "    No    Receive   Transmit  TEL    No    Receive   Transmit  TEL ");
   } else {
@@ -423,7 +415,7 @@ void repeater_table(int s) {
   }
   print_rule(6, 67, '-');
   for (int r = 0; r < 10; ++r) {
-    piece(is_400_model() ? 5 : 3, " ");
+    piece(is_400_mhz(model_type) ? 5 : 3, " ");
     repeater_cell(s, r);
     repeater_cell(s, r + 10);
     last_piece(0, " ");
@@ -445,7 +437,7 @@ void print_trunking_page(int s) {
     label_line("Scan List       |", yes_no(bit_of(flags, system_scan_list_bit)));
   std::snprintf(text, sizeof text, "%1d", ((flags & trk_scan_weight_bits) >> trk_scan_weight_shift) + 1);
   label_line("Scan Weight     |", text);
-  if (!is_400_model()) label_line("Auto TEL Search |", yes_no(bit_of(flags, trk_auto_tel_search_bit)));
+  if (!is_400_mhz(model_type)) label_line("Auto TEL Search |", yes_no(bit_of(flags, trk_auto_tel_search_bit)));
   label_line("TA Busy Ch LO   |", bit_of(flags, trk_ta_busy_lockout_bit) ? "Yes" : "No ");
 
   print_rule(6, 67, '-');
@@ -522,7 +514,7 @@ void conventional_table_header(int s, bool continued) {
   print_rule(5, continued ? 70 : 73, '=');
   last_piece(5, "Group Data");
   print_rule(5, continued ? 70 : 73, '-');
-  if (is_400_model()) {
+  if (is_400_mhz(model_type)) {
     last_piece(5, "         Frequency          QT/DQT                                      ");
     last_piece(5, "F Grp Receive  Transmit   Dec   Enc  Grp-Name Call Horn OptSig Bsy Data");
   } else {
@@ -540,7 +532,7 @@ void group_rows_of(int s, bool trunking, int indent) {
     if (!group_exists(s, k)) continue;
     if (trunking)
       trunking_group_row(s, k, row);
-    else if (is_400_model())
+    else if (is_400_mhz(model_type))
       conventional_group_row_400(s, k, row);
     else
       conventional_group_row_fcc(s, k, row);
@@ -581,7 +573,7 @@ void print_rule(int indent, int count, char c) {
 void print_report_header(int page) {
   print_page_header(page, series_name);
   piece(6, "Model Type       :");
-  last_piece(1, model_type == 0 ? "HX-320 (900 MHz)" : is_400_model() ? "HX-210 (400 MHz)" : "HX-310 (800 MHz)");
+  last_piece(1, model_type == model_900 ? "HX-320 (900 MHz)" : is_400_mhz(model_type) ? "HX-210 (400 MHz)" : "HX-310 (800 MHz)");
   // The texts are copied into terminated buffers of their size: the image keeps no terminators.
   char file_name[file_name_size + 1];
   text_of(reinterpret_cast<const uint8_t*>(data_file_name), file_name_size, file_name);
@@ -597,7 +589,7 @@ void print_report_header(int page) {
 
 void trunking_group_row(int s, int k, char* row) {
   row[0] = 0;
-  int at = system_format(s) == 1 ? group_record(s, k) : -1;
+  int at = system_format(s) == format_trunking ? group_record_offset(s, k) : -1;
   if (at < 0) return;
   char enc[16], dec[16];
   int encode = get_byte(at + trk_group_encode_id_at);
@@ -675,10 +667,9 @@ void conventional_group_row_fcc(int s, int k, char* row) {
 void repeater_cell(int s, int r) {
   char number[16];
   std::snprintf(number, sizeof number, "%4d", r + 1);
-  bool fcc = !is_400_model();
+  bool fcc = !is_400_mhz(model_type);
   piece(fcc ? 4 : 2, number);
-  bool exists = r >= 0 && r < max_repeater_count && repeater_exists(s, r);
-  int at = exists ? repeater_address(s, r) - image_address_base : -1;
+  int at = repeater_record_offset(s, r);
   uint16_t rx = at < 0 ? frequency_none : get_word(at + repeater_rx_at);
   if (at < 0 || no_frequency(rx)) {
     piece(fcc ? 23 : 27, "");
@@ -707,13 +698,13 @@ void print_edit_data() {
   page_number = 3;
   for (int s = 0; s < system_slots; ++s) {
     int format = system_format(s);
-    if (format == 0) continue;
-    if (format == 1)
+    if (format == format_not_used) continue;
+    if (format == format_trunking)
       print_trunking_page(s);
     else
       print_conventional_page(s);
     if (!holds_a_group(s)) continue;
-    if (format == 1)
+    if (format == format_trunking)
       print_trunking_table(s);
     else
       print_conventional_table(s);

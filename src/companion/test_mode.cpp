@@ -7,6 +7,7 @@
 #include "companion/tuning.h"
 #include "editors/frequency.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "link/radio_exchange.h"
 #include "link/serial_line.h"
 #include "pc/pc.h"
@@ -254,7 +255,7 @@ void run_window() {
     help_topic = focus == 0 ? 106 : 107;
     char text[4] = {};
     std::snprintf(text, sizeof text, focus == 0 ? "%2d" : "%1d", (focus == 0 ? shown_channel : shown_signal) + 1);
-    edit_field(focus == 0 ? channel_col : signal_col, field_row, windows_colour, focus == 0 ? 2 : 1, 1, text);
+    edit_field(focus == 0 ? channel_col : signal_col, field_row, windows_colour, {focus == 0 ? 2 : 1, field_decimal}, text);
     int16_t command = pending_command;
     uint8_t value = static_cast<uint8_t>(field_value(text, focus == 0 ? test_channel_count : test_signal_count));
     (focus == 0 ? shown_channel : shown_signal) = value;
@@ -304,7 +305,7 @@ void print_in_test_mode() {
 
 }  // namespace
 
-bool uhf_radio() { return model_type >= 2; }
+bool uhf_radio() { return is_400_mhz(model_type); }
 
 int send_test_command(uint8_t command, uint8_t operation) {
   if (serial_send(&command, 1, true) != 0) return 1;
@@ -331,11 +332,11 @@ int identify_radio() {
   if (!accepted_model(reply)) return 2;
   if (reply_fits_model(reply, model_type)) {
     radio_band_digit = static_cast<char>(reply[5]);
-    if (std::memcmp(reply, "M310B", 5) == 0) model_type = 1;
-    if (std::memcmp(reply, "M320B", 5) == 0) model_type = 0;
+    if (std::memcmp(reply, "M310B", 5) == 0) model_type = model_800;
+    if (std::memcmp(reply, "M320B", 5) == 0) model_type = model_900;
     if (std::memcmp(reply, "M230B", 5) == 0) {
       bool sp = !(radio_image[option_flags_at] & 0x80);
-      model_type = static_cast<uint8_t>(sp ? 5 : 2 + (reply[5] - '1'));
+      model_type = sp ? model_400_sp : model_of_400_band(reply[5] - '1');
     }
     return 0;
   }

@@ -4,7 +4,8 @@
 // Everything happens in the radio: the image and the data files are not touched.
 //
 // Every way out of test mode switches the transmitter off first when it is on and then sends the end
-// command, also after a failed exchange the user cancelled (the radio may still hear it).
+// command, also after a failed exchange the user cancelled (the radio may still hear it), and when the
+// program is ended by SIGTERM, SIGHUP, SIGINT or its terminal going away (pc::set_stop_action).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "companion/test_mode.h"
 #include "editors/frequency.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
@@ -79,7 +80,7 @@ uint8_t item_code(int item, int point) { return item_info[item].codes[four_point
 
 // The band row of the test-point table: the model's band; the Sp variant takes the band of its model reply.
 int band_row() {
-  if (model_type >= 2 && model_type <= 4) return model_type - 2;
+  if (is_400_mhz_band(model_type)) return band_of_400_model(model_type);
   int row = radio_band_digit - '1';
   return row >= 0 && row <= 2 ? row : 0;
 }
@@ -285,7 +286,7 @@ void tuning_menu() {
       case cmd_down: selected = (selected + 1) % count; break;
       case cmd_enter:
         if (items[selected] == item_print)
-          print_dialog(print_slot, 2, 0);
+          print_dialog(print_slot, print_job_tuning_data, 0);
         else
           adjust_item(items[selected]);
         tuning_point = 0;

@@ -10,6 +10,7 @@
 #include "editors/tones.h"
 #include "editors/trunking_editor.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
@@ -86,7 +87,7 @@ GroupCursor cursor;
 int table_column = 0;
 
 // The layout follows the model: FCC channel numbers on the 800/900 MHz radios, frequencies on the 400 MHz.
-bool fcc_layout() { return model_type < 2; }
+bool fcc_layout() { return has_fcc_channels(model_type); }
 int column_count() { return fcc_layout() ? fcc_column_count : uhf_column_count; }
 const Column& column(int c) { return fcc_layout() ? fcc_columns[c] : uhf_columns[c]; }
 const Column& cursor_column() { return column(table_column); }
@@ -121,7 +122,7 @@ uint16_t decode_tone_word(int at) { return static_cast<uint16_t>(get_word(at + d
 
 // The text of the row of group k, from the window's column 2, padded to the inside of the frame.
 void row_text(int k, char* out, size_t size) {
-  int at = group_record_at(sys, k);
+  int at = group_record_offset(sys, k);
   int len = row_start_text(sys, k, out, size);
   auto add = [&](const char* format, const char* value) {
     len += std::snprintf(out + len, size - static_cast<size_t>(len), format, value);
@@ -170,7 +171,7 @@ void row_text(int k, char* out, size_t size) {
 }
 
 void draw_key_help(int slot) {
-  bool exists = group_record_at(sys, cursor.group) >= 0;
+  bool exists = group_record_offset(sys, cursor.group) >= 0;
   const char* jump = exists ? "F3:Grp Copy  F7:Grp Jump" : "F7:Grp Jump";
   char shift_line[48];
   switch (cursor_column().kind) {
@@ -192,9 +193,9 @@ void draw_key_help(int slot) {
 
 const char* band_text() {
   switch (model_type) {
-    case 2: return "450 - 488MHz";
-    case 3: return "488 - 520MHz";
-    case 4: return "403 - 430MHz";
+    case model_400_f1: return "450 - 488MHz";
+    case model_400_f2: return "488 - 520MHz";
+    case model_400_f3: return "403 - 430MHz";
     default: return "403 - 520MHz";
   }
 }
@@ -215,7 +216,7 @@ void draw_table_into(int slot) {
     put_text_attr(slot, x + 1, y + 4, a, " F Grp FCC -12.5 Encode Decode Grp-Name Call Horn OptSig Inh Bsy Arnd Data ");
   } else {
     put_text_attr(slot, x + 1, y + 1, a, " System No. :     Format : Conventional    Frequency :");
-    put_text(slot, x + (model_type == 5 ? 57 : 56), y + 1, band_text());
+    put_text(slot, x + (model_type == model_400_sp ? 57 : 56), y + 1, band_text());
     put_text_attr(slot, x + 1, y + 3, a, "          Frequency          QT/DQT");
     put_text_attr(slot, x + 1, y + 4, a, " F Grp Receive  Transmit   Dec   Enc  Grp-Name Call Horn OptSig Bsy Data ");
   }
@@ -227,7 +228,7 @@ void draw_table_into(int slot) {
     put_text(slot, x + 2, y + 5 + r, text);
   }
   if (fcc_layout()) {
-    int at = group_record_at(sys, cursor.group);
+    int at = group_record_offset(sys, cursor.group);
     uint16_t word = has_channel(at) ? word_at(at, conv_rx_at) : frequency_none;
     show_frequency_status(slot, x + 11, y + 15, status_fcc_group, cursor.group + 1, word);
   }
@@ -256,7 +257,7 @@ void show_channel_error() { show_editor_error_line(fcc_layout() ? fcc_error_line
 // Talk around (bit 1, "Yes" when 0) on the 400 MHz layout: on when the group receives and transmits on the
 // same frequency with the same tone.
 void derive_talk_around() {
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   if (at < 0) return;
   bool same = word_at(at, conv_rx_at) == word_at(at, conv_tx_at) &&
               get_word(at + encode_tone_at) == decode_tone_word(at);
@@ -267,12 +268,12 @@ void derive_talk_around() {
 // box was shown, or 250 groups are there).
 int add_cursor_group() {
   if (add_group(sys, cursor.group) != 0) return -1;
-  return group_record_at(sys, cursor.group);
+  return group_record_offset(sys, cursor.group);
 }
 
 // 800/900 MHz column 0: the FCC channel. Clearing it removes the group.
 void edit_channel() {
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   char text[4] = {0, 0, 0, 0};
   if (at >= 0) {
     int channel = word_to_fcc_channel(model_type, word_at(at, conv_rx_at));
@@ -280,7 +281,7 @@ void edit_channel() {
     std::snprintf(number, sizeof number, "%3d", channel);
     if (channel > 0 && channel <= 999) std::memcpy(text, number, sizeof text);
   }
-  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, 3, 0, text);
+  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, three_digit_field, text);
   if (typed == 255 || pending_command != cmd_enter) return;
   int value = read_number_text(text, 3);
   if (value == number_blank) {
@@ -303,10 +304,10 @@ void edit_channel() {
 
 // 400 MHz column 0: the receive frequency. Clearing it removes the group.
 void edit_receive() {
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   char text[9];
   show_frequency(sys, cursor.group, freq_receive, place_conv_group, text);
-  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, 8, 1, text);
+  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, frequency_field, text);
   if (typed == 255 || pending_command != cmd_enter) return;
   if (text_all_blank(text, typed)) {
     if (at < 0) return;
@@ -329,11 +330,11 @@ void edit_receive() {
 
 // 400 MHz column 1: the transmit frequency, typed or (F6, Shift-F6) set from the receive frequency.
 void edit_transmit() {
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   if (at >= 0 && !has_channel(at)) set_flag(at, transmit_stored_bit, false);
   char text[9];
   show_frequency(sys, cursor.group, freq_transmit, place_conv_group, text);
-  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, 8, 1, text);
+  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, frequency_field, text);
   if (is_shift_transmit_key()) {
     if (!has_channel(at)) {
       beep(1);
@@ -372,11 +373,11 @@ void store_typed_tone(int first_tone, char* text) {
 // frequency; F6 or Shift-F6 there copies the Dec tone.
 void edit_tone() {
   const Column& c = cursor_column();
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   bool needs_transmit = !fcc_layout() && c.first_tone == 0;
   char text[tone_text_size];
   show_tone(sys, cursor.group, c.first_tone, text);
-  uint8_t typed = edit_field(cell_col(c), cursor_screen_row(), windows_colour, 5, 6, text);
+  uint8_t typed = edit_field(cell_col(c), cursor_screen_row(), windows_colour, tone_field, text);
   if (pending_command == cmd_f2) {
     if (!has_channel(at)) {
       show_channel_error();
@@ -421,10 +422,10 @@ void edit_tone() {
 
 // The group name, stored on Enter while the row has a channel.
 void edit_name() {
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   char text[name_size + 1] = {};
   if (at >= 0) name_field_text(at + conv_group_name_at, text);
-  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, name_size, 3, text);
+  uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, name_field, text);
   if (typed == 255 || pending_command != cmd_enter) return;
   if (!has_channel(at)) {
     show_channel_error();
@@ -444,7 +445,7 @@ void change_shift(int at, bool toggle, bool on) {
 // The -12.5 and option columns: Y and N set the value and then act as Enter.
 void option_key() {
   get_command();
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   if (!has_channel(at) || (key_char != 'Y' && key_char != 'N')) return;
   bool yes = key_char == 'Y';
   const Column& c = cursor_column();
@@ -458,7 +459,7 @@ void option_key() {
 }
 
 void toggle_option() {
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   if (!has_channel(at)) {
     beep(1);
     return;
@@ -495,7 +496,7 @@ void start_on_group_1() {
 // skips the -12.5 column.
 void next_column() {
   if (cursor_column().kind == col_channel) {
-    int at = group_record_at(sys, cursor.group);
+    int at = group_record_offset(sys, cursor.group);
     if (has_channel(at) && shift_class(word_at(at, conv_rx_at)) == 2) {
       table_column += 2;
       return;
@@ -516,7 +517,7 @@ int step_system(int direction) {
     show_message_box("Other System Not Used", "");
     return keep_editing;
   }
-  if (system_format(m) == 1) return m + 1;
+  if (system_format(m) == format_trunking) return m + 1;
   sys = m;
   start_on_group_1();
   return keep_editing;
@@ -546,7 +547,7 @@ int act_on_command() {
 }  // namespace
 
 int conventional_editor(int n) {
-  if (system_format(n) != 2) return 0;
+  if (system_format(n) != format_conventional) return 0;
   sys = n;
   start_on_group_1();
   open_editor_under_slot();

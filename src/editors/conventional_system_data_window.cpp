@@ -51,7 +51,7 @@ void draw_window() {
 }  // namespace
 
 void conventional_system_data_window(int n) {
-  if (system_format(n) != 2) return;
+  if (system_format(n) != format_conventional) return;
   sys = n;
   record = readable_record(n);
   item = item_name;

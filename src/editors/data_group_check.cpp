@@ -51,7 +51,7 @@ void warn_data_group() {
 }
 
 int check_data_group(int n, int k) {
-  int flags_at = group_flags_word_at(n, k);
+  int flags_at = group_flags_offset(n, k);
   if (flags_at < 0) return 0;
   if ((get_word(flags_at) & trk_group_data_bit) == 0) return 0;
   if (get_byte(data_system_at) != n + 1 || get_byte(data_group_at) != k + 1) return 0;

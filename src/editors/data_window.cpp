@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "editors/feature_options.h"
+#include "editors/setting_window.h"
 #include "editors/trunking_editor.h"
 #include "image/image.h"
 #include "image/storage.h"
@@ -119,7 +119,7 @@ int typed_id(const IdField& f, const char* text) {
 void edit_id(const IdField& f) {
   char text[8];
   id_text(get_byte(f.offset), text, sizeof text);
-  if (edit_field(data_window_col + f.value_col, data_window_row + id_row, windows_colour, 3, 0, text) == 255)
+  if (edit_field(data_window_col + f.value_col, data_window_row + id_row, windows_colour, three_digit_field, text) == 255)
     return;
   // Ctrl-F10 put the old text back.
   if (pending_command == cmd_ctrl_f10) return;
@@ -185,7 +185,7 @@ bool may_close() {
   uint8_t system = get_byte(data_system_at);
   uint8_t group = get_byte(data_group_at);
   if (system == none && group == none) return true;
-  int flags_at = system == none || group == none ? -1 : group_flags_word_at(system - 1, group - 1);
+  int flags_at = system == none || group == none ? -1 : group_flags_offset(system - 1, group - 1);
   if (flags_at >= 0) {
     // The data group must be one whose "Data" switch is "Yes".
     set_word(flags_at, static_cast<uint16_t>(get_word(flags_at) & ~trk_group_data_bit));

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "editors/feature_options.h"
+#include "editors/setting_window.h"
 #include "image/image.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
@@ -16,7 +16,6 @@ namespace {
 constexpr int under_slot = 42, window_slot = 43;
 constexpr int window_width = 40, window_height = 6;
 constexpr int text_col = 4, first_line_row = 3;   // in the window
-constexpr int message_field_type = 8;             // any printable character
 
 const char message_help[] = "Arrows:Move  Enter:Input  Alt:Abort  Esc:Main";
 
@@ -79,7 +78,7 @@ void edit_embedded_message() {
     char text[40] = {};
     std::memcpy(text, radio_image + line_offset(line), message_line_size);
     uint8_t typed = edit_field(message_window_col + text_col, message_window_row + first_line_row + line,
-                               windows_colour, message_line_size, message_field_type, text);
+                               windows_colour, {message_line_size, field_any}, text);
     // Ctrl-F10 put the old text back: the line stays as it was.
     if (typed != 255 && pending_command != cmd_ctrl_f10) store_line(line, text);
     move_window(window_slot, &message_window_col, &message_window_row, window_width, window_height);

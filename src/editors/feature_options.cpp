@@ -6,7 +6,9 @@
 
 #include "editors/data_window.h"
 #include "editors/field_text.h"
+#include "editors/setting_window.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "state/state.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
@@ -87,19 +89,18 @@ struct NumberField {
   int offset;        // of the byte in the image
   Scale scale;
   int high;          // highest stored value; the lowest is 0
-  int width;         // characters of the field
-  int type;          // edit_field type
+  FieldSpec field;
   bool off_at_zero;  // 0 shows "Off"
 };
 
-const NumberField tot_dispatch_field{tot_dispatch_at, Scale::quarter_minute, 39, 3, 0, false};
-const NumberField tot_tel_field{tot_tel_at, Scale::quarter_minute, 39, 3, 0, false};
-const NumberField drop_out_field{drop_out_delay_at, Scale::whole, 254, 3, 0, false};
-const NumberField dwell_field{dwell_time_at, Scale::whole, 254, 3, 0, false};
-const NumberField transpond_field{transpond_delay_at, Scale::whole, 254, 3, 0, false};
-const NumberField tx_inhibit_field{tx_inhibit_time_at, Scale::half_second, 15, 3, 1, false};
-const NumberField minimum_volume_field{minimum_volume_at, Scale::whole, 31, 2, 0, false};
-const NumberField reset_timer_field{reset_timer_at, Scale::whole, 254, 3, 0, true};
+const NumberField tot_dispatch_field{tot_dispatch_at, Scale::quarter_minute, 39, three_digit_field, false};
+const NumberField tot_tel_field{tot_tel_at, Scale::quarter_minute, 39, three_digit_field, false};
+const NumberField drop_out_field{drop_out_delay_at, Scale::whole, 254, three_digit_field, false};
+const NumberField dwell_field{dwell_time_at, Scale::whole, 254, three_digit_field, false};
+const NumberField transpond_field{transpond_delay_at, Scale::whole, 254, three_digit_field, false};
+const NumberField tx_inhibit_field{tx_inhibit_time_at, Scale::half_second, 15, {3, field_decimal}, false};
+const NumberField minimum_volume_field{minimum_volume_at, Scale::whole, 31, {2, field_number}, false};
+const NumberField reset_timer_field{reset_timer_at, Scale::whole, 254, three_digit_field, true};
 
 // The number field of a Feature Option field, or nullptr for a selection or sub-window field.
 const NumberField* number_field(int field) {
@@ -116,14 +117,14 @@ void format_number(const NumberField& f, int v, char* out, int size) {
   if (f.off_at_zero && v == 0)
     std::snprintf(out, static_cast<size_t>(size), "Off");
   else if (f.scale == Scale::quarter_minute)
-    std::snprintf(out, static_cast<size_t>(size), "%*d", f.width, (v + 1) * 15);
+    std::snprintf(out, static_cast<size_t>(size), "%*d", f.field.width, (v + 1) * 15);
   else if (f.scale == Scale::half_second)
-    std::snprintf(out, static_cast<size_t>(size), "%*.1f", f.width, 0.5 + 0.5 * v);
+    std::snprintf(out, static_cast<size_t>(size), "%*.1f", f.field.width, 0.5 + 0.5 * v);
   else
-    std::snprintf(out, static_cast<size_t>(size), "%*d", f.width, v);
-  if (static_cast<int>(std::strlen(out)) > f.width) {
-    std::memset(out, ' ', static_cast<size_t>(f.width));
-    out[f.width] = 0;
+    std::snprintf(out, static_cast<size_t>(size), "%*d", f.field.width, v);
+  if (static_cast<int>(std::strlen(out)) > f.field.width) {
+    std::memset(out, ' ', static_cast<size_t>(f.field.width));
+    out[f.field.width] = 0;
   }
 }
 
@@ -152,10 +153,10 @@ int typed_value(const NumberField& f, const char* text) {
 void edit_number(const NumberField& f, int col, int row) {
   char text[16];
   format_number(f, get_byte(f.offset), text, sizeof text);
-  if (edit_field(col, row, windows_colour, f.width, f.type, text) == 255) return;
+  if (edit_field(col, row, windows_colour, f.field, text) == 255) return;
   // Ctrl-F10 put the old text back.
   if (pending_command == cmd_ctrl_f10) return;
-  if (text_has_blank(text, f.width)) {
+  if (text_has_blank(text, f.field.width)) {
     beep(1);
     return;
   }
@@ -169,10 +170,7 @@ void step_number(const NumberField& f) {
 
 // ---- selection fields ----
 
-bool is_400_mhz() { return model_type >= 2 && model_type <= 5; }
 
-bool is_forward_key() { return pending_command == cmd_select || pending_command == cmd_right; }
-bool is_back_key() { return pending_command == cmd_shift_f2 || pending_command == cmd_left; }
 
 // The option_flags bit of a two-state field, 0 for the others.
 uint16_t toggle_bit(int field) {
@@ -211,7 +209,7 @@ void change_selection(int field) {
   if (!forward && !is_back_key()) return;
   if (field == field_aux) {
     int v = (aux_switch() + (forward ? 7 : 1)) % 8;
-    if (is_400_mhz() && v == aux_auto_tel) v = forward ? 2 : 4;
+    if (is_400_mhz(model_type) && v == aux_auto_tel) v = forward ? 2 : 4;
     set_aux_switch(v);
   } else if (field == field_scan) {
     scan_switch_position = cycle_step(scan_switch_position, forward);
@@ -267,7 +265,7 @@ void set_feature_help(int field) {
 
 void draw_feature_window(int field) {
   // "Auto Tel" is no function of the 400 MHz radios.
-  if (is_400_mhz() && aux_switch() == aux_auto_tel) set_aux_switch(aux_none);
+  if (is_400_mhz(model_type) && aux_switch() == aux_auto_tel) set_aux_switch(aux_none);
   int c = feature_window_col;
   int r = feature_window_row;
   uint8_t a = windows_colour;
@@ -419,29 +417,6 @@ bool move_line(int& line, int count) {
 }
 
 }  // namespace
-
-void draw_titled_window(int slot, int under, int col, int row, int width, int height, const char* title) {
-  uint8_t a = windows_colour;
-  char centred[81];
-  open_slot(slot);
-  copy_slot(slot, under);
-  draw_box(slot, col, row, width, height, a);
-  center_text(title, centred, width - 2);
-  put_text_attr(slot, col + 1, row + 1, a, centred);
-  put_hline_attr(slot, col, row + 2, a, width, "\xC7\xC4\xB6");
-}
-
-bool is_toggle_key() { return is_forward_key() || is_back_key(); }
-
-int stepped_value(int v, int high) {
-  switch (pending_command) {
-    case cmd_right:
-    case cmd_f2: return v >= high ? 0 : v + 1;
-    case cmd_left:
-    case cmd_shift_f2: return v == 0 || v > high ? high : v - 1;
-    default: return -1;
-  }
-}
 
 void edit_feature_options() {
   open_slot(feature_under_slot);

@@ -17,16 +17,6 @@ extern uint8_t mode_window_row;         // 10
 extern uint8_t scan_switch_position;
 extern uint8_t sys_search_position;
 
-// The frame every window of the feature settings has: `slot` opened over a copy of `under`, a double box
-// in the windows colour, `title` centred on its second line and a separator under it. The slot is left
-// open for the window's lines, its shadow and show_slot.
-void draw_titled_window(int slot, int under, int col, int row, int width, int height, const char* title);
-// Whether pending_command changes a selection field: Space, F2, Shift-F2, Left or Right.
-bool is_toggle_key();
-// A number field's value after pending_command: Right and F2 add one, Left and Shift-F2 take one away,
-// wrapping through 0-`high`; a value beyond the range goes to the nearer end of the wrap. -1 for another key.
-int stepped_value(int v, int high);
-
 // The Feature Option window over the screen as it stands; returns with Esc or Alt in pending_command.
 void edit_feature_options();
 // The sub-windows of "Option signalling..." and "Mode..."; each returns with Esc or Alt.

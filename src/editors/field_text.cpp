@@ -7,6 +7,9 @@
 #include "image/image.h"
 #include "ui/keys.h"
 
+// The toolkit's name field is as wide as a name in the image.
+static_assert(name_field.width == name_size);
+
 void id_field_text(int id, char* text) {
   if (id < 0 || id > 999) id = 0;
   char number[16];

@@ -3,6 +3,7 @@
 #include "editors/group_table.h"
 #include "editors/trunking_editor.h"
 #include "image/image.h"
+#include "image/storage.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
@@ -34,7 +35,7 @@ void draw_window(bool on) {
 }  // namespace
 
 void fixed_revert_call_window(int n, int k) {
-  if (group_record_at(n, k) < 0) return;
+  if (group_record_offset(n, k) < 0) return;
   bool on = true;
   open_slot(under_slot);
   for (;;) {

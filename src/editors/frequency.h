@@ -2,8 +2,8 @@
 // system merge) and the tone and frequency fields they share; they use image, files and the toolkit.
 //
 // Frequency fields: the frequency and FCC channel words of conventional groups, test frequencies and
-// repeaters, their text forms, the band limits of the 400 MHz variants, the FCC channel numbering of the
-// 800 MHz and 900 MHz radios with its "-12.5 kHz" positions, and the frequency status line.
+// repeaters as typed and shown, the band limits of the 400 MHz variants, the "-12.5 kHz" shift keys and
+// the frequency status line; the word conversions themselves are image/channels.h.
 //
 // Bit 15 of a record's frequency word belongs to another field and is never changed here; a test-frequency
 // word carries its own raster flag in bit 15.
@@ -11,11 +11,8 @@
 
 #include <cstdint>
 
+#include "image/channels.h"
 #include "image/image.h"
-
-constexpr int fcc_channels_800 = 911;
-constexpr int fcc_channels_900 = 399;
-constexpr uint16_t channel_base_900 = 6720;    // 900 MHz channel n has index n + 6720
 
 // Places of a frequency word (the kind argument).
 enum : int { place_conv_group = 0, place_test_frequency = 1, place_repeater = 2 };
@@ -31,27 +28,7 @@ enum : int {
 // Labels of show_frequency_status.
 enum : int { status_fcc_group = 0, status_fcc_number = 1, status_number = 2, status_no_label = 3 };
 
-// The decimal number at the start of `text`: leading blanks skipped, an optional sign, digits with at most
-// one ".", reading stops at the first other character. 0 when there is no number.
-double read_decimal(const char* text);
-
-// "%8.4f" MHz of a 400 MHz frequency value (bits 0-14 of `word`) in 12.5 kHz steps (`raster_12k5` 1) or
-// 10 kHz steps (0); eight blanks for no frequency. `text` holds at least 9 bytes.
-void format_frequency(uint16_t word, int raster_12k5, char* text);
-// The 12.5 kHz step count above 300 MHz of a frequency in MHz, brought down to the raster step below it.
-// A frequency below 300 MHz gives step 0, one beyond the 15 bits the highest step 0x7FFE, so that no typed
-// value wraps round into another frequency or into "no frequency".
-uint16_t frequency_steps(double mhz);
-
-// Channel number to the 15-bit channel word: model 1 by the 800 MHz channel table, model 0 as channel +
-// 6720. A channel outside 1-911 (800 MHz) or 1-399 (900 MHz), or another model, gives 0x7FFF.
-uint16_t fcc_channel_to_word(int model, int channel);
-// Bits 0-14 of a channel word to the channel number, over the "-12.5 kHz" positions too; 0 for none.
-int word_to_fcc_channel(int model, uint16_t word);
-// "-12.5 kHz" shift class of bits 0-14 of a channel word: 0 a channel's own index that has a shifted
-// position, 1 that shifted position (one below), 2 no shift possible.
-int shift_class(uint16_t word);
-// A typed channel brought into 1-911 (model 1) or 1-399 (model 0), one beep when it changed; the 400 MHz
+// A typed channel brought into 1-911 (800 MHz) or 1-399 (900 MHz), one beep when it changed; the 400 MHz
 // models have no channel numbers and get the number back unchanged.
 int clamp_fcc_channel(int model, int channel);
 // The "-12.5 kHz Shift" of a channel word set on (`on` 1) or off (0), bit 15 kept: a word already in that
@@ -59,8 +36,6 @@ int clamp_fcc_channel(int model, int channel);
 uint16_t set_fcc_shift(uint16_t word, int on);
 // The "-12.5 kHz Shift" of a channel word toggled by its class (0 on, 1 off, 2 one beep), bit 15 kept.
 uint16_t toggle_fcc_shift(uint16_t word);
-// Receive frequency in MHz of bits 0-14 of a channel word of model 0 or 1.
-double channel_word_mhz(int model, uint16_t word);
 
 // Image offset of the record of group `group` (0-based) of conventional system `system`; -1 when the
 // system is not conventional or has no such group.

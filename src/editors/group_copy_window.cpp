@@ -39,13 +39,13 @@ void draw_window(int source, void (*draw_table)(int slot)) {
 // record that is really there.
 void copy_group(int n, int source, int target) {
   int size = group_record_size(n);
-  int from = group_record_at(n, source);
+  int from = group_record_offset(n, source);
   if (from < 0 || size == 0) return;
   uint8_t record[conventional_group_size];
   for (int i = 0; i < size; ++i) record[i] = get_byte(from + i);
   record[group_number_at] = static_cast<uint8_t>(target + 1);
-  if (group_record_at(n, target) < 0 && add_group(n, target) != 0) return;
-  int to = group_record_at(n, target);
+  if (group_record_offset(n, target) < 0 && add_group(n, target) != 0) return;
+  int to = group_record_offset(n, target);
   if (to < 0) return;
   for (int i = 0; i < size; ++i) set_byte(to + i, record[i]);
   show_editor_free_area();
@@ -54,14 +54,14 @@ void copy_group(int n, int source, int target) {
 }  // namespace
 
 void group_copy_window(int n, int source, void (*draw_table)(int slot)) {
-  if (group_record_at(n, source) < 0) return;
+  if (group_record_offset(n, source) < 0) return;
   int target = source;
   open_slot(under_slot);
   for (;;) {
     draw_window(source, draw_table);
     char text[4];
     id_field_text(target + 1, text);
-    uint8_t typed = edit_field(group_copy_col + 21, group_copy_row + 3, windows_colour, 3, 0, text);
+    uint8_t typed = edit_field(group_copy_col + 21, group_copy_row + 3, windows_colour, three_digit_field, text);
     bool copy_allowed = true;
     if (typed != 255 && pending_command == cmd_enter) {
       int number = read_number_text(text, 3);

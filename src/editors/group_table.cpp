@@ -103,7 +103,7 @@ int next_used_system(int n, int direction) {
   for (int i = 1; i < system_slots; ++i) {
     int m = ((n + direction * i) % system_slots + system_slots) % system_slots;
     int format = system_format(m);
-    if (format == 1 || format == 2) return m;
+    if (format == format_trunking || format == format_conventional) return m;
   }
   return -1;
 }
@@ -114,7 +114,7 @@ void open_editor_under_slot() {
 }
 
 int row_start_text(int n, int k, char* out, size_t size) {
-  bool marker = fixed_call() && group_record_at(n, k) >= 0 && get_byte(fixed_call_system_at) == n + 1 &&
+  bool marker = fixed_call() && group_record_offset(n, k) >= 0 && get_byte(fixed_call_system_at) == n + 1 &&
                 get_byte(fixed_call_group_at) == k + 1;
   return std::snprintf(out, size, "%s%3d ", marker ? "* " : "  ", k + 1);
 }

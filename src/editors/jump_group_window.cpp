@@ -35,7 +35,7 @@ int jump_group_window(int current) {
   id_field_text(current + 1, text);
   for (;;) {
     draw_window();
-    edit_field(jump_group_col + 16, jump_group_row + 3, windows_colour, 3, 0, text);
+    edit_field(jump_group_col + 16, jump_group_row + 3, windows_colour, three_digit_field, text);
     move_window(window_slot, &jump_group_col, &jump_group_row, width, height);
     if (pending_command == cmd_esc || pending_command == cmd_alt) {
       show_slot(under_slot);

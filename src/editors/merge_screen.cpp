@@ -57,13 +57,13 @@ uint8_t* assignment_at(int row) {
 // system gets 8 blanks, a Not Used data system nothing more.
 void list_line(int side, int index, char* out, int size) {
   int format = side == data_side ? system_format(index) : source_system_format(index);
-  if (format < 0 || format > 2) format = 0;
+  if (format < format_not_used || format > format_conventional) format = format_not_used;
   uint8_t raw[name_size];
-  int unnamed = format == 0 || (side == data_side ? get_system_name(index, raw) : get_source_system_name(index, raw));
+  int unnamed = format == format_not_used || (side == data_side ? get_system_name(index, raw) : get_source_system_name(index, raw));
   if (unnamed) std::memset(raw, ' ', sizeof raw);
   char name[name_size + 1];
   name_for_screen(raw, name);
-  if (side == data_side && format == 0) name[0] = 0;
+  if (side == data_side && format == format_not_used) name[0] = 0;
   std::snprintf(out, static_cast<size_t>(size), "%2d : %s%s", index + 1, format_texts[format], name);
 }
 
@@ -164,7 +164,7 @@ void edit_assignment() {
   char field[4] = "  ";
   uint8_t value = *assignment_at(merge_row);
   if (value != 0) std::snprintf(field, sizeof field, "%2d", value);
-  uint8_t result = edit_field(assignment_col(), first_row + merge_row, display_back_colour, 2, 0, field);
+  uint8_t result = edit_field(assignment_col(), first_row + merge_row, display_back_colour, {2, field_number}, field);
   if (result != 255 && pending_command == cmd_enter) store_assignment(field);
 }
 
@@ -242,21 +242,16 @@ bool copy_source_to_data() {
   uint16_t count_before = free_area_count;
 
   for (int i = 0; i < merge_data_rows; ++i)
-    if (source_for_data[i] != 0) set_system_format(i, 0);
+    if (source_for_data[i] != 0) set_system_format(i, format_not_used);
   for (int i = 0; i < merge_data_rows; ++i) {
     int s = source_for_data[i];
     int size = source_bytes(s);
     if (size == 0) continue;
-    int address = system_start_address(i);
-    if (insert_bytes(i, address, size) == 0) {
+    if (insert_system_block(i, source_block[s - 1], size, source_group_count[s - 1]) != 0) {
       std::memcpy(radio_image, image_before, image_size);
       free_area_count = count_before;
       return false;
     }
-    // A copied system is used and, like every new system, "No" in its lockout bit.
-    set_word(system_table_at + 2 * i, static_cast<uint16_t>((address & table_address_bits) | table_lockout_bit));
-    std::memcpy(radio_image + (address - image_address_base), source_block[s - 1], static_cast<size_t>(size));
-    radio_image[group_count_at + i] = source_group_count[s - 1];
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include "editors/group_table.h"
 #include "editors/test_frequencies.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 #include "ui/keys.h"
@@ -57,7 +58,7 @@ int edited_system = 0;
 int cursor_row = 0;
 int cursor_col = 0;
 
-bool fcc_model() { return model_type < 2; }
+bool fcc_model() { return has_fcc_channels(model_type); }
 const Form& form() { return fcc_model() ? fcc_form : uhf_form; }
 
 int record() { return readable_record(edited_system); }
@@ -72,12 +73,8 @@ int field_of_cursor() { return cursor_col % fields_per_half; }
 int half_of(int repeater) { return repeater / repeaters_per_half; }
 int window_row_of(int repeater) { return first_repeater_line + repeater % repeaters_per_half; }
 
-// Image offset of repeater k's entry, or -1 when the system has no such repeater. Storage finds an entry
-// only when it lies wholly inside the image.
-int entry_of(int k) {
-  if (!repeater_exists(edited_system, k)) return -1;
-  return repeater_address(edited_system, k) - image_address_base;
-}
+// Image offset of repeater k's entry, or -1 when the system has no such repeater.
+int entry_of(int k) { return repeater_record_offset(edited_system, k); }
 // The receive word of repeater k (channel or frequency, bit 15 TEL); 0x7FFF for a missing repeater.
 uint16_t receive_word(int k) {
   int entry = entry_of(k);
@@ -169,7 +166,7 @@ void edit_system_value(int x, int y) {
   } else if (home_repeater() != 0 && home_repeater() != 31) {
     std::snprintf(text, sizeof text, "%-2d", home_repeater());
   }
-  int length = edit_field(x + value_col, y + 3 + cursor_row, windows_colour, area ? 1 : 2, 0, text);
+  int length = edit_field(x + value_col, y + 3 + cursor_row, windows_colour, {area ? 1 : 2, field_number}, text);
   if (length == 255 || pending_command != cmd_enter) return;
   // The number at the start of the text, leading blanks skipped; 0 for none.
   int value = std::atoi(text);
@@ -211,7 +208,7 @@ void edit_channel(int x, int y) {
   int k = cursor_repeater();
   char text[12];
   channel_field_text(receive_word(k), text, sizeof text);
-  int length = edit_field(x + form().field_col[half_of(k)][0], y + window_row_of(k), windows_colour, 3, 0, text);
+  int length = edit_field(x + form().field_col[half_of(k)][0], y + window_row_of(k), windows_colour, three_digit_field, text);
   // Ctrl-F10 has put the old text back: nothing to do.
   if (length == 255 || pending_command == cmd_ctrl_f10) return;
   if (text_all_blank(text, length)) {
@@ -237,7 +234,7 @@ void edit_frequency(int x, int y) {
   int which = field_of_cursor() == 0 ? freq_receive : freq_transmit;
   char text[9];
   show_frequency(edited_system, k, which, place_repeater, text);
-  int length = edit_field(x + form().field_col[half_of(k)][which], y + window_row_of(k), windows_colour, 8, 1, text);
+  int length = edit_field(x + form().field_col[half_of(k)][which], y + window_row_of(k), windows_colour, frequency_field, text);
   if (length == 255) {
     if (which == freq_transmit && is_shift_transmit_key() && has_receive(k))
       shift_transmit(edited_system, k, place_repeater);
@@ -417,7 +414,7 @@ bool may_leave() {
 void show_free_area() { put_free_area_line({editor_under_slot, under_slot, window_slot, editor_home_slot}); }
 
 void edit_repeaters(int n) {
-  if (system_format(n) != 1) return;
+  if (system_format(n) != format_trunking) return;
   edited_system = n;
   cursor_row = area_code_row;
   cursor_col = 0;

@@ -33,7 +33,7 @@ void draw_window(int list, int cursor) {
     int at = 0;
     for (int c = 0; c < columns; ++c) {
       int j = c * rows + r;
-      const char* shown = system_format(j) == 0 ? "***" : scans(list, j) ? "Yes" : "No ";
+      const char* shown = system_format(j) == format_not_used ? "***" : scans(list, j) ? "Yes" : "No ";
       at += std::snprintf(line + at, sizeof line - static_cast<size_t>(at), " %2d %3s ", j + 1, shown);
     }
     put_text_attr(window_slot, x + 1, y + 4 + r, a, line);
@@ -58,7 +58,7 @@ void scan_list_window(int, int list) {
     switch (pending_command) {
       case cmd_select:
       case cmd_shift_f2:
-        if (system_format(cursor) == 0)
+        if (system_format(cursor) == format_not_used)
           beep(1);
         else
           set_byte(list + cursor / 8, static_cast<uint8_t>(get_byte(list + cursor / 8) ^ (1u << (cursor % 8))));

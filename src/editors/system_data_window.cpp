@@ -7,6 +7,7 @@
 #include "editors/group_table.h"
 #include "editors/scan_list_window.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "state/state.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
@@ -38,7 +39,7 @@ int column = 0;    // items 5-11: 0 1st / Start, 1 2nd / Stop
 
 // The 800/900 MHz radios have the Auto TEL Search row; on the 400 MHz radios the rows after the scan
 // weight move up by one.
-bool has_auto_tel() { return model_type < 2; }
+bool has_auto_tel() { return has_fcc_channels(model_type); }
 int height() { return has_auto_tel() ? 18 : 17; }
 int shift() { return has_auto_tel() ? 1 : 0; }
 int row_of(int i) {
@@ -126,7 +127,7 @@ void draw_window() {
 // A number field of the window at the cursor: its result (255 not entered), the text in `text`.
 uint8_t edit_value(int field_width, char* text) {
   int vx = system_data_col + (two_columns(item) && column == 1 ? second_col : value_col);
-  return edit_field(vx, system_data_row + row_of(item), windows_colour, field_width, 0, text);
+  return edit_field(vx, system_data_row + row_of(item), windows_colour, {field_width, field_number}, text);
 }
 
 // A typed ID brought into 1-250 with one beep.
@@ -310,7 +311,7 @@ void set_help_topic() {
 }  // namespace
 
 void system_data_window(int n) {
-  if (system_format(n) != 1) return;
+  if (system_format(n) != format_trunking) return;
   sys = n;
   record = readable_record(n);
   item = item_name;
@@ -382,7 +383,7 @@ void system_name_text(int n, char* out) {
 void edit_system_name(int n, int name_at, int col, int row) {
   char text[name_size + 1];
   name_field_text(name_at, text);
-  uint8_t typed = edit_field(col, row, windows_colour, name_size, 3, text);
+  uint8_t typed = edit_field(col, row, windows_colour, name_field, text);
   if (typed != 255 && pending_command == cmd_enter) set_system_name(n, text);
 }
 

@@ -7,6 +7,7 @@
 #include "editors/field_text.h"
 #include "editors/frequency.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "state/state.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
@@ -42,7 +43,7 @@ struct Form {
 const Form fcc_form{&fcc_test_window_col, &fcc_test_window_row, 45, 14, 5, {4, 24}, {9, 15, 29, 35}};
 const Form uhf_form{&uhf_test_window_col, &uhf_test_window_row, 53, 15, 6, {3, 28}, {8, 17, 33, 42}};
 
-bool fcc_model() { return model_type < 2; }
+bool fcc_model() { return has_fcc_channels(model_type); }
 const Form& form() { return fcc_model() ? fcc_form : uhf_form; }
 
 int receive_at(int entry) { return test_frequency_at + 4 * entry; }
@@ -142,7 +143,7 @@ void edit_channel(int x, int y) {
   char text[12];
   channel_field_text(receive_word(entry), text, sizeof text);
   int length =
-      edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, 3, 0, text);
+      edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, three_digit_field, text);
   if (length == 255 || pending_command != cmd_enter) return;
   if (!entry_text_to_store(entry, text, length)) return;
   store_typed_channel(receive_at(entry), transmit_at(entry), text);
@@ -162,7 +163,7 @@ void edit_frequency(int x, int y) {
   char text[9];
   show_frequency(entry, 0, which, place_test_frequency, text);
   int length =
-      edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, 8, 1, text);
+      edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, frequency_field, text);
   if (length == 255) {
     if (which == freq_transmit && is_shift_transmit_key() && !receive_empty(entry))
       shift_transmit(entry, 0, place_test_frequency);
@@ -222,11 +223,11 @@ void move_left() {
 const char* radio_band_title() {
   static const char* const titles[] = {"( 900 MHz Radio )",     "( 800 MHz Radio )",     "( 450-488 MHz Radio )",
                                        "( 488-520 MHz Radio )", "( 403-430 MHz Radio )", "( 403-520 MHz Radio )"};
-  return model_type < 6 ? titles[model_type] : titles[1];
+  return titles[current_model()];
 }
 
 const char* fcc_shift_text(uint16_t word) {
-  if (model_type != 1) return "***";
+  if (model_type != model_800) return "***";
   switch (shift_class(word)) {
     case 0: return "No ";
     case 1: return "Yes";

@@ -6,6 +6,7 @@
 
 #include "editors/frequency.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
@@ -62,7 +63,7 @@ bool find_tone_word(int system, int group, int first_column, TonePlace* place) {
   int record = conventional_group_offset(system, group);
   if (record < 0) return false;
   // The 800/900 MHz screens show Encode first, the 400 MHz screens Decode first.
-  place->decode = (model_type < 2) != (first_column != 0);
+  place->decode = has_fcc_channels(model_type) != (first_column != 0);
   place->offset = record + (place->decode ? decode_tone_at : encode_tone_at);
   return true;
 }

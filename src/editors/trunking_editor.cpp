@@ -55,7 +55,7 @@ bool has_details(int at) { return at >= 0 && get_byte(at + trk_group_decode_id_a
 
 // The text of the row of group k, from the window's column 2.
 void row_text(int k, char* out, size_t size) {
-  int at = group_record_at(sys, k);
+  int at = group_record_offset(sys, k);
   int len = row_start_text(sys, k, out, size);
   auto add = [&](const char* format, const char* value) {
     len += std::snprintf(out + len, size - static_cast<size_t>(len), format, value);
@@ -82,7 +82,7 @@ void row_text(int k, char* out, size_t size) {
 }
 
 void draw_key_help(int slot) {
-  bool exists = group_record_at(sys, cursor.group) >= 0;
+  bool exists = group_record_offset(sys, cursor.group) >= 0;
   if (table_column < first_option_column)
     set_help_line(slot, "Arrows:Move  Enter:Input  F6:Repeater  F9:Sys Data  Alt:Abort  Esc:Main",
                   exists ? "F3 Grp Copy  F7:Grp Jump" : "F7:Grp Jump");
@@ -125,12 +125,12 @@ void draw_table() {
 // Columns 0 and 1: the encode or decode ID of the cursor group. A typed field acts when Enter ends it.
 void edit_id(bool decode) {
   int k = cursor.group;
-  int at = group_record_at(sys, k);
+  int at = group_record_offset(sys, k);
   int id_at = decode ? trk_group_decode_id_at : trk_group_encode_id_at;
   int other_at = decode ? trk_group_encode_id_at : trk_group_decode_id_at;
   char text[4] = {0, 0, 0, 0};
   if (at >= 0) id_field_text(get_byte(at + id_at), text);
-  uint8_t typed = edit_field(group_table_col + (decode ? 14 : 9), cursor_screen_row(), windows_colour, 3, 0, text);
+  uint8_t typed = edit_field(group_table_col + (decode ? 14 : 9), cursor_screen_row(), windows_colour, three_digit_field, text);
   if (typed == 255 || pending_command != cmd_enter) return;
   int value = read_number_text(text, 3);
   if (value == number_blank) {
@@ -150,7 +150,7 @@ void edit_id(bool decode) {
   if (at < 0) {
     // Refused by the free area (its box was shown) or beyond 250 groups (silently): nothing is stored.
     if (add_group(sys, k) != 0) return;
-    at = group_record_at(sys, k);
+    at = group_record_offset(sys, k);
     if (at < 0) return;
   }
   if (value < 1 || value > max_id) {
@@ -164,10 +164,10 @@ void edit_id(bool decode) {
 
 // Column 2: the group name, stored on Enter while the group has a decode ID.
 void edit_name() {
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   char text[name_size + 1] = {};
   if (has_details(at)) name_field_text(at + trk_group_name_at, text);
-  uint8_t typed = edit_field(group_table_col + 19, cursor_screen_row(), windows_colour, name_size, 3, text);
+  uint8_t typed = edit_field(group_table_col + 19, cursor_screen_row(), windows_colour, name_field, text);
   if (typed == 255 || pending_command != cmd_enter) return;
   if (!has_details(at)) {
     show_editor_error_line(name_error_line);
@@ -179,7 +179,7 @@ void edit_name() {
 // Columns 3-9: Y and N set the option and then act as Enter.
 void option_key() {
   get_command();
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   if (!has_details(at) || (key_char != 'Y' && key_char != 'N')) return;
   const OptionColumn& c = option_columns[table_column - first_option_column];
   int flags_at = at + trk_group_flags_at;
@@ -190,7 +190,7 @@ void option_key() {
 }
 
 void toggle_option() {
-  int at = group_record_at(sys, cursor.group);
+  int at = group_record_offset(sys, cursor.group);
   if (!has_details(at)) {
     beep(1);
     return;
@@ -213,7 +213,7 @@ int step_system(int direction) {
     show_message_box("Other Systems Not Used", "");
     return keep_editing;
   }
-  if (system_format(m) == 2) return m + 1;
+  if (system_format(m) == format_conventional) return m + 1;
   sys = m;
   start_on_group_1();
   return keep_editing;
@@ -253,7 +253,7 @@ int act_on_command() {
 }  // namespace
 
 int trunking_editor(int n) {
-  if (system_format(n) != 1) return 0;
+  if (system_format(n) != format_trunking) return 0;
   sys = n;
   start_on_group_1();
   open_editor_under_slot();
@@ -285,20 +285,3 @@ void show_editor_free_area() {
   if (!table_open) show_slot(editor_table_slot);
 }
 
-int group_record_size(int n) {
-  int format = system_format(n);
-  return format == 1 ? trunking_group_size : format == 2 ? conventional_group_size : 0;
-}
-
-int group_record_at(int n, int k) {
-  int size = group_record_size(n);
-  if (size == 0 || k < 0 || k > last_group_index || !group_exists(n, k)) return -1;
-  int at = group_address(n, k) - image_address_base;
-  return at >= header_size && at + size <= image_size ? at : -1;
-}
-
-int group_flags_word_at(int n, int k) {
-  int at = group_record_at(n, k);
-  if (at < 0) return -1;
-  return at + (system_format(n) == 1 ? trk_group_flags_at : conv_group_flags_at);
-}

@@ -24,10 +24,3 @@ extern void (*editor_menu_bar_line)(int slot);
 // through slot 12.
 void show_editor_free_area();
 
-// Image offset of the record of group k + 1 of system n (either kind) when the system holds it and the
-// whole record lies inside the image; -1 otherwise.
-int group_record_at(int n, int k);
-// Image offset of the flag word of that record (bit 8, the "Data" switch, in both kinds); -1 likewise.
-int group_flags_word_at(int n, int k);
-// Bytes of one group record of system n: 13 trunking, 19 conventional, 0 not used.
-int group_record_size(int n);

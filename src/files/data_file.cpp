@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "image/image.h"
+#include "image/model.h"
 #include "image/source_image.h"
 #include "pc/dos.h"
 #include "state/state.h"
@@ -47,7 +48,7 @@ int parse_data_file(const uint8_t* bytes, long length, int mode, const char* pat
   if (view->new_form) {
     view->model = model_of_header(bytes, length, &view->band);
     image_offset = identifier_size;
-    if (mode == 1) {
+    if (mode == name_as_given) {
       image_offset = temp_image_offset;
       if (length >= temp_image_offset) {
         view->names = bytes + temp_names_offset;
@@ -64,8 +65,8 @@ int parse_data_file(const uint8_t* bytes, long length, int mode, const char* pat
 int build_data_file(uint8_t* out, int mode) {
   std::memcpy(out, model_identifier(), identifier_size);
   int at = identifier_size;
-  if (mode == 1 || mode == 2) {
-    if (mode == 2) companion_job = 2;
+  if (mode == name_as_given || mode == name_for_test_mode) {
+    if (mode == name_for_test_mode) companion_job = 2;
     std::memcpy(out + at, data_file_name, file_name_size);
     std::memcpy(out + at + file_name_size, source_file_name, file_name_size);
     at += 2 * file_name_size;
@@ -109,9 +110,9 @@ int parse_source_header(const uint8_t* bytes, long length, const char* path, Sou
   return sound ? 0 : 1;
 }
 
-void build_file_path(char* path, int size, const char* name, int mode) {
+void build_file_path(char* path, int size, const char* name, NameMode mode) {
   std::memset(path, 0, static_cast<size_t>(size));
-  if (mode != 0) {
+  if (mode != name_in_data_dir) {
     std::strncpy(path, name, static_cast<size_t>(size - 1));
     return;
   }
@@ -188,7 +189,7 @@ void apply_loaded_model(int model, int band) {
   uint8_t before = model_type;
   take_file_model(model, band);
   if (model_type == before) return;
-  if (model_type == 5 && before >= 2 && before <= 4) return;   // the Sp variant reads F1-F3 sources
+  if (model_change_keeps_data(before, model_type)) return;   // the Sp variant reads F1-F3 sources
   clear_source_image();
 }
 
@@ -229,7 +230,7 @@ bool source_model_mismatch(const char* name) {
   if (!is_source_name(name)) return false;
   const char* dot = std::strrchr(name, '.');
   if (!dot) return false;
-  char wanted = model_type == 0 ? '9' : (model_type == 1 ? '8' : '4');
+  char wanted = model_type == model_900 ? '9' : (model_type == model_800 ? '8' : '4');
   return dot[1] != wanted;
 }
 
@@ -244,7 +245,7 @@ int new_data() {
   return 1;
 }
 
-int load_data_file(const char* name, int mode) {
+int load_data_file(const char* name, NameMode mode) {
   char path[max_path_size];
   build_file_path(path, sizeof path, name, mode);
   int handle = open_checked(path, false);
@@ -252,7 +253,7 @@ int load_data_file(const char* name, int mode) {
   if (handle < 0) return 2;
   // Longer files are read as far as their form goes.
   uint8_t bytes[temp_file_bytes];
-  long length = read_fully(handle, bytes, mode == 1 ? temp_file_bytes : data_file_bytes);
+  long length = read_fully(handle, bytes, mode == name_as_given ? temp_file_bytes : data_file_bytes);
   pc::dos_close(handle);
   if (disk_error) {
     report_disk_error();
@@ -280,7 +281,7 @@ int load_data_file(const char* name, int mode) {
     companion_job = view.state[8];
     companion_help_topic = view.state[12];
   }
-  if (mode == 0) {
+  if (mode == name_in_data_dir) {
     set_text(data_file_name, name);
     apply_loaded_model(view.model, view.band);
   } else {
@@ -292,7 +293,7 @@ int load_data_file(const char* name, int mode) {
   return 0;
 }
 
-int save_data_file(const char* name, int mode) {
+int save_data_file(const char* name, NameMode mode) {
   char path[max_path_size];
   build_file_path(path, sizeof path, name, mode);
   int handle = open_checked(path, true);
@@ -303,12 +304,12 @@ int save_data_file(const char* name, int mode) {
   bool ok = true;
   write_part(handle, bytes, length, &ok);
   if (finish_write(handle, ok) != 0) return 1;
-  if (mode == 0) set_text(data_file_name, name);
+  if (mode == name_in_data_dir) set_text(data_file_name, name);
   pending_command = hot_key_popup == 4 ? cmd_redraw : cmd_esc;
   return 0;
 }
 
-int delete_data_file(const char* name, int mode) {
+int delete_data_file(const char* name, NameMode mode) {
   char path[max_path_size];
   build_file_path(path, sizeof path, name, mode);
   disk_error = 0;

@@ -5,14 +5,20 @@
 // image/model.h), and the operations New, Load, Save and Delete of data files and of the temporary data file
 // "qdx.tmp".
 //
-// Name modes: 0 a bare name in data_dir; 1 the name as given (temporary files, current directory); 2 as 1,
-// for the temporary data file written for test mode.
+// A name mode (NameMode) says where a file name lies and which form a data file has.
 #pragma once
 
 #include <cstdint>
 
 #include "image/image.h"
 #include "image/model.h"
+
+// Where the file of a name lies, and for data files which form they have.
+enum NameMode : uint8_t {
+  name_in_data_dir = 0,     // a bare name in data_dir; a data file of identifier and image
+  name_as_given = 1,        // the name as given (temporary files, the current directory); with the names and state
+  name_for_test_mode = 2,   // as name_as_given, for the temporary data file written for test mode
+};
 
 constexpr int header_scan_size = 10;           // the identifier scan looks at this many header bytes
 constexpr int data_file_bytes = identifier_size + image_size;            // 6152, new form
@@ -42,15 +48,15 @@ struct DataFileView {
   bool new_form;
   int model;                 // from the identifier or the path; -1 keeps the model
   int band;                  // band_index that goes with a 400 MHz identifier; -1 keeps it
-  const uint8_t* names;      // data_file_name and source_file_name, 15 bytes each; nullptr unless mode 1
-  const uint8_t* state;      // the four state blocks; nullptr unless mode 1
+  const uint8_t* names;      // data_file_name and source_file_name, 15 bytes each; nullptr unless name_as_given
+  const uint8_t* state;      // the four state blocks; nullptr unless name_as_given
   const uint8_t* image;      // the 6144-byte image
 };
-// Parses the first `length` bytes of a file named `path` read by name mode `mode`. 0 when they hold the
-// whole form, 1 when the file is shorter than its form.
+// Parses the first `length` bytes of a file named `path` read by name mode `mode` (a NameMode). 0 when they
+// hold the whole form, 1 when the file is shorter than its form.
 int parse_data_file(const uint8_t* bytes, long length, int mode, const char* path, DataFileView* view);
-// Writes the file that save_data_file writes by `mode` from the current working state into `out`
-// (temp_file_bytes at least); returns its length. Mode 2 first sets companion_job to 2 (test mode).
+// Writes the file that save_data_file writes by `mode` (a NameMode) from the current working state into
+// `out` (temp_file_bytes at least); returns its length. name_for_test_mode first sets companion_job to 2.
 int build_data_file(uint8_t* out, int mode);
 
 // Where the parts of a source file lie.
@@ -70,12 +76,12 @@ int parse_source_header(const uint8_t* bytes, long length, const char* path, Sou
 inline long source_form_bytes(const SourceFileView& view) { return view.blocks_offset + view.blocks_bytes; }
 
 // Builds the DOS path of `name` by the name mode into `path`.
-void build_file_path(char* path, int size, const char* name, int mode);
+void build_file_path(char* path, int size, const char* name, NameMode mode);
 
 int new_data();
-int load_data_file(const char* name, int mode);
-int save_data_file(const char* name, int mode);
-int delete_data_file(const char* name, int mode);
+int load_data_file(const char* name, NameMode mode);
+int save_data_file(const char* name, NameMode mode);
+int delete_data_file(const char* name, NameMode mode);
 
 // Applies the model of a loaded file: when it differs from the model before, the source set is emptied,
 // except from F1, F2 or F3 to Sp.

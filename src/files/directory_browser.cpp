@@ -44,7 +44,7 @@ bool add_matches(const char* extension) {
   char wildcard[8];
   std::snprintf(wildcard, sizeof wildcard, "*%s", extension);
   char pattern[max_path_size];
-  build_file_path(pattern, sizeof pattern, wildcard, 0);
+  build_file_path(pattern, sizeof pattern, wildcard, name_in_data_dir);
   pc::FindData found;
   disk_error = 0;
   int more = pc::dos_find_first(pattern, 0, &found);

@@ -42,15 +42,15 @@ int run_file_action(int kind) {
     // A source set of another model takes the image with it.
     if (source_model_mismatch(chosen_name) && !new_data()) return pending_command == cmd_esc ? 0 : 1;
     show_wait_box("Please wait for loading", "the data from disk.");
-    result = is_source_name(chosen_name) ? load_source_file(chosen_name, 0) : load_data_file(chosen_name, 0);
+    result = is_source_name(chosen_name) ? load_source_file(chosen_name, name_in_data_dir) : load_data_file(chosen_name, name_in_data_dir);
     // The file went between the check and the open.
     if (result == 2) report_box(error_file_not_found);
   } else if (kind == kind_delete) {
     show_wait_box("Please wait for deleting", "the data from disk.");
-    result = delete_data_file(chosen_name, 0);
+    result = delete_data_file(chosen_name, name_in_data_dir);
   } else {
     show_wait_box("Please wait for saving", "the data to disk.");
-    result = save_as_source ? save_source_file(chosen_name, 0) : save_data_file(chosen_name, 0);
+    result = save_as_source ? save_source_file(chosen_name, name_in_data_dir) : save_data_file(chosen_name, name_in_data_dir);
     // A file DOS could not create without a critical error: no room for it.
     if (result == 2) report_box(error_disk_full);
   }

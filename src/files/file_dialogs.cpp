@@ -22,13 +22,13 @@ constexpr int name_under_slot = 24, name_slot = 25;
 constexpr int type_under_slot = 26, type_slot = 27;
 
 constexpr int path_col = 13, path_row = 3, path_width = 53, path_height = 5;
-constexpr int path_field_col = 33, path_field_row = 5, path_field_width = 28;
+constexpr int path_field_col = 33, path_field_row = 5;
 constexpr int name_col = 27, name_row = 6, name_width = 34, name_height = 5;
-constexpr int name_field_col = 48, name_field_row = 8, name_field_width = 8;
+constexpr int name_field_col = 48, name_field_row = 8;
 constexpr int type_width = 47, type_height = 6;
 
-constexpr int path_field_type = 5;   // path characters
-constexpr int name_field_type = 4;   // file-name characters
+constexpr FieldSpec path_field{28, field_path};
+constexpr FieldSpec file_name_field{8, field_file_name};
 
 const char input_help[] = "Enter:Input  Alt:Abort  Esc:Main";
 
@@ -97,7 +97,7 @@ void ask_drive_and_path(int kind) {
   open_slot(path_under_slot);
   for (;;) {
     draw_path_box(path);
-    edit_field(path_field_col, path_field_row, windows_colour, path_field_width, path_field_type, path);
+    edit_field(path_field_col, path_field_row, windows_colour, path_field, path);
     if (field_left(path_under_slot)) return;
     // A refused path stays in the field to be corrected.
     if (pending_command != cmd_enter || check_path(path, "") != 0) continue;
@@ -120,7 +120,7 @@ void ask_save_name() {
   open_slot(name_under_slot);
   for (;;) {
     draw_name_box();
-    edit_field(name_field_col, name_field_row, windows_colour, name_field_width, name_field_type, chosen_name);
+    edit_field(name_field_col, name_field_row, windows_colour, file_name_field, chosen_name);
     if (field_left(name_under_slot)) return;
     int16_t code = pending_command;
     if (code == cmd_f9) {

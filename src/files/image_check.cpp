@@ -82,14 +82,14 @@ void walk_system(const char* label, const uint8_t* data, long available, uint8_t
     return;
   }
   w->format = (data[0] & 1) ? 1 : 2;
-  long record = w->format == 1 ? trunking_record_size : conventional_record_size;
-  long group_size = w->format == 1 ? trunking_group_size : conventional_group_size;
+  long record = w->format == format_trunking ? trunking_record_size : conventional_record_size;
+  long group_size = w->format == format_trunking ? trunking_group_size : conventional_group_size;
   if (available < record) {
     problem(report, "%s: system record runs past the end (%ld of %ld bytes)", label, available, record);
     return;
   }
   int repeaters = 0;
-  if (w->format == 1) {
+  if (w->format == format_trunking) {
     repeaters = count_value(data[repeater_count_at]);
     if (repeaters > max_repeater_count) problem(report, "%s: repeater count %d (at most 20)", label, repeaters);
     w->repeaters = repeaters;
@@ -105,7 +105,7 @@ void walk_system(const char* label, const uint8_t* data, long available, uint8_t
 
   check_numbers(label, data, available, record, repeaters, repeater_kind, report);
   check_numbers(label, data, available, record + repeater_entry_size * repeaters, groups,
-                w->format == 1 ? trunking_group_kind : conventional_group_kind, report);
+                w->format == format_trunking ? trunking_group_kind : conventional_group_kind, report);
 }
 
 void copy_name(const uint8_t* bytes, char* out) {
@@ -122,7 +122,7 @@ void fill_summary(int number, const uint8_t* data, const Walk& w, SystemSummary*
   out->groups = w.groups;
   out->repeaters = w.repeaters;
   out->size = static_cast<int>(w.size);
-  copy_name(data + (w.format == 1 ? trk_system_name_at : conv_system_name_at), out->name);
+  copy_name(data + (w.format == format_trunking ? trk_system_name_at : conv_system_name_at), out->name);
 }
 
 }  // namespace
@@ -151,7 +151,7 @@ int check_image(const uint8_t* image, CheckReport* report) {
       continue;
     }
     if (!walkable) continue;
-    uint16_t packed = static_cast<uint16_t>(at + image_address_base);
+    uint16_t packed = static_cast<uint16_t>(image_address_of(at));
     if ((word & table_address_bits) != packed)
       problem(report, "%s: table address 0x%04X, the packed order puts it at 0x%04X", label, word & table_address_bits,
               packed);

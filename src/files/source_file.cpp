@@ -47,7 +47,7 @@ bool blocks_are_systems(int handle, const SourceFileView& view) {
 // The wide-band Sp variant reads the data of F1, F2 and F3.
 bool needs_data_cleared(int file_model, const char* name) {
   if (file_model < 0 || file_model == model_type) return false;
-  if (file_model == 5 && model_type >= 2 && model_type <= 4) return false;
+  if (model_change_keeps_data(model_type, file_model)) return false;
   return !source_model_mismatch(name);
 }
 
@@ -65,7 +65,7 @@ int32_t source_file_size() {
   return total;
 }
 
-int load_source_file(const char* name, int mode) {
+int load_source_file(const char* name, NameMode mode) {
   merge_source_loaded = 1;
   char path[max_path_size];
   build_file_path(path, sizeof path, name, mode);
@@ -87,7 +87,7 @@ int load_source_file(const char* name, int mode) {
     return 1;
   }
   // The temporary file at start-up belongs with "qdx.tmp", which sets the model after it.
-  if (mode == 0 && needs_data_cleared(view.model, name) && !new_data()) {
+  if (mode == name_in_data_dir && needs_data_cleared(view.model, name) && !new_data()) {
     pc::dos_close(handle);
     return 1;
   }
@@ -132,7 +132,7 @@ int load_source_file(const char* name, int mode) {
   return 0;
 }
 
-int save_source_file(const char* name, int mode) {
+int save_source_file(const char* name, NameMode mode) {
   char path[max_path_size];
   build_file_path(path, sizeof path, name, mode);
   int handle = open_checked(path, true);
@@ -157,6 +157,6 @@ int save_source_file(const char* name, int mode) {
 }
 
 int resume_from_temporary_files() {
-  load_source_file("qdxs.tmp", 1);
-  return load_data_file("qdx.tmp", 1);
+  load_source_file("qdxs.tmp", name_as_given);
+  return load_data_file("qdx.tmp", name_as_given);
 }

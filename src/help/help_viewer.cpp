@@ -524,7 +524,7 @@ void show_full_text(int topic) {
       case cmd_home: top = 0; break;
       case cmd_end: top = last; break;
       case cmd_f5:
-        print_dialog(print_slot, 0, topic);
+        print_dialog(print_slot, print_job_help_text, topic);
         if (pending_command == cmd_esc) {
           discard_slot(full_under_slot);
           return;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "image/model.h"
 #include "image/source_image.h"
 #include "image/storage.h"
 #include "state/state.h"
@@ -127,7 +128,7 @@ void set_image_defaults() {
 
 void set_test_frequency_defaults_f1() {
   write_test_frequencies(test_f1);
-  set_band_marker(model_type != 5);
+  set_band_marker(model_type != model_400_sp);
 }
 
 void set_test_frequency_defaults_f2() {
@@ -143,18 +144,18 @@ void set_test_frequency_defaults_f3() {
 void set_test_frequency_defaults_800() {
   write_test_frequencies(test_800);
   set_band_marker(true);
-  model_type = 1;
+  model_type = model_800;
 }
 
 void set_test_frequency_defaults_900() {
   write_test_frequencies(test_900);
   set_band_marker(true);
-  model_type = 0;
+  model_type = model_900;
 }
 
 void init_trunking_system(int n) {
   // Only a trunking record has room for the repeater count; anything else would overwrite other data.
-  if (system_format(n) != 1) return;
+  if (system_format(n) != format_trunking) return;
   int at = readable_record(n);
   uint16_t flags = get_word(at + trk_system_flags_at);
   flags &= static_cast<uint16_t>(~(trk_scan_weight_bits | trk_area_code_bit | trk_home_repeater_bits));
@@ -163,7 +164,7 @@ void init_trunking_system(int n) {
   radio_image[at + repeater_count_at] = 0;
 }
 
-const char* model_name(int type) { return model_names[type >= 0 && type < model_types ? type : 1]; }
+const char* model_name(int type) { return model_names[type >= 0 && type < model_types ? type : model_800]; }
 
 int system_record(int n) {
   if (!valid_system_index(n)) return table_address_bits - image_address_base;
@@ -178,10 +179,10 @@ int readable_record(int n) {
   return at + size <= image_size ? at : -1;
 }
 
-int system_format(int n) {
+SystemFormat system_format(int n) {
   int at = readable_record(n);
-  if (at < 0) return 0;
-  return (radio_image[at] & system_trunking_bit) ? 1 : 2;
+  if (at < 0) return format_not_used;
+  return (radio_image[at] & system_trunking_bit) ? format_trunking : format_conventional;
 }
 
 int get_system_name(int n, uint8_t* out) {

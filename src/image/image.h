@@ -21,6 +21,9 @@ constexpr int system_slots = 32;
 // The image stores its own addresses as radio address bits 0-13: image offset k is address 0x2600 + k.
 constexpr int image_address_base = 0x2600;
 constexpr int free_area_address = image_address_base + header_size;   // 0x2700
+// An image address (as the table words and storage hold them) as an offset into the image, and back.
+constexpr int image_offset_of(int address) { return address - image_address_base; }
+constexpr int image_address_of(int offset) { return offset + image_address_base; }
 
 // ---- Header layout (image offsets) ----
 constexpr int system_table_at = 0x000;     // 32 words, word n for system n + 1
@@ -201,8 +204,14 @@ void init_trunking_system(int n);
 constexpr bool valid_system_index(int n) { return n >= 0 && n < system_slots; }
 // "HX-320[900MHz]   " ... "HX-210[400MHz Sp]" by model_type; another value names the 800 MHz model.
 const char* model_name(int type);
-// 0 not used (or no readable record), 1 trunking, 2 conventional.
-int system_format(int n);
+// The format of a system: the values system_format, the System Format pop-up and set_system_format
+// (image/storage.h) take.
+enum SystemFormat : uint8_t {
+  format_not_used = 0,        // also a system without a readable record
+  format_trunking = 1,
+  format_conventional = 2,
+};
+SystemFormat system_format(int n);
 // Image offset of the record from table word n: (bits 0-13) - 0x2600. Not checked: compare with the image
 // bounds, or use the accessors below, which do.
 int system_record(int n);

@@ -10,7 +10,7 @@ const char* const model_identifiers[model_count] = {"QDX71-91", "QDX71-81", "QDX
 char data_extensions[model_count][5];
 char source_extensions[model_count][5];
 
-int current_model() { return model_type < model_count ? model_type : 1; }
+int current_model() { return is_known_model(model_type) ? model_type : int{model_800}; }
 
 void build_extension_table() {
   // The extension follows the identifier's band digit: "QDX71-81" -> ".810" / ".81S".
@@ -35,15 +35,15 @@ int identifier_model(const uint8_t* header, int length, int* band) {
   for (int i = 0; i + 1 < length; ++i) {
     if (header[i] != '-') continue;
     switch (header[i + 1]) {
-      case '8': return 1;
-      case '9': return 0;
+      case '8': return model_800;
+      case '9': return model_900;
       case '4':
         if (i + 2 >= length) return -1;
         switch (header[i + 2]) {
-          case '1': *band = 0; return 2;
-          case '2': *band = 1; return 3;
-          case '3': *band = 2; return 4;
-          case 'S': *band = 3; return 5;
+          case '1': *band = 0; return model_400_f1;
+          case '2': *band = 1; return model_400_f2;
+          case '3': *band = 2; return model_400_f3;
+          case 'S': *band = 3; return model_400_sp;
           default: return -1;   // "-4" and another character: the model stays
         }
       default: break;           // another "-": the scan goes on
@@ -54,10 +54,10 @@ int identifier_model(const uint8_t* header, int length, int* band) {
 
 void set_model_test_frequencies() {
   switch (current_model()) {
-    case 0: set_test_frequency_defaults_900(); break;
-    case 1: set_test_frequency_defaults_800(); break;
-    case 3: set_test_frequency_defaults_f2(); break;
-    case 4: set_test_frequency_defaults_f3(); break;
+    case model_900: set_test_frequency_defaults_900(); break;
+    case model_800: set_test_frequency_defaults_800(); break;
+    case model_400_f2: set_test_frequency_defaults_f2(); break;
+    case model_400_f3: set_test_frequency_defaults_f3(); break;
     default: set_test_frequency_defaults_f1(); break;   // F1 and Sp
   }
 }

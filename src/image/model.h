@@ -4,7 +4,33 @@
 
 #include <cstdint>
 
+// model_type (state/state.h) by name. The values are the bytes the working state holds: the 900 and 800 MHz
+// models work with FCC channel numbers, the four 400 MHz variants with frequencies; the Sp variant
+// (403-520 MHz) is also marked in the image (option_flags bit 7 clear).
+enum ModelType : uint8_t {
+  model_900 = 0,      // HX-320
+  model_800 = 1,      // HX-310
+  model_400_f1 = 2,   // HX-210, bands F1, F2, F3 and the wide-band Sp variant
+  model_400_f2 = 3,
+  model_400_f3 = 4,
+  model_400_sp = 5,
+};
 constexpr int model_count = 6;
+
+// The named tests of a model byte (model_type, or a model a file or the radio names).
+constexpr bool is_known_model(int model) { return model >= model_900 && model < model_count; }
+constexpr bool has_fcc_channels(int model) { return model == model_900 || model == model_800; }
+constexpr bool is_400_mhz(int model) { return model >= model_400_f1 && model <= model_400_sp; }
+// F1, F2 or F3: a 400 MHz model of one band, not the wide-band Sp variant.
+constexpr bool is_400_mhz_band(int model) { return model >= model_400_f1 && model <= model_400_f3; }
+// The 400 MHz model of band_index `band` and the band of a 400 MHz model.
+constexpr ModelType model_of_400_band(int band) { return static_cast<ModelType>(model_400_f1 + band); }
+constexpr int band_of_400_model(int model) { return model - model_400_f1; }
+// A change of model that keeps the data of the model before: the Sp variant reads F1, F2 and F3 data.
+constexpr bool model_change_keeps_data(int before, int after) {
+  return after == model_400_sp && is_400_mhz_band(before);
+}
+
 constexpr int identifier_size = 8;
 
 extern const char* const model_identifiers[model_count];   // "QDX71-91" .. "QDX71-4S"

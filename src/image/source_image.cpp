@@ -5,10 +5,8 @@
 
 #include "image/image.h"
 #include "image/model.h"
+#include "image/refusal.h"
 #include "state/state.h"
-#include "ui/dialogs.h"
-#include "ui/keys.h"
-#include "ui/screen.h"
 
 uint16_t source_size[source_slots];
 uint8_t source_group_count[source_slots];
@@ -24,14 +22,6 @@ long source_bytes_in_use() {
   for (int s = 0; s < source_slots; ++s)
     if (source_block[s]) total += source_size[s];
   return total;
-}
-
-// The box stays on the screen until the caller redraws; slot 6 is given back at once.
-void show_out_of_memory() {
-  open_slot(6);
-  show_error_box("Out Of Memory. Press Any key.");
-  wait_key();
-  discard_slot(6);
 }
 
 }  // namespace
@@ -51,7 +41,7 @@ uint8_t* allocate_source_block(int s, uint16_t size) {
     block = static_cast<uint8_t*>(std::malloc(size));
   if (!block) {
     // A system that got no buffer claims no data: it reads Not Used.
-    show_out_of_memory();
+    notice_refusal(Refusal::out_of_memory);
     return nullptr;
   }
   source_block[s] = block;
@@ -74,15 +64,15 @@ void free_source_image() {
   for (int s = 0; s < source_slots; ++s) release_source_block(s);
 }
 
-int source_system_format(int s) {
-  if (s < 0 || s >= source_slots || source_size[s] == 0 || !source_block[s]) return 0;
-  return (source_block[s][0] & 1) ? 1 : 2;
+SystemFormat source_system_format(int s) {
+  if (s < 0 || s >= source_slots || source_size[s] == 0 || !source_block[s]) return format_not_used;
+  return (source_block[s][0] & 1) ? format_trunking : format_conventional;
 }
 
 int get_source_system_name(int s, uint8_t* out) {
   int format = source_system_format(s);
-  if (format == 0) return 1;
-  int at = format == 1 ? trk_system_name_at : conv_system_name_at;
+  if (format == format_not_used) return 1;
+  int at = format == format_trunking ? trk_system_name_at : conv_system_name_at;
   if (source_size[s] < at + name_size) return 1;
   std::memcpy(out, source_block[s] + at, name_size);
   return 0;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "image/image.h"
+
 constexpr int source_slots = 20;
 constexpr int merge_data_rows = 32;
 
@@ -20,8 +22,8 @@ extern uint8_t data_for_source[source_slots];      // 0 nothing, 1-32 the data s
 // beyond the host's. The tests lower it to provoke "Out Of Memory. Press Any key.".
 extern long source_memory_limit;
 
-// Allocates the block of source system s (0-based) with `size` bytes after releasing its old one. Shows
-// "Out Of Memory. Press Any key." and leaves the system Not Used (size 0) when no buffer is available.
+// Allocates the block of source system s (0-based) with `size` bytes after releasing its old one. Leaves the
+// system Not Used (size 0) and tells refusal_notice of Refusal::out_of_memory when no buffer is available.
 // Returns the buffer, nullptr for a size of 0 or a failure.
 uint8_t* allocate_source_block(int s, uint16_t size);
 // Releases the block of source system s; its size and group count become 0.
@@ -34,8 +36,8 @@ void clear_source_image();
 // Releases every block (program exit); the source image is empty afterwards.
 void free_source_image();
 
-// The format of source system s from its block: 0 Not Used, 1 trunking, 2 conventional.
-int source_system_format(int s);
+// The format of source system s from its block (Not Used when the slot is empty).
+SystemFormat source_system_format(int s);
 // Copies the 8 name bytes of source system s into `out`; 1 without copying when it is Not Used or its
 // block is too short to hold a name, else 0.
 int get_source_system_name(int s, uint8_t* out);

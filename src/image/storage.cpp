@@ -3,30 +3,20 @@
 #include <cstring>
 
 #include "image/image.h"
-#include "ui/dialogs.h"
-#include "ui/screen.h"
+#include "image/refusal.h"
 
 uint16_t free_area_count = free_area_size;
 
 namespace {
 
-constexpr int overflow_slot = 6;   // keeps the screen under the overflow box
-
-
 int table_word_at(int n) { return system_table_at + 2 * n; }
 
-int group_size_of(int format) { return format == 1 ? trunking_group_size : conventional_group_size; }
+int group_size_of(int format) { return format == format_trunking ? trunking_group_size : conventional_group_size; }
 
-int record_size_of(int format) { return format == 1 ? trunking_record_size : conventional_record_size; }
+int record_size_of(int format) { return format == format_trunking ? trunking_record_size : conventional_record_size; }
 
 // Repeater entries of a readable record at `at` (none for a conventional one).
-int repeaters_at(int at, int format) { return format == 1 ? count_value(radio_image[at + repeater_count_at]) : 0; }
-
-void show_overflow_box() {
-  open_slot(overflow_slot);
-  show_message_box("Free Area Over Flow !!  Press Any Key.", "");
-  show_slot(overflow_slot);
-}
+int repeaters_at(int at, int format) { return format == format_trunking ? count_value(radio_image[at + repeater_count_at]) : 0; }
 
 // Adds `delta` to bits 0-13 of the table words of systems n + 1 to 31 that hold an address.
 void move_table_words(int n, int delta) {
@@ -48,14 +38,14 @@ struct RecordRun {
 
 RecordRun group_run(int n) {
   int format = system_format(n);
-  if (format == 0) return {-1, 0, 0, 0};
+  if (format == format_not_used) return {-1, 0, 0, 0};
   int at = readable_record(n);
   int first = at + record_size_of(format) + repeater_entry_size * repeaters_at(at, format);
   return {first, count_value(radio_image[group_count_at + n]), group_size_of(format), 0xFF};
 }
 
 RecordRun repeater_run(int n) {
-  if (system_format(n) != 1) return {-1, 0, 0, 0};
+  if (system_format(n) != format_trunking) return {-1, 0, 0, 0};
   int at = readable_record(n);
   return {at + trunking_record_size, repeaters_at(at, 1), repeater_entry_size, repeater_number_bits};
 }
@@ -84,7 +74,7 @@ int run_address(const RecordRun& run, int k, Stop stop) {
   if (run.first < 0) return 0;
   bool found;
   int at = walk(run, k, stop, &found);
-  return at <= image_size ? at + image_address_base : 0;
+  return at <= image_size ? image_address_of(at) : 0;
 }
 
 int run_holds(const RecordRun& run, int k) {
@@ -98,7 +88,7 @@ int run_holds(const RecordRun& run, int k) {
 int insert_record(int n, const RecordRun& run, int k) {
   int address = run_address(run, k, Stop::insert_place);
   if (insert_bytes(n, address, run.size) == 0) return -1;
-  return address - image_address_base;
+  return image_offset_of(address);
 }
 
 // Removes the record numbered k + 1 from the run; false when the run holds none or nothing was removed.
@@ -106,14 +96,14 @@ bool delete_record(int n, const RecordRun& run, int k) {
   if (run.first < 0) return false;
   bool found;
   int at = walk(run, k, Stop::match, &found);
-  return found && delete_bytes(n, at + image_address_base, run.size) != 0;
+  return found && delete_bytes(n, image_address_of(at), run.size) != 0;
 }
 
 // The scan list of a used system, or -1.
 int scan_list_of(int n) {
   int format = system_format(n);
-  if (format == 0) return -1;
-  return readable_record(n) + (format == 1 ? trk_scan_list_at : conv_scan_list_at);
+  if (format == format_not_used) return -1;
+  return readable_record(n) + (format == format_trunking ? trk_scan_list_at : conv_scan_list_at);
 }
 
 void set_scan_bit(int list, int n, bool no) {
@@ -126,7 +116,7 @@ void set_scan_bit(int list, int n, bool no) {
 
 int system_size(int n) {
   int format = system_format(n);
-  if (format == 0) return 0;
+  if (format == format_not_used) return 0;
   int at = readable_record(n);
   return record_size_of(format) + repeater_entry_size * repeaters_at(at, format) +
          group_size_of(format) * count_value(radio_image[group_count_at + n]);
@@ -145,10 +135,10 @@ int free_area_bytes() {
 
 int insert_bytes(int n, int address, int length) {
   if (length < 0) return 0;
-  int p = address - image_address_base;
+  int p = image_offset_of(address);
   bool fits = length <= free_area_count && length <= free_area_bytes();
   if (!fits || (length > 0 && (p < header_size || p > image_size - length))) {
-    show_overflow_box();
+    notice_refusal(Refusal::free_area_full);
     return 0;
   }
   if (length == 0) return 0;
@@ -160,7 +150,7 @@ int insert_bytes(int n, int address, int length) {
 }
 
 int delete_bytes(int n, int address, int length) {
-  int p = address - image_address_base;
+  int p = image_offset_of(address);
   if (length <= 0 || p < header_size || length > image_size - p) return 0;
   std::memmove(radio_image + p, radio_image + p + length, static_cast<size_t>(image_size - length - p));
   std::memset(radio_image + image_size - length, blank_byte, static_cast<size_t>(length));
@@ -173,30 +163,75 @@ int delete_bytes(int n, int address, int length) {
 int count_systems() {
   int used = 0;
   for (int n = 0; n < system_slots; ++n)
-    if (system_format(n) != 0) ++used;
+    if (system_format(n) != format_not_used) ++used;
   radio_image[system_count_at] = static_cast<uint8_t>(used == 0 ? 255 : used);
   return radio_image[system_count_at];
 }
 
 int set_system_format(int n, int format) {
-  if (!valid_system_index(n) || format < 0 || format > 2) return count_systems();
+  if (!valid_system_index(n) || format < format_not_used || format > format_conventional) return count_systems();
   int at = readable_record(n);
   if (at >= 0) {
     // Data that runs past the end of the image is removed only up to the end.
     int size = system_size(n);
-    delete_bytes(n, at + image_address_base, size < image_size - at ? size : image_size - at);
+    delete_bytes(n, image_address_of(at), size < image_size - at ? size : image_size - at);
   }
   set_word(table_word_at(n), unused_table_word);
   radio_image[group_count_at + n] = 255;
-  if (format != 0) {
+  if (format != format_not_used) {
     int start = system_start_address(n);
     if (insert_bytes(n, start, record_size_of(format)) != 0) {
       set_word(table_word_at(n), static_cast<uint16_t>((start & table_address_bits) | table_lockout_bit));
-      uint8_t& first = radio_image[start - image_address_base];
-      first = static_cast<uint8_t>(format == 1 ? (first | system_trunking_bit) : (first & ~system_trunking_bit));
+      uint8_t& first = radio_image[image_offset_of(start)];
+      first = static_cast<uint8_t>(format == format_trunking ? (first | system_trunking_bit) : (first & ~system_trunking_bit));
     }
   }
   return count_systems();
+}
+
+SystemFormat make_system_of_format(int n, int format) {
+  set_system_format(n, format);
+  SystemFormat now = system_format(n);
+  if (now == format_not_used)
+    remove_from_scan_lists(n);
+  else
+    add_to_scan_lists(n);
+  if (now == format_trunking) init_trunking_system(n);
+  return now;
+}
+
+int insert_system_block(int n, const uint8_t* block, int size, uint8_t group_count) {
+  if (!valid_system_index(n) || size <= 0) return 1;
+  int address = system_start_address(n);
+  if (insert_bytes(n, address, size) == 0) return 1;
+  set_word(table_word_at(n), static_cast<uint16_t>((address & table_address_bits) | table_lockout_bit));
+  std::memcpy(radio_image + image_offset_of(address), block, static_cast<size_t>(size));
+  radio_image[group_count_at + n] = group_count;
+  return 0;
+}
+
+int group_record_size(int n) {
+  int format = system_format(n);
+  return format == format_not_used ? 0 : group_size_of(format);
+}
+
+int group_record_offset(int n, int k) {
+  int size = group_record_size(n);
+  if (size == 0 || k < 0 || k >= max_group_count || !group_exists(n, k)) return -1;
+  int at = image_offset_of(group_address(n, k));
+  return at >= header_size && at + size <= image_size ? at : -1;
+}
+
+int group_flags_offset(int n, int k) {
+  int at = group_record_offset(n, k);
+  if (at < 0) return -1;
+  return at + (system_format(n) == format_trunking ? trk_group_flags_at : conv_group_flags_at);
+}
+
+int repeater_record_offset(int n, int k) {
+  if (k < 0 || k >= max_repeater_count || !repeater_exists(n, k)) return -1;
+  int at = image_offset_of(repeater_address(n, k));
+  return at >= header_size && at + repeater_entry_size <= image_size ? at : -1;
 }
 
 int group_insert_address(int n, int k) { return run_address(group_run(n), k, Stop::insert_place); }
@@ -260,7 +295,7 @@ void add_to_scan_lists(int n) {
   int own = scan_list_of(n);
   if (own < 0) return;
   for (int j = 0; j < system_slots; ++j)
-    if (system_format(j) != 0) set_scan_bit(own, j, false);
+    if (system_format(j) != format_not_used) set_scan_bit(own, j, false);
 }
 
 void remove_from_scan_lists(int n) {

@@ -12,7 +12,7 @@
 // - Walks over repeater entries and group records start behind the system's record at its table address
 //   (on a consistent image that is system_start_address) and stop at the last record that fits wholly in
 //   the image, whatever the counts claim.
-// - insert_bytes refuses, with the overflow box, an insert that would not fit: the length exceeds
+// - insert_bytes refuses an insert that would not fit (Refusal::free_area_full, image/refusal.h): the length exceeds
 //   free_area_count or the free bytes the records leave (so a stale count never pushes record bytes off the
 //   end), or the address lies outside the free area (below 0x2700 or less than `length` bytes before the
 //   end of the image).
@@ -27,6 +27,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "image/image.h"
 
 // ---- Trunking group record (13 bytes) ----
 constexpr int trunking_group_size = 13;
@@ -73,16 +75,24 @@ int system_start_address(int n);
 // 5888 - the sizes of all systems.
 int free_area_bytes();
 // Opens `length` bytes of 0xFF at `address` and moves the table words of systems n + 1 to 31 up; the last
-// `length` bytes of the image are lost. Returns `length`, or 0 when refused ("Free Area Over Flow !!  Press
-// Any Key." shown and a key awaited) or `length` is 0.
+// `length` bytes of the image are lost. Returns `length`, or 0 when refused (refusal_notice told of
+// Refusal::free_area_full, image/refusal.h) or `length` is 0.
 int insert_bytes(int n, int address, int length);
 // Removes `length` bytes at `address`, fills the end of the image with 0xFF and moves the table words of
 // systems n + 1 to 31 down. Returns `length`, or 0 when nothing was removed.
 int delete_bytes(int n, int address, int length);
-// Format 0 not used, 1 trunking, 2 conventional: removes the system's data and, for 1 and 2, inserts an
-// empty record at its packed place. Returns the new system_count. The caller then keeps the scan lists in
-// step and runs init_trunking_system for a trunking system.
+// `format` is a SystemFormat (image/image.h); another value changes nothing. Removes the system's data and,
+// for trunking and conventional, inserts an empty record at its packed place. Returns the new system_count.
+// The caller then keeps the scan lists in step and runs init_trunking_system for a trunking system.
 int set_system_format(int n, int format);
+// Makes system n a system of `format` as the user does on the home screen: set_system_format, then its
+// scan-list entries (add_to_scan_lists, or remove_from_scan_lists when not used) and, for trunking, the
+// defaults of init_trunking_system. Returns the format it has afterwards: not used when the record did not fit.
+SystemFormat make_system_of_format(int n, int format);
+// Puts a whole system block (record, repeater entries and group records, as a merge source system holds
+// them) of `size` bytes at the packed place of not-used system n, with `group_count`; its table word names
+// it, lockout "No" as for every new system. 0 stored, 1 refused (nothing changed).
+int insert_system_block(int n, const uint8_t* block, int size, uint8_t group_count);
 // Counts the used systems into system_count (255 for none) and returns it.
 int count_systems();
 
@@ -95,6 +105,13 @@ int group_exists(int n, int k);           // 1 or 0
 int add_group(int n, int k);
 // 0 removed (group_count lowered, down to 0), 1 nothing changed.
 int delete_group(int n, int k);
+
+// Image offsets (not addresses) of whole records: -1 unless system n holds the record and all of it lies
+// inside the image. These are the only places that find a record's offset.
+int group_record_size(int n);             // 13 trunking, 19 conventional, 0 not used
+int group_record_offset(int n, int k);    // group k + 1, either kind
+int group_flags_offset(int n, int k);     // that record's flag word (bit 8 "Data" in both kinds)
+int repeater_record_offset(int n, int k); // repeater entry k + 1 of a trunking system
 
 // Repeater entries of trunking system n, as for groups.
 int repeater_insert_address(int n, int k);

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "image/image.h"
+#include "image/model.h"
 #include "link/serial_line.h"
 #include "pc/pc.h"
 #include "pc/serial.h"
@@ -281,12 +282,12 @@ int check_model(int direction) {
     } else {
       // read_blocks settles F1 against Sp again from the image it reads.
       if (reply[5] == '2')
-        model_type = 3;
+        model_type = model_400_f2;
       else if (reply[5] == '3')
-        model_type = 4;
+        model_type = model_400_f3;
       else
-        model_type = sp_marked() ? 5 : 2;
-      band_index = static_cast<uint8_t>(model_type - 2);
+        model_type = sp_marked() ? model_400_sp : model_400_f1;
+      band_index = static_cast<uint8_t>(band_of_400_model(model_type));
     }
   }
 
@@ -331,8 +332,8 @@ int send_end_command() {
 int read_blocks() {
   if (transfer_blocks(0, read_block) != 0) return 1;
   copy_transfer_to_image();
-  if (model_type > 1 && sp_marked()) model_type = 5;
-  else if (model_type == 5 && !sp_marked()) model_type = 2;
+  if (is_400_mhz(model_type) && sp_marked()) model_type = model_400_sp;
+  else if (model_type == model_400_sp && !sp_marked()) model_type = model_400_f1;
   if (hooks()->transfer_done) hooks()->transfer_done(0);
   return 0;
 }
@@ -385,7 +386,7 @@ int run_exchange(int direction) {
       }
       if (hooks()->blocks_start) hooks()->blocks_start(direction);
       int failed = direction == 0 ? read_blocks() : write_blocks();
-      if (direction == 0 && model_type > 1 && (radio_image[aux_switch_at] & 7) == aux_auto_tel)
+      if (direction == 0 && !has_fcc_channels(model_type) && (radio_image[aux_switch_at] & 7) == aux_auto_tel)
         radio_image[aux_switch_at] |= aux_none;
       if (!failed) return exchange_done;
     }

@@ -4,8 +4,10 @@
 #include <cstring>
 #include <string.h>
 
+#include "files/backups.h"
 #include "files/data_file.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/source_image.h"
 #include "link/serial_line.h"
 #include "pc/pc.h"
@@ -55,7 +57,7 @@ void type_password(uint8_t* password) {
   std::memset(buffer, 0, sizeof buffer);
   // The secret is shown as "*" while it is typed.
   edit_field_masked = 1;
-  edit_field(32, 13, windows_colour, password_size, 8, buffer);
+  edit_field(32, 13, windows_colour, {password_size, field_any}, buffer);
   edit_field_masked = 0;
   for (int i = 0; i < password_size; ++i) password[i] = buffer[i] ? static_cast<uint8_t>(buffer[i]) : 0xFF;
   explicit_bzero(buffer, sizeof buffer);
@@ -169,6 +171,11 @@ void show_partial_write() {
 
 void screen_transfer_done(int direction) {
   show_progress(image_size, image_size);
+  // The message stands on the screen the transfer started from: the progress window, larger than the
+  // message box, would leave its bottom border and shadow beneath it.
+  open_slot(window_slot);
+  copy_slot(window_slot, screen_slot);
+  show_slot(window_slot);
   if (direction == 0)
     show_message_box("Done Reading The Radio Data.", "Press any key.");
   else
@@ -313,12 +320,16 @@ void radio_transfer(int direction) {
   if (result == exchange_done) {
     pending_command = cmd_esc;
     if (direction == 0) {
+      // A copy of what the radio held; one that cannot be kept is told, and the Read stands.
+      BackupOutcome backup = keep_radio_backup(model_type, transfer_image);
+      if (!backup.kept && !backup.problem.empty())
+        show_message_box("The backup copy was not written:", backup.reason.substr(0, 38).c_str());
       if (model_type != model_before && merge_source_loaded == 1) clear_source_image();
       set_text(data_file_name, "QDX71R");
       std::strcat(data_file_name, extension_of(model_type, false));
     }
     give_source_extension();
-    if (model_type >= 2) band_index = static_cast<uint8_t>(model_type - 2);
+    if (is_400_mhz(model_type)) band_index = static_cast<uint8_t>(band_of_400_model(model_type));
   }
   show_slot(screen_slot);
 }

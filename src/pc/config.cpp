@@ -74,7 +74,7 @@ void add_problem(std::string* problems, int line, const std::string& text) {
   if (problems) *problems += "line " + std::to_string(line) + ": " + text + "\n";
 }
 
-enum class Section { none, drives, serial, printer, display, keyboard, program, unknown };
+enum class Section { none, drives, serial, printer, display, keyboard, program, backups, unknown };
 
 Section section_named(const std::string& name) {
   static const struct {
@@ -82,7 +82,8 @@ Section section_named(const std::string& name) {
     Section section;
   } sections[] = {{"drives", Section::drives},     {"serial", Section::serial},
                   {"printer", Section::printer},   {"display", Section::display},
-                  {"keyboard", Section::keyboard}, {"program", Section::program}};
+                  {"keyboard", Section::keyboard}, {"program", Section::program},
+                  {"backups", Section::backups}};
   for (const auto& s : sections)
     if (lower(name) == s.name) return s.section;
   return Section::unknown;
@@ -123,6 +124,14 @@ bool apply_setting(Section section, const std::string& key, const std::string& v
           config->paper = Paper::a4;
         else
           *problem = "the paper is letter or a4";
+      } else if (k == "timeout") {
+        bool digits = !value.empty() && value.size() <= 5;
+        for (char c : value) digits = digits && c >= '0' && c <= '9';
+        int seconds = digits ? std::atoi(value.c_str()) : 0;
+        if (seconds >= 1 && seconds <= 3600)
+          config->printer_timeout = seconds;
+        else
+          *problem = "the time-out is 1 to 3600 seconds";
       } else {
         return false;
       }
@@ -142,12 +151,26 @@ bool apply_setting(Section section, const std::string& key, const std::string& v
     }
     case Section::keyboard: {
       if (k != "alt") return false;
-      int n = function_key_number(value);
+      bool shifted = false;
+      int n = alt_key_number(value, &shifted);
       // Appended, not "F" + ...: g++ 12 at -O3 warns falsely (-Wrestrict) on a literal put before a string.
-      if (n != 0 && value[1] != '0')   // "F01" is no key name
-        config->alt_key = std::string("F").append(std::to_string(n));
+      if (n != 0 && value[value.size() - (n < 10 ? 1 : 2) - 1] != '0') {  // "F01" is no key name
+        config->alt_key = std::string(shifted ? "Shift-F" : "F").append(std::to_string(n));
+        config->alt_key_given = true;
+      } else {
+        *problem = "the Alt key is one of F1 to F12, or Shift- and one of them";
+      }
+      return true;
+    }
+    case Section::backups: {
+      if (k != "folder") return false;
+      std::string folder = expand_home(value);
+      if (lower(folder) == "none")
+        config->backups.clear();
+      else if (folder.empty() || folder[0] != '/')
+        *problem = "the backups folder is an absolute path or none";
       else
-        *problem = "the Alt key is one of F1 to F12";
+        config->backups = folder;
       return true;
     }
     case Section::program: {
@@ -249,6 +272,7 @@ MachineConfig default_machine_config() {
   MachineConfig config;
   std::string data = xdg_folder("XDG_DATA_HOME", ".local/share");
   if (!data.empty()) config.drives[0] = data + "/qdx71r/A";
+  if (!data.empty()) config.backups = data + "/qdx71r/backups";
   config.drives[2] = std::string("/");   // a literal assigned here trips the same false -Wrestrict
   return config;
 }
@@ -358,6 +382,13 @@ uint16_t equipment_word() {
   unsigned ports = present(machine.com[1]) ? 2 : present(machine.com[0]) ? 1 : 0;
   word |= ports << 9;
   return static_cast<uint16_t>(word);
+}
+
+std::string alt_key_for_terminal(const char* term) {
+  if (machine.alt_key_given) return machine.alt_key;
+  // rxvt's F11 and F12 are its Shift-F1 and Shift-F2; its Shift-F12 comes as a code of its own.
+  if (term && std::strncmp(term, "rxvt", 4) == 0) return "Shift-F12";
+  return machine.alt_key;
 }
 
 }  // namespace pc

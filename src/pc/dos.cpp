@@ -237,7 +237,7 @@ struct OwnTemporary {
   volatile sig_atomic_t used;
   char path[PATH_MAX];
 };
-OwnTemporary own_temporaries[20];
+OwnTemporary own_temporaries[max_handles];   // one for each file that can be open
 
 // Blocks the ending signals while the table changes, so that the handler never sees half a change.
 class EndingSignalsHeld {
@@ -259,7 +259,7 @@ class EndingSignalsHeld {
 int note_own_temporary(const char* path) {
   size_t length = strlen(path);
   if (length >= PATH_MAX) return -1;
-  for (int i = 0; i < 20; ++i)
+  for (int i = 0; i < max_handles; ++i)
     if (!own_temporaries[i].used) {
       memcpy(own_temporaries[i].path, path, length + 1);
       own_temporaries[i].used = 1;
@@ -269,7 +269,7 @@ int note_own_temporary(const char* path) {
 }
 
 void forget_own_temporary(int slot) {
-  if (slot >= 0 && slot < 20) own_temporaries[slot].used = 0;
+  if (slot >= 0 && slot < max_handles) own_temporaries[slot].used = 0;
 }
 
 struct OpenFile {

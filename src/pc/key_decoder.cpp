@@ -1,5 +1,7 @@
 #include "pc/key_decoder.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "pc/cp437.h"
@@ -125,7 +127,7 @@ void release_held(KeyDecoder* d, KeyEvents* out) {
 // Delivers a key. `wrap` are the modifiers the terminal reported with it but no modifier event showed: they are
 // pressed before the key and released after it.
 void deliver(KeyDecoder* d, Key k, uint8_t mods, uint8_t wrap, KeyEvents* out) {
-  bool plain = (mods & (any_shift | shift_ctrl | shift_alt)) == 0;
+  bool plain = (mods & (shift_ctrl | shift_alt)) == 0 && ((mods & any_shift) != 0) == d->alt_shifted;
   if (k.kind == KeyKind::fkey && k.n == d->alt_fkey && plain) {
     push(out, KeyEvent::modifier_down, shift_alt);
     push(out, KeyEvent::modifier_up, shift_alt);
@@ -385,6 +387,13 @@ void csi(KeyDecoder* d, uint8_t final, const uint8_t* params, size_t n, uint8_t 
       if (d->protocol == KeyProtocol::linux_console && k.kind == KeyKind::fkey && k.n >= 11 &&
           (polled & any_shift))
         k.n = static_cast<uint8_t>(k.n - 10);
+      // rxvt's Shift-F1 and Shift-F2 send the codes of F11 and F12, which the PC's screens have no use for;
+      // the Shift functions of F1 and F2 do. A stand-in chosen as F11 or F12 keeps its code.
+      if (d->rxvt && final == '~' && raw == 0 && k.kind == KeyKind::fkey && k.n >= 11 &&
+          !(k.n == d->alt_fkey && !d->alt_shifted)) {
+        k.n = static_cast<uint8_t>(k.n - 10);
+        raw |= 1;
+      }
       modified_key(d, k, raw, event, extra, polled, out);
       return;
     }
@@ -425,9 +434,18 @@ int utf8_length(uint8_t lead) {
   return 0;
 }
 
+size_t plain_char(KeyDecoder* d, const uint8_t* p, size_t n, uint8_t extra, bool flush, KeyEvents* out);
+
+// Meta sent as the eighth bit: Alt with the character of the low seven bits.
+size_t meta_char(KeyDecoder* d, uint8_t c, uint8_t extra, KeyEvents* out) {
+  uint8_t low = static_cast<uint8_t>(c & 0x7F);
+  plain_char(d, &low, 1, static_cast<uint8_t>(extra | shift_alt), true, out);
+  return 1;
+}
+
 // One character that is not an escape sequence: a control byte or a (UTF-8) character, with the modifiers an
-// ESC prefix gave it. Returns the bytes used, 0 when the character has not come whole.
-size_t plain_char(KeyDecoder* d, const uint8_t* p, size_t n, uint8_t extra, KeyEvents* out) {
+// ESC prefix gave it. Returns the bytes used, 0 when the character has not come whole (and `flush` is false).
+size_t plain_char(KeyDecoder* d, const uint8_t* p, size_t n, uint8_t extra, bool flush, KeyEvents* out) {
   uint8_t c = p[0];
   uint8_t wrap = wrap_for(d, extra);
   switch (c) {
@@ -446,13 +464,20 @@ size_t plain_char(KeyDecoder* d, const uint8_t* p, size_t n, uint8_t extra, KeyE
     deliver(d, {KeyKind::text, c}, extra, wrap, out);
     return 1;
   }
+  // A byte that starts no UTF-8 character (a continuation byte, the overlong leads C0h and C1h, F5h and
+  // above), a lead byte that the time-out or another character cuts short: Meta as the eighth bit.
   int len = utf8_length(c);
-  if (len == 0) return 1;  // not a character: dropped
-  if (n < static_cast<size_t>(len)) return 0;
+  if (len == 0 || c == 0xC0 || c == 0xC1 || c >= 0xF5) return meta_char(d, c, extra, out);
+  size_t have = n < static_cast<size_t>(len) ? n : static_cast<size_t>(len);
+  for (size_t i = 1; i < have; ++i)
+    if ((p[i] & 0xC0) != 0x80) return meta_char(d, c, extra, out);
+  if (n < static_cast<size_t>(len)) return flush ? meta_char(d, c, extra, out) : 0;
   uint32_t cp = c & (0x7F >> len);
-  for (int i = 1; i < len; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return static_cast<size_t>(i);  // broken: dropped
-    cp = (cp << 6) | (p[i] & 0x3F);
+  for (int i = 1; i < len; ++i) cp = (cp << 6) | (p[i] & 0x3F);
+  // The C1 controls are nobody's text: xterm's 8-bit Meta with a control key, in UTF-8.
+  if (cp >= 0x80 && cp < 0xA0) {
+    meta_char(d, static_cast<uint8_t>(cp), extra, out);
+    return static_cast<size_t>(len);
   }
   int ch = cp437_from_unicode(cp);
   if (ch >= 0x80 || (ch >= 0x20 && ch < 0x7F)) deliver(d, {KeyKind::text, static_cast<uint8_t>(ch)}, 0, 0, out);
@@ -476,10 +501,7 @@ long sequence_end(const uint8_t* p, size_t n, size_t i) {
 // Decodes one key (or sequence) from the start of p[0..n). Returns the bytes used, 0 when more must come.
 // `flush`: nothing more will come in time, so what is there is taken as typed.
 size_t parse_one(KeyDecoder* d, const uint8_t* p, size_t n, bool flush, uint8_t polled, KeyEvents* out) {
-  if (p[0] != esc) {
-    size_t used = plain_char(d, p, n, 0, out);
-    return used == 0 && flush ? n : used;
-  }
+  if (p[0] != esc) return plain_char(d, p, n, 0, flush, out);
   if (n == 1) {
     if (!flush) return 0;
     deliver(d, {KeyKind::special, sp_esc}, 0, 0, out);
@@ -535,7 +557,7 @@ size_t parse_one(KeyDecoder* d, const uint8_t* p, size_t n, bool flush, uint8_t 
     return stop;
   }
   // ESC and a character: Alt with that key.
-  size_t used = plain_char(d, p + 1, n - 1, shift_alt, out);
+  size_t used = plain_char(d, p + 1, n - 1, shift_alt, flush, out);
   if (used == 0) return flush ? n : 0;
   return used + 1;
 }
@@ -585,6 +607,26 @@ void decoder_start(KeyDecoder* d, KeyProtocol protocol, int alt_fkey, uint8_t lo
   d->protocol = protocol;
   d->alt_fkey = alt_fkey;
   d->locks = static_cast<uint8_t>(locks & (lock_bits | shift_scroll_lock));
+}
+
+void decoder_start(KeyDecoder* d, KeyProtocol protocol, const std::string& alt_key, bool rxvt, uint8_t locks) {
+  bool shifted = false;
+  int n = alt_key_number(alt_key, &shifted);
+  decoder_start(d, protocol, n, locks);
+  d->alt_shifted = shifted;
+  d->rxvt = rxvt && protocol == KeyProtocol::xterm;
+}
+
+int alt_key_number(const std::string& name, bool* shifted) {
+  *shifted = false;
+  for (const char* lead : {"Shift-", "S-"}) {
+    size_t len = std::strlen(lead);
+    if (name.size() > len && strncasecmp(name.c_str(), lead, len) == 0) {
+      *shifted = true;
+      return function_key_number(name.substr(len));
+    }
+  }
+  return function_key_number(name);
 }
 
 void decode_bytes(KeyDecoder* d, const uint8_t* bytes, size_t len, uint64_t now_us, uint8_t polled,

@@ -4,7 +4,9 @@
 // Three sources:
 //  - xterm style (xterm, tmux, most terminals): escape sequences with modifier parameters. A key that comes
 //    with modifiers is delivered between synthetic modifier press and release events; an ESC-prefixed key is
-//    an Alt combination; a lone Esc is told from the start of a sequence by a short time-out.
+//    an Alt combination; a lone Esc is told from the start of a sequence by a short time-out. Meta sent as
+//    an 8-bit character is Alt where it cannot be text: a byte that starts no UTF-8 character, and the
+//    C1 controls (Meta with a control key); Latin-1 letters stay letters.
 //  - the kitty keyboard protocol: real modifier press and release events, lock states in every event.
 //  - the Linux console: xterm-style bytes; the modifiers are not synthesised, the back end polls them.
 // In every source the Alt key (a setting, F12 by default) stands for Alt pressed and released alone.
@@ -31,6 +33,8 @@ constexpr uint64_t esc_timeout_us = 50'000;
 struct KeyDecoder {
   KeyProtocol protocol = KeyProtocol::xterm;
   int alt_fkey = 12;                 // number of the function key that stands for Alt alone; 0 for none
+  bool alt_shifted = false;          // the stand-in is Shift with that function key
+  bool rxvt = false;                 // rxvt: CSI 23 ~ and CSI 24 ~ are Shift-F1 and Shift-F2 (as F11 and F12)
   uint8_t pending[64];               // the start of a sequence that has not come whole yet
   size_t pending_len = 0;
   uint64_t pending_since_us = 0;
@@ -42,6 +46,8 @@ struct KeyDecoder {
 
 // Starts a decoder for `protocol`; `locks` are the lock bits of the PC's shift flags at this moment.
 void decoder_start(KeyDecoder* d, KeyProtocol protocol, int alt_fkey, uint8_t locks);
+// The same with the Alt stand-in by its name ("F12", "Shift-F12") and rxvt's function keys when `rxvt`.
+void decoder_start(KeyDecoder* d, KeyProtocol protocol, const std::string& alt_key, bool rxvt, uint8_t locks);
 
 // Decodes `len` bytes that arrived at `now_us`. `polled` is the BIOS modifier state read from the console
 // (the Linux console; ignored by the other sources). Events are appended to `out`.
@@ -60,6 +66,9 @@ void decoder_release_all(KeyDecoder* d, KeyEvents* out);
 
 // The function key number of a key name such as "F12" (1..12); 0 for a name that is no function key.
 int function_key_number(const std::string& name);
+// The same for the Alt stand-in's names: "F1".."F12", or "Shift-" (or "S-") and one of them, which sets
+// `shifted`. 0 for any other name.
+int alt_key_number(const std::string& name, bool* shifted);
 
 // US layout scan code of an ASCII character (0 when it has no key).
 uint8_t us_scan_of(uint8_t ch);

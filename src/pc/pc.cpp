@@ -107,6 +107,8 @@ void set_backend(Backend* backend) {
 }
 Backend* backend() { return current_backend; }
 
+std::string alt_stand_in() { return current_backend ? current_backend->alt_stand_in() : std::string(); }
+
 void reset_core() {
   std::memset(video_memory, 0, sizeof video_memory);
   for (int i = 1; i < video_page_bytes; i += 2) video_memory[i] = 7;

@@ -171,6 +171,9 @@ class Backend {
   virtual int run_shell() { return 1; }                    // the user's shell; nonzero when it did not start
   virtual void suspend() {}                                // give the terminal back (before exec or shell)
   virtual void resume() {}                                 // take it again
+  // The name of the key that stands for Alt pressed and released alone ("F12"), where the keyboard cannot
+  // report a lone Alt; empty where it can (kitty, the Linux console, the scripted PC).
+  virtual std::string alt_stand_in() { return ""; }
 };
 
 // The host's clocks for a back end: the monotonic clock and the local time. A program without a screen or a
@@ -184,6 +187,9 @@ class HostBackend : public Backend {
 
 void set_backend(Backend* backend);
 Backend* backend();
+
+// The back end's Alt stand-in (see Backend::alt_stand_in); empty without a back end.
+std::string alt_stand_in();
 
 // Resets the core (video memory cleared, cursor, queue, shift flags, tick handler) for a fresh program run
 // in the same process; used by the tests.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <hpdf.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -18,6 +19,7 @@
 
 #include "pc/config.h"
 #include "pc/cp437.h"
+#include "pc/pc.h"
 
 namespace pc {
 
@@ -228,6 +230,54 @@ void move_fd(int from, int to) {
     dup2(from, to);
 }
 
+// The host's monotonic clock in microseconds: the command's time-out is real time, whatever the back end.
+uint64_t host_now_us() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1'000'000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+// Sends the job down the pipe without waiting past `deadline_us` (host_now_us); 0, the errno of the
+// failure, or ETIMEDOUT.
+int send_job(int fd, const std::string& bytes, uint64_t deadline_us) {
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno != EAGAIN && errno != EINTR) return errno;
+    uint64_t now = host_now_us();
+    if (now >= deadline_us) return ETIMEDOUT;
+    pollfd p{fd, POLLOUT, 0};
+    poll(&p, 1, static_cast<int>((deadline_us - now + 999) / 1000));
+  }
+  return 0;
+}
+
+// Waits for the command until `deadline_us`; false when it has not ended by then.
+bool wait_for_command(pid_t pid, int* status, uint64_t deadline_us) {
+  for (;;) {
+    pid_t got = waitpid(pid, status, WNOHANG);
+    if (got == pid || (got < 0 && errno != EINTR)) return true;
+    uint64_t now = host_now_us();
+    if (now >= deadline_us) return false;
+    uint64_t ms = (deadline_us - now + 999) / 1000;
+    poll(nullptr, 0, static_cast<int>(ms < 20 ? ms : 20));
+  }
+}
+
+// Ends a command that ran out of time, and all it started (its own session): asked first, then made to.
+void end_command(pid_t pid, int* status) {
+  kill(-pid, SIGTERM);
+  if (wait_for_command(pid, status, host_now_us() + 1'000'000)) return;
+  kill(-pid, SIGKILL);
+  while (waitpid(pid, status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 int deliver_to_command(const std::string& command, const std::string& bytes, std::string* why) {
   std::string program = program_word(command);
   // Its standard error goes to an unnamed temporary file: a command that writes much cannot hold up the job,
@@ -267,20 +317,31 @@ int deliver_to_command(const std::string& command, const std::string& bytes, std
     execl("/bin/sh", "sh", "-c", text, static_cast<char*>(nullptr));
     _exit(127);
   }
+  int fork_err = errno;
   close(pipe_fds[0]);
-  int err = pid < 0 ? errno : write_all(pipe_fds[1], bytes.data(), bytes.size());
+  // A command that never ends must not hold the program: it has the time-out for the whole job.
+  uint64_t deadline = host_now_us() + static_cast<uint64_t>(machine.printer_timeout) * 1'000'000u;
+  int err = pid < 0 ? fork_err : send_job(pipe_fds[1], bytes, deadline);
   close(pipe_fds[1]);   // the end of the job
   close(null_fd);
   int status = 0;
-  if (pid > 0)
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+  bool timed_out = err == ETIMEDOUT;
+  if (pid > 0) {
+    if (!timed_out) timed_out = !wait_for_command(pid, &status, deadline);
+    if (timed_out) end_command(pid, &status);
+  }
   sigaction(SIGPIPE, &old_pipe, nullptr);
   std::string said = first_line(errors);
   if (errors) fclose(errors);
 
   if (pid < 0) {
     *why = std::string("cannot start the command: ") + strerror(err);
+    return 1;
+  }
+  if (timed_out) {
+    int limit = machine.printer_timeout;
+    *why = program + " did not finish within " + std::to_string(limit) + (limit == 1 ? " second" : " seconds") +
+           " and was ended";
     return 1;
   }
   if (WIFSIGNALED(status)) {
@@ -571,6 +632,8 @@ void printer_output(uint8_t byte) {
 int printer_end_job(std::string* why) {
   if (why) why->clear();
   if (!job_open) return 0;
+  // The wait box drawn before the job is seen while it is delivered.
+  present_screen();
   job_open = false;
   ++jobs_ended;
   std::string bytes;

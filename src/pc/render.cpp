@@ -19,6 +19,66 @@ constexpr uint32_t cga_palette[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
+// ---- the 256-colour palette ----
+// Entries 16..231 are a 6 x 6 x 6 cube with the levels below, 232..255 a grey ramp 8, 18 .. 238. Entries 0..15
+// are the terminal's own 16 colours (set by the user or the theme) and are not used.
+constexpr uint8_t cube_level[6] = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+
+constexpr uint32_t palette256_rgb(int index) {
+  if (index >= 232) {
+    uint32_t v = static_cast<uint32_t>(8 + 10 * (index - 232));
+    return v << 16 | v << 8 | v;
+  }
+  int i = index - 16;
+  return static_cast<uint32_t>(cube_level[i / 36]) << 16 | static_cast<uint32_t>(cube_level[i / 6 % 6]) << 8 |
+         cube_level[i % 6];
+}
+
+constexpr int distance2(uint32_t a, uint32_t b) {
+  int dr = static_cast<int>(a >> 16) - static_cast<int>(b >> 16);
+  int dg = static_cast<int>((a >> 8) & 0xFF) - static_cast<int>((b >> 8) & 0xFF);
+  int db = static_cast<int>(a & 0xFF) - static_cast<int>(b & 0xFF);
+  return dr * dr + dg * dg + db * db;
+}
+
+// The entry of 16..255 nearest to `rgb` (the first of equals).
+constexpr uint8_t nearest256(uint32_t rgb) {
+  int best = 16;
+  for (int i = 17; i < 256; ++i)
+    if (distance2(palette256_rgb(i), rgb) < distance2(palette256_rgb(best), rgb)) best = i;
+  return static_cast<uint8_t>(best);
+}
+
+constexpr auto make_palette256_of_pc() {
+  struct Table {
+    uint8_t entry[16];
+  } t{};
+  for (int c = 0; c < 16; ++c) t.entry[c] = nearest256(cga_palette[c]);
+  return t;
+}
+constexpr auto palette256_of_pc = make_palette256_of_pc();
+static_assert(palette256_of_pc.entry[7] == 248, "light grey #AAAAAA is the grey ramp's #A8A8A8");
+
+// The 16-colour path. The terminal's light grey (ANSI 7: #E5E5E5 in xterm, #D3D7CF in VTE) is far lighter
+// than the PC's #AAAAAA, and every window, dialog and help page puts bright white or yellow on it; as a
+// background PC light grey therefore goes out as ANSI bright black (the palettes' mid grey: #7F7F7F in
+// xterm, #555555 on the Linux console), and the one foreground that is that colour, dark grey, as black.
+constexpr int ansi_light_grey = 7, ansi_bright_black = 8;
+
+struct AnsiPair {
+  int fg, bg;   // ANSI colour numbers 0..15
+};
+
+AnsiPair ansi_pair_of(int fg, int bg) {
+  int f = fg < 8 ? ansi_of_pc[fg] : 8 + ansi_of_pc[fg - 8];
+  int b = bg < 8 ? ansi_of_pc[bg] : 8 + ansi_of_pc[bg - 8];
+  if (b == ansi_light_grey) {
+    b = ansi_bright_black;
+    if (f == ansi_bright_black) f = 0;
+  }
+  return {f, b};
+}
+
 // A style is what an attribute looks like on this terminal; two attributes with the same style need no SGR
 // between them. Colour styles: the attribute, plus whether bit 7 blinks or brightens the background.
 // Monochrome styles: the attribute classes of the monochrome adapter.
@@ -77,11 +137,17 @@ void append_style(int style, Colours colours, std::string* out) {
   if (colours == Colours::truecolour) {
     append_rgb(";38;2;", cga_palette[fg], out);
     append_rgb(";48;2;", cga_palette[bg], out);
+  } else if (colours == Colours::palette256) {
+    out->append(";38;5;");
+    append_number(palette256_of_pc.entry[fg], out);
+    out->append(";48;5;");
+    append_number(palette256_of_pc.entry[bg], out);
   } else {
+    AnsiPair a = ansi_pair_of(fg, bg);
     out->push_back(';');
-    append_number(fg < 8 ? 30 + ansi_of_pc[fg] : 90 + ansi_of_pc[fg - 8], out);
+    append_number(a.fg < 8 ? 30 + a.fg : 90 + a.fg - 8, out);
     out->push_back(';');
-    append_number(bg < 8 ? 40 + ansi_of_pc[bg] : 100 + ansi_of_pc[bg - 8], out);
+    append_number(a.bg < 8 ? 40 + a.bg : 100 + a.bg - 8, out);
   }
   if (style & style_blinks) out->append(";5");
   out->push_back('m');
@@ -283,18 +349,33 @@ void append_scroll(Shown* s, const Scroll& scroll, CursorStyle style, std::strin
   s->at_col = s->at_row = -1;
 }
 
-// Bands whose rows `now` shows moved by some rows from where `was` shows them, by the cells the move would
-// spare (counting the lines it brings in as wholly to be written); the best few, best first.
+// Roughly what bringing a row of the terminal from `shown` to `now` costs in bytes: a cursor move for each
+// run of changed cells (short gaps written again), and the cells.
+int row_cost(const Cell* now, const Cell* shown) {
+  int cost = 0, last = -100;
+  for (int c = 0; c < screen_cols; ++c) {
+    if (same_cell(now[c], shown[c])) continue;
+    int gap = c - last - 1;
+    cost += gap <= 4 && last >= 0 ? gap + 1 : 7;
+    last = c;
+  }
+  return cost;
+}
+
+// Bands whose rows `now` shows moved by some rows from where `was` shows them, by the bytes the move would
+// spare roughly (the lines it brings in written whole); the best few (at most `room`, at most
+// max_candidates), best first.
+constexpr int max_candidates = 16;
 int scroll_candidates(const Cell* now, const Cell* was, Scroll* found, int room) {
+  if (room > max_candidates) room = max_candidates;
   int differ[screen_rows];
   bool any = false;
   for (int r = 0; r < screen_rows; ++r) {
-    differ[r] = 0;
-    for (int c = 0; c < screen_cols; ++c) differ[r] += !same_cell(now[r * screen_cols + c], was[r * screen_cols + c]);
+    differ[r] = row_cost(now + r * screen_cols, was + r * screen_cols);
     any |= differ[r] > 0;
   }
   if (!any) return 0;
-  int scores[8];
+  int scores[max_candidates];
   int count = 0;
   for (int n = 1; n < screen_rows - 1; ++n)
     for (int dir : {1, -1}) {
@@ -303,11 +384,7 @@ int scroll_candidates(const Cell* now, const Cell* was, Scroll* found, int room)
       int first = dir > 0 ? 0 : n, last = dir > 0 ? screen_rows - 1 - n : screen_rows - 1;
       int best = 0, best_a = -1, best_b = -1, run = 0, run_a = first;
       for (int r = first; r <= last; ++r) {
-        const Cell* a = now + r * screen_cols;
-        const Cell* b = was + (r + dir * n) * screen_cols;
-        int moved = 0;
-        for (int c = 0; c < screen_cols; ++c) moved += !same_cell(a[c], b[c]);
-        int gain = differ[r] - moved;
+        int gain = differ[r] - row_cost(now + r * screen_cols, was + (r + dir * n) * screen_cols);
         if (run <= 0) {
           run = 0;
           run_a = r;
@@ -323,7 +400,7 @@ int scroll_candidates(const Cell* now, const Cell* was, Scroll* found, int room)
       Scroll sc = dir > 0 ? Scroll{best_a, best_b + n, n} : Scroll{best_a - n, best_b, -n};
       // The lines brought in are written whole.
       int fresh_from = dir > 0 ? best_b + 1 : best_a - n;
-      for (int r = fresh_from; r < fresh_from + n; ++r) best -= screen_cols - differ[r];
+      for (int r = fresh_from; r < fresh_from + n; ++r) best -= screen_cols + 7 - differ[r];
       best -= 12;  // the scroll's own bytes, roughly
       if (best <= 0) continue;
       int at = count < room ? count++ : room;
@@ -363,6 +440,10 @@ CursorShape cursor_shape_of(uint8_t start_line, uint8_t end_line) {
 }
 
 uint32_t cga_rgb(int colour) { return cga_palette[colour & 15]; }
+
+uint32_t palette256_colour(int index) { return index < 16 ? 0 : palette256_rgb(index); }
+
+int palette256_of_cga(int colour) { return palette256_of_pc.entry[colour & 15]; }
 
 void append_sgr(uint8_t attr, bool blink, Colours colours, std::string* out) {
   append_style(style_of(attr, blink, colours), colours, out);

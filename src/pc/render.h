@@ -26,7 +26,8 @@ Frame capture_frame();
 
 enum class Colours : uint8_t {
   mono,         // monochrome adapter: plain, bright, underline, inverse, blink
-  ansi,         // the 16 ANSI colours
+  ansi,         // the 16 ANSI colours (light grey backgrounds as the mid grey, see render.cpp)
+  palette256,   // the entries of the 256-colour palette nearest to the CGA colours
   truecolour,   // the exact CGA palette
 };
 
@@ -69,5 +70,10 @@ void append_sgr(uint8_t attr, bool blink, Colours colours, std::string* out);
 
 // The CGA palette as 0xRRGGBB (6 is brown, 0xAA5500).
 uint32_t cga_rgb(int colour);
+// Entry `index` (16..255) of the 256-colour palette as 0xRRGGBB, from the palette's definition (colour cube
+// and grey ramp); 0 for the terminal's own 16 colours.
+uint32_t palette256_colour(int index);
+// The entry of the 256-colour palette sent for CGA colour `colour` (the nearest of 16..255).
+int palette256_of_cga(int colour);
 
 }  // namespace pc

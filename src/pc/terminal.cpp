@@ -128,11 +128,19 @@ bool env_is(const char* name, const char* value) {
   return v && std::strcmp(v, value) == 0;
 }
 
+// What the next program must not inherit: kitty's keyboard flags and focus reports; xterm's Meta as an
+// Escape prefix put back as it was (restored where the terminal saved it, else off, xterm's default).
+std::string let_go_sequence(KeyProtocol protocol) {
+  if (protocol == KeyProtocol::kitty) return "\x1b[?1004l\x1b[<u";
+  if (protocol == KeyProtocol::xterm) return "\x1b[?1036l\x1b[?1036r";
+  return "";
+}
+
 std::string leave_sequence(KeyProtocol protocol) {
   // CAN first: a signal may come in the middle of an escape sequence.
   // The whole screen as the scroll region again: a signal may come between a scroll and its end.
   std::string s = "\x18\x1b[?2026l\x1b[r\x1b[0m";
-  if (protocol == KeyProtocol::kitty) s += "\x1b[?1004l\x1b[<u";
+  s += let_go_sequence(protocol);
   if (protocol == KeyProtocol::linux_console)
     s += "\x1b[?0c\x1b[2J\x1b[H";  // the console has no alternate screen: leave it clean
   else
@@ -152,6 +160,8 @@ std::string enter_sequence(KeyProtocol protocol) {
   // Disambiguate, event types, alternate keys, all keys as escape codes, associated text; and focus
   // reports, so that keys held when the window loses the focus are let go.
   if (protocol == KeyProtocol::kitty) s += "\x1b[>31u\x1b[?1004h";
+  // xterm and mlterm: Meta (Alt) as an Escape prefix rather than the eighth bit; the old state saved.
+  if (protocol == KeyProtocol::xterm) s += "\x1b[?1036s\x1b[?1036h";
   return s;
 }
 
@@ -169,6 +179,25 @@ int ms_until(uint64_t deadline_us, uint64_t now) {
   if (deadline_us <= now) return 0;
   uint64_t ms = (deadline_us - now + 999) / 1000;
   return ms > 60'000 ? 60'000 : static_cast<int>(ms);
+}
+
+// Reads and drops what the terminal still sends (a key release kitty reports after the flags are popped,
+// keys typed meanwhile) until it has been quiet for a moment, within a short bound, so that none of it
+// reaches the program that has the terminal next.
+constexpr int drain_quiet_ms = 30, drain_bound_ms = 300;
+
+void drain_input(int fd) {
+  uint64_t until = HostBackend().now_us() + drain_bound_ms * 1000u;
+  for (;;) {
+    int left = ms_until(until, HostBackend().now_us());
+    pollfd p{fd, POLLIN, 0};
+    int r = poll(&p, 1, std::min(left, drain_quiet_ms));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0 || !(p.revents & POLLIN)) return;
+    char buf[256];
+    if (read(fd, buf, sizeof buf) <= 0) return;
+    if (left == 0) return;
+  }
 }
 
 // The answers to "CSI ? u" (kitty's flags) and the primary device attributes, taken out of what the
@@ -221,6 +250,20 @@ void drop_unseen_keys(KeyEvents* events) {
 
 }  // namespace
 
+Colours colours_of_terminal(const char* term, const char* colorterm, bool mono) {
+  if (mono) return Colours::mono;
+  std::string ct = colorterm ? colorterm : "";
+  if (ct == "truecolor" || ct == "24bit") return Colours::truecolour;
+  std::string t = term ? term : "";
+  auto starts = [&](const char* lead) { return t.compare(0, std::strlen(lead), lead) == 0; };
+  if (t.find("256color") != std::string::npos) return Colours::palette256;
+  // A name that says fewer colours is taken at its word (xterm-16color, xterm-color, rxvt-88color ...).
+  if (t.find("color") != std::string::npos) return Colours::ansi;
+  // Every xterm, rxvt-unicode and mlterm has had the 256 colours for many years, whatever TERM it sets.
+  if (starts("xterm") || starts("rxvt") || starts("mlterm")) return Colours::palette256;
+  return Colours::ansi;
+}
+
 std::string too_small_message(int cols, int rows) {
   return "This program needs a terminal of at least 80 x 25 characters; this one is " + std::to_string(cols) +
          " x " + std::to_string(rows) + ". Please enlarge it.";
@@ -268,9 +311,7 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
   char subcode = TIOCL_GETSHIFTSTATE;
   if (env_is("TERM", "linux") && ioctl(fd, TIOCLINUX, &subcode) == 0) protocol = KeyProtocol::linux_console;
 
-  render_.colours = display_is_mono() ? Colours::mono
-                    : (env_is("COLORTERM", "truecolor") || env_is("COLORTERM", "24bit")) ? Colours::truecolour
-                                                                                         : Colours::ansi;
+  render_.colours = colours_of_terminal(std::getenv("TERM"), std::getenv("COLORTERM"), display_is_mono());
   render_.cursor = protocol == KeyProtocol::linux_console ? CursorStyle::linux_console : CursorStyle::decscusr;
   render_.scroll = !env_is("TERM", "dumb");
 
@@ -325,7 +366,9 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
     answers_ = TerminalAnswers{true, answers.kitty, answers.attributes};
   }
 
-  decoder_start(&decoder_, protocol, function_key_number(machine.alt_key), shift_num_lock);
+  const char* term = std::getenv("TERM");
+  alt_key_ = alt_key_for_terminal(term);
+  decoder_start(&decoder_, protocol, alt_key_, term && std::strncmp(term, "rxvt", 4) == 0, shift_num_lock);
   last_direct_ = -1;
   alt_pulse_ = 0;
   take();
@@ -351,7 +394,14 @@ void TerminalBackend::take() {
 void TerminalBackend::give_back() {
   sig_taken = 0;
   write_all(leave_sequence(decoder_.protocol));
+  drain_input(fd_);
   tcsetattr(fd_, TCSADRAIN, &saved_);
+}
+
+void TerminalBackend::hand_on() {
+  if (fd_ < 0) return;
+  write_all("\x1b[0m" + let_go_sequence(decoder_.protocol));
+  drain_input(fd_);
 }
 
 void TerminalBackend::close() {
@@ -377,6 +427,11 @@ void TerminalBackend::resume() {
   decoder_release_all(&decoder_, &decoded_);
   push_decoded();
   take();
+}
+
+std::string TerminalBackend::alt_stand_in() {
+  // kitty reports the Alt key itself; the Linux console's shift state shows it.
+  return decoder_.protocol == KeyProtocol::xterm ? alt_key_ : std::string();
 }
 
 void TerminalBackend::write_all(const std::string& bytes) {
@@ -546,8 +601,10 @@ void TerminalBackend::hang_up() {
   std::_Exit(128 + SIGHUP);
 }
 
-void TerminalBackend::wait(uint64_t deadline_us, bool) {
-  // While a stop's way out runs, the keyboard does not count: the waits only sleep.
+void TerminalBackend::wait(uint64_t deadline_us, bool for_keys) {
+  // A stop asked for: the keyboard call after this wait goes the way out. Meanwhile (the way out's own
+  // waits, never for keys) the keyboard does not count: the waits only sleep.
+  if (stop_pending() && for_keys) return;
   if (fd_ < 0 || suspended_ || gone_ || stop_pending()) {
     int ms = ms_until(deadline_us, now_us());
     if (ms > 0) poll(nullptr, 0, ms);

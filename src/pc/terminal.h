@@ -32,6 +32,11 @@ struct TerminalOptions {
   TerminalAnswers known;        // answers already had (known.asked): the questions are not asked again
 };
 
+// The colours a terminal gets from its TERM and COLORTERM (either may be null): mono when `mono`; the CGA
+// palette itself with COLORTERM truecolor or 24bit; the 256-colour palette when TERM names 256color or an
+// xterm, rxvt or mlterm; else the 16 ANSI colours.
+Colours colours_of_terminal(const char* term, const char* colorterm, bool mono);
+
 // The text shown while the terminal is smaller than the PC's screen.
 std::string too_small_message(int cols, int rows);
 
@@ -55,6 +60,9 @@ class TerminalBackend : public HostBackend {
   // Gives the terminal back (kitty flags popped, cursor shown, main screen, termios as before open).
   void close();
   bool is_open() const { return fd_ >= 0; }
+  // Before the terminal is handed on as it is to the next program: what that program must not inherit goes
+  // (kitty's flags, xterm's Meta mode), and what the terminal still sends is read and dropped.
+  void hand_on();
 
   KeyProtocol protocol() const { return decoder_.protocol; }
   const TerminalAnswers& answers() const { return answers_; }
@@ -69,6 +77,7 @@ class TerminalBackend : public HostBackend {
   int run_shell() override;
   void suspend() override;
   void resume() override;
+  std::string alt_stand_in() override;
 
  private:
   void take();                       // raw mode and the enter sequence
@@ -99,6 +108,7 @@ class TerminalBackend : public HostBackend {
   bool message_shown_ = false;
   uint8_t alt_pulse_ = 0;            // Linux console: modifier presses of the Alt stand-in, seen at the next read
   int last_direct_ = -1;             // Linux console: the modifier state last reported
+  std::string alt_key_;              // the Alt stand-in's name
   TerminalAnswers answers_;
 };
 

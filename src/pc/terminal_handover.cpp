@@ -69,16 +69,6 @@ bool decode(const char* text, termios* modes) {
   return true;
 }
 
-void send_bytes(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    done += static_cast<size_t>(n);
-  }
-}
-
 // A terminal handed on by the program before: its first modes are set again, so that the terminal back end
 // takes them as the ones to give back.
 void take_over_handed_on_modes(int fd) {
@@ -106,9 +96,7 @@ class HandOnTerminal final : public TerminalBackend {
 
   int exec_program(const char* path) override {
     // Whatever the frame last shown, it stays until the next program shows its own.
-    std::string off = "\x1b[0m";
-    if (protocol() == KeyProtocol::kitty) off += "\x1b[?1004l\x1b[<u";
-    send_bytes(fd_, off);
+    hand_on();
     setenv(modes_variable, encode(modes_).c_str(), 1);
     if (answers().asked)
       setenv(answers_variable, answers_text(answers()), 1);

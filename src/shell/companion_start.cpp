@@ -112,8 +112,8 @@ int find_companion_program() {
 void hand_over_to_companion(int job) {
   uint8_t job_before = companion_job;
   companion_job = static_cast<uint8_t>(job);
-  int result = save_data_file(temp_data_file, 1);
-  if (result == 0) result = save_source_file(temp_source_file, 1);
+  int result = save_data_file(temp_data_file, name_as_given);
+  if (result == 0) result = save_source_file(temp_source_file, name_as_given);
   if (result != 0) {
     // A companion started from half-written files would restore a wrong state; the program runs on.
     companion_job = job_before;

@@ -64,8 +64,8 @@ void put_free_area_line(int slot) {
 // The 30 cells of a system line: format, name and lockout.
 void build_system_text(int n, char* out, int size) {
   int format = system_format(n);
-  if (format < 0 || format > 2) format = 0;
-  if (format == 0) {
+  if (format < format_not_used || format > format_conventional) format = format_not_used;
+  if (format == format_not_used) {
     std::snprintf(out, static_cast<size_t>(size), "%-12s  ", format_names[0]);
     return;
   }
@@ -134,15 +134,15 @@ void change_system_format(int n) {
   int chosen = choose_system_format(system_format(n), n);
   if (chosen == format_none) return;
   // A record that did not fit left the overflow box on the screen.
-  if (apply_system_format(n, chosen) != chosen) draw_home_frame();
+  if (make_system_of_format(n, chosen) != chosen) draw_home_frame();
 }
 
 // Enter: the editor of a used system. An editor left with F7/F8 on a system of the other format names it,
 // and that system's editor opens, alternating, until an editor is left or Esc or Alt unwinds.
 void open_system_editor(int n) {
   open_slot(editor_slot);
-  for (int format = system_format(n); format != 0; format = system_format(n)) {
-    int next = format == 1 ? trunking_editor(n) : conventional_editor(n);
+  for (int format = system_format(n); format != format_not_used; format = system_format(n)) {
+    int next = format == format_trunking ? trunking_editor(n) : conventional_editor(n);
     if (next < 1 || next > system_slots || pending_command == cmd_esc || pending_command == cmd_alt) break;
     n = next - 1;
   }
@@ -203,19 +203,8 @@ void draw_system_line(int slot, int n) {
   redraw_help_line(slot);
 }
 
-int apply_system_format(int n, int format) {
-  set_system_format(n, format);
-  int now = system_format(n);
-  if (now == 0)
-    remove_from_scan_lists(n);
-  else
-    add_to_scan_lists(n);
-  if (now == 1) init_trunking_system(n);
-  return now;
-}
-
 int choose_system_format(int current, int n) {
-  int selection = current >= 0 && current <= 2 ? current : 0;
+  int selection = current >= format_not_used && current <= format_conventional ? current : int{format_not_used};
   open_slot(home_slot);
   for (;;) {
     draw_format_popup(selection);

@@ -21,9 +21,6 @@ void draw_system_information(int slot);
 void draw_system_line(int slot, int n);
 // The screen's loop; returns when the user presses Alt (pending_command -3) or Exit has been confirmed.
 void run_home_screen();
-// Sets system index n to `format` with its scan-list entries and, for trunking, its defaults; returns the
-// format it has afterwards, which differs from `format` when the record did not fit.
-int apply_system_format(int n, int format);
 // The System Format pop-up for system index n whose format is `current`: 0, 1 or 2 for the format to set,
 // or 4 when nothing is to change.
 int choose_system_format(int current, int n);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <unistd.h>
 
 #include "editors/merge_screen.h"
 #include "editors/trunking_editor.h"
@@ -44,10 +45,6 @@ int disk_error_handler(uint16_t /*ax*/, uint16_t di) {
 void install_disk_error_handler() { pc::set_critical_error_handler(disk_error_handler); }
 void remove_disk_error_handler() { pc::set_critical_error_handler(nullptr); }
 
-void build_number_texts() {
-  for (int i = 0; i <= 100; ++i) std::snprintf(number_texts[i], sizeof number_texts[i], "%3d", i);
-}
-
 bool is_access_code(const char* argument) {
   if (!argument) return false;
   char buffer[80];
@@ -65,8 +62,6 @@ void init_program() {
   set_text(source_file_name, "QDX71R.81S");
   set_text(help_path, "A:\\QDX71R");
   set_text(help_file_name, "QDX71R.HLP");
-  std::memset(scratch_text_1, 0, sizeof scratch_text_1);
-  std::memset(scratch_text_2, 0, sizeof scratch_text_2);
   com_port = 0;
   exit_requested = 0;
   colour_mode = 1;
@@ -75,13 +70,13 @@ void init_program() {
   apply_monochrome();
   hook_timer_tick();
   hide_cursor();
-  build_number_texts();
   merge_source_loaded = 0;
   set_image_defaults();
   set_test_frequency_defaults_800();
   set_text(data_file_name, "QDX71R.810");
   set_text(source_file_name, "QDX71R.81S");
   build_extension_table();
+  install_refusal_boxes();
   install_exit_hot_key();
   install_file_hot_keys();
   install_help_hot_key();
@@ -165,6 +160,9 @@ int main_program(int argc, char** argv) {
   init_program();
   eeprom_display_enabled = (argc > 1 && is_access_code(argv[1])) ? 1 : 0;
   load_settings();
+  // Temporary files of a save that was cut off, in the data folder; a program writing one holds it.
+  std::string data_folder = pc::host_path(data_dir);
+  if (!data_folder.empty()) pc::remove_stale_temporary_files(data_folder);
 
   disk_error = 0;
   bool resume = pc::dos_exists(temp_data_file);
@@ -209,11 +207,34 @@ int main_program(int argc, char** argv) {
   return 0;
 }
 
+std::string another_program_message(const char* program, long holder) {
+  char folder[4096];
+  std::string text = program;
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about a literal + a string.
+  text.append(": another qdx71r or qdxprn");
+  if (holder > 0) text.append(" (pid ").append(std::to_string(holder)).append(")");
+  text.append(" is working in this folder:\n  ").append(getcwd(folder, sizeof folder) ? folder : ".");
+  text.append("\nIts work (qdx.tmp, qdxs.tmp, QDX71R.BK) is left alone; end it first, or start ");
+  text.append(program).append(" in another folder.\n");
+  return text;
+}
+
 int run_on_terminal(ProgramName name, int (*program)(int argc, char** argv), int argc, char** argv) {
   if (const char* answer = command_line_answer(name, argc > 1 ? argv[1] : nullptr)) {
     std::fputs(answer, stdout);
     return 0;
   }
+  const char* program_name = name == ProgramName::main_program ? "qdx71r" : "qdxprn";
+  // One program at a time works on a folder's state; a second one touches nothing of it.
+  long holder = 0;
+  std::string lock_problem;
+  pc::FolderLock lock = pc::lock_working_folder(&holder, &lock_problem);
+  if (lock == pc::FolderLock::held) {
+    std::fputs(another_program_message(program_name, holder).c_str(), stderr);
+    return 1;
+  }
+  // Temporary files of a save or a hand-over that was cut off; a program writing one holds it.
+  if (lock == pc::FolderLock::taken) pc::remove_stale_temporary_files(".");
   std::string problems;
   pc::load_machine_config(&problems);
   // Started by the other program, a program finds its configuration reported already.
@@ -221,7 +242,7 @@ int run_on_terminal(ProgramName name, int (*program)(int argc, char** argv), int
   pc::prepare_first_start();
   std::string why;
   if (!pc::start_program_terminal(&why)) {
-    std::fprintf(stderr, "%s: %s\n", name == ProgramName::main_program ? "qdx71r" : "qdxprn", why.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_name, why.c_str());
     return 1;
   }
   int result = program(argc, argv);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "help/command_line.h"
 
@@ -20,6 +21,9 @@ int main_program(int argc, char** argv);
 // before told them), the terminal taken and given back. Returns the program's result, or 1 when there is
 // no usable terminal.
 int run_on_terminal(ProgramName name, int (*program)(int argc, char** argv), int argc, char** argv);
+// What `program` says on standard error when another program (process number `holder`, 0 when unknown)
+// holds the current folder's lock: it ends at once, touching nothing.
+std::string another_program_message(const char* program, long holder);
 
 void load_settings();
 void save_settings();
@@ -33,7 +37,6 @@ void remove_disk_error_handler();
 // The registered critical-error handler: records the error in disk_error unless one is recorded already,
 // and answers "ignore" (0).
 int disk_error_handler(uint16_t ax, uint16_t di);
-void build_number_texts();
 
 // Whether `argument` is the access code that reveals the Program menu's "Eeprom display" entry.
 bool is_access_code(const char* argument);

@@ -9,6 +9,7 @@
 #include "files/data_file.h"
 #include "files/file_dialogs.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/source_image.h"
 #include "image/storage.h"
 #include "link/memory_map.h"
@@ -202,7 +203,7 @@ void run_file_entry(int entry) {
     case 2: ask_file_type(kind_save); break;
     case 3: ask_drive_and_path(kind_save_as); break;
     case 4: ask_drive_and_path(kind_delete); break;
-    case 5: print_dialog(93, 1, 0); break;
+    case 5: print_dialog(93, print_job_edit_data, 0); break;
     case 6: run_dos_shell(); break;
     case 7:
       // Like F3, the Exit dialog opens only while no other hot-key window is open.
@@ -265,8 +266,8 @@ void run_entry(int menu, int entry) {
 
 // The Model menu entry of the loaded model: 0 for 800 MHz, 1 for 900 MHz, 2 for every 400 MHz band.
 int loaded_model_entry() {
-  if (model_type == 1) return 0;
-  if (model_type == 0) return 1;
+  if (model_type == model_800) return 0;
+  if (model_type == model_900) return 1;
   return 2;
 }
 
@@ -303,10 +304,10 @@ void draw_band_window(int selection) {
 // the question.
 bool accept_band(int band) {
   pending_command = cmd_esc;
-  if (model_type == 2 + band) return true;
+  if (model_type == model_of_400_band(band)) return true;
   // The wide-band variant covers every 400 MHz band: its data stays.
-  if (model_type >= 2 && model_type <= 5 && band == 3) {
-    model_type = 5;
+  if (is_400_mhz(model_type) && model_of_400_band(band) == model_400_sp) {
+    model_type = model_400_sp;
     band_index = 3;
     set_option_flags(static_cast<uint16_t>(option_flags() & ~option_band_marker_bit));
     return true;
@@ -314,7 +315,7 @@ bool accept_band(int band) {
   if (!confirm_data_cleared()) return false;
   erase_systems();
   pending_command = cmd_esc;
-  model_type = static_cast<uint8_t>(2 + band);
+  model_type = model_of_400_band(band);
   if (band == 1)
     set_test_frequency_defaults_f2();
   else if (band == 2)
@@ -365,7 +366,7 @@ void choose_model(int entry) {
     set_test_frequency_defaults_800();
   else
     set_test_frequency_defaults_900();
-  model_type = entry == 0 ? 1 : 0;
+  model_type = entry == 0 ? model_800 : model_900;
   start_model_data();
 }
 

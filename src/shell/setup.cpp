@@ -326,7 +326,7 @@ void setup_help_path() {
     path[dir_size - 2] = 0;
     path[dir_size - 1] = 0;
     draw_path_box(path);
-    edit_field(33, 9, windows_colour, 28, 5, path);
+    edit_field(33, 9, windows_colour, {28, field_path}, path);
     if (leave_on_esc_or_alt(path_kept_slot)) return;
     if (pending_command != cmd_enter) continue;
     int found = check_path(path, help_file_name);

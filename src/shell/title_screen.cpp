@@ -1,5 +1,8 @@
 #include "shell/title_screen.h"
 
+#include <string>
+
+#include "pc/pc.h"
 #include "ui/screen.h"
 
 void show_title_screen() {
@@ -11,5 +14,11 @@ void show_title_screen() {
   put_text(0, 22, 11, "       VERSION    3.02");
   put_text(0, 22, 12, "       RELEASE    04/06/1998");
   put_text(0, 22, 20, "      Press any key to start.");
+  // A terminal that cannot report Alt pressed alone: the key that stands for it, said once at the start.
+  std::string stand_in = pc::alt_stand_in();
+  if (!stand_in.empty()) {
+    std::string line = "Alt alone (the menu bar, Abort) is " + stand_in + " on this terminal.";
+    put_text(0, (80 - static_cast<int>(line.size())) / 2, 21, line.c_str());
+  }
   show_slot(0);
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "sim/demo_radio.h"
 #include "sim/radio_sim.h"
@@ -41,6 +43,10 @@ const char usage[] =
     "                     channel and signal) as \"name = value\" lines: loaded at start and saved whenever\n"
     "                     test mode changes them; default with --image: the image file's name + .tuning\n"
     "  --link PATH        also make PATH a symbolic link to the pseudo-terminal (removed at exit)\n"
+    "  --radios N         serve N radios (1-32), each on a pseudo-terminal of its own and with its own\n"
+    "                     memory, all with the other options; their paths are printed one a line, the\n"
+    "                     links are PATH-1 .. PATH-N and the memory files FILE-1 .. FILE-N (the number\n"
+    "                     before the extension: RADIO-1.810); not with --device\n"
     "  --device PATH      serve this serial device instead (a null-modem cable to the PC)\n"
     "  --wire             pace every byte as a real line at the baud rate in force would\n"
     "  --log FILE         log the exchange to FILE (- for standard error): every command in order, with\n"
@@ -103,6 +109,35 @@ bool parse_number(const char* text, int low, int high, int* out) {
   return true;
 }
 
+// One radio of the simulator with its line.
+struct Served {
+  std::unique_ptr<sim::Radio> radio = std::make_unique<sim::Radio>();
+  Setup setup;
+  std::string image;       // its memory file
+  char code[6] = "";
+  char band = '1';
+  FILE* log = nullptr;
+  sim::Pty pty;
+  int fd = -1;
+  std::string where;
+  std::string link;
+  int result = 0;
+};
+
+// The name of radio k's file when several are served: PATH-k, the number before the extension when
+// `before_extension` and the name has one (RADIO-2.810); PATH itself for one radio.
+std::string numbered(const char* path, int k, int count, bool before_extension = true) {
+  if (!path) return "";
+  std::string p = path;
+  if (count == 1) return p;
+  size_t slash = p.rfind('/');
+  size_t dot = p.rfind('.');
+  std::string number = "-" + std::to_string(k);
+  if (before_extension && dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
+    return p.substr(0, dot) + number + p.substr(dot);
+  return p + number;
+}
+
 int fail(const char* message, const char* detail = "") {
   fprintf(stderr, "radiosim: %s%s\nTry 'radiosim --help'.\n", message, detail);
   return 2;
@@ -112,7 +147,7 @@ int fail(const char* message, const char* detail = "") {
 
 int main(int argc, char** argv) {
   sim::RadioConfig config;
-  Setup setup;
+  const char* setup_image = nullptr;
   const char* model = nullptr;
   const char* band = nullptr;
   const char* password = nullptr;
@@ -122,6 +157,7 @@ int main(int argc, char** argv) {
   const char* tuning_path = nullptr;
   bool wire = false;
   bool demo = false;
+  int radio_count = 1;
 
   // Options that take a text, and options that take a number in a range.
   const struct {
@@ -130,7 +166,7 @@ int main(int argc, char** argv) {
     const char* missing;
   } texts[] = {
       {"--model", &model, "--model needs a model code"}, {"--band", &band, "--band needs a digit"},
-      {"--password", &password, "--password needs a text"}, {"--image", &setup.image_path, "--image needs a file"},
+      {"--password", &password, "--password needs a text"}, {"--image", &setup_image, "--image needs a file"},
       {"--link", &link_path, "--link needs a path"},        {"--device", &device, "--device needs a path"},
       {"--log", &log_path, "--log needs a file"},          {"--tuning", &tuning_path, "--tuning needs a file"},
   };
@@ -144,6 +180,7 @@ int main(int argc, char** argv) {
       {"--silent-after", 0, 48, &config.silent_after_block, "--silent-after takes a block count 0-48"},
       {"--wrong-byte", 0, 47, &config.wrong_byte_block, "--wrong-byte takes a block number 0-47"},
       {"--lose-block", 0, 47, &config.lose_block, "--lose-block takes a block number 0-47"},
+      {"--radios", 1, 32, &radio_count, "--radios takes a number of radios 1-32"},
   };
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -180,66 +217,73 @@ int main(int argc, char** argv) {
     }
   }
   if (link_path && device) return fail("--link names a pseudo-terminal; it does not go with --device");
-
-  // The memory first: its file may name the model.
-  std::unique_ptr<sim::Radio> radio = std::make_unique<sim::Radio>();
-  char error[160];
-  bool loaded = false;
-  if (setup.image_path) {
-    if (access(setup.image_path, F_OK) == 0) {
-      if (sim::load_memory_file(setup.image_path, *radio, setup.identifier, error) != 0) return fail(error);
-      loaded = true;
-    } else {
-      fprintf(stderr, "radiosim: %s does not exist yet: the radio starts with %s; a Write creates it\n",
-              setup.image_path,
-              demo ? "the demonstration memory (CITY, COUNTY, SIMPLEX)" : "erased memory");
-    }
-  }
-  uint8_t memory[sim::memory_size];
-  std::memcpy(memory, radio->memory, sizeof memory);
-
-  char code[6] = "M310B";
-  char band_digit = '1';
-  if (setup.identifier[0]) sim::model_of_identifier(setup.identifier, code, &band_digit);
-  if (model) {
-    if (!sim::find_model_code(model))
-      return fail("unknown model code ", model);
-    snprintf(code, sizeof code, "%s", model);
-  }
-  if (band) {
-    if (std::strlen(band) != 1 || band[0] < '1' || band[0] > '3') return fail("--band takes 1, 2 or 3");
-    band_digit = band[0];
-  }
+  if (radio_count > 1 && device) return fail("--radios serves pseudo-terminals; it does not go with --device");
+  if (model && !sim::find_model_code(model)) return fail("unknown model code ", model);
+  if (band && (std::strlen(band) != 1 || band[0] < '1' || band[0] > '3')) return fail("--band takes 1, 2 or 3");
   if (password && std::strlen(password) > 10) return fail("a password has at most 10 characters");
   // The programs send typed letters in capitals; the radio holds the password as they sent it.
   std::string password_held = password ? password : "";
   for (char& ch : password_held)
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  std::memcpy(config.model_code, code, sizeof config.model_code);
-  config.band_digit = band_digit;
 
-  // The alignment values: their own file, or beside the memory.
-  if (tuning_path)
-    setup.tuning_path = tuning_path;
-  else if (setup.image_path)
-    setup.tuning_path = std::string(setup.image_path) + ".tuning";
-  if (!setup.tuning_path.empty() && access(setup.tuning_path.c_str(), F_OK) == 0 &&
-      sim::load_tuning_file(setup.tuning_path.c_str(), config, error) != 0)
-    return fail(error);
+  // Every radio with its memory, its alignment values, its log and its line.
+  std::vector<std::unique_ptr<Served>> radios;
+  char error[160];
+  for (int k = 1; k <= radio_count; ++k) {
+    auto served = std::make_unique<Served>();
+    Served& s = *served;
+    s.image = numbered(setup_image, k, radio_count);
+    s.setup.image_path = setup_image ? s.image.c_str() : nullptr;
+    sim::Radio& radio = *s.radio;
+    bool loaded = false;
+    if (s.setup.image_path) {
+      if (access(s.setup.image_path, F_OK) == 0) {
+        if (sim::load_memory_file(s.setup.image_path, radio, s.setup.identifier, error) != 0) return fail(error);
+        loaded = true;
+      } else {
+        fprintf(stderr, "radiosim: %s does not exist yet: the radio starts with %s; a Write creates it\n",
+                s.setup.image_path, demo ? "the demonstration memory (CITY, COUNTY, SIMPLEX)" : "erased memory");
+      }
+    }
+    uint8_t memory[sim::memory_size];
+    std::memcpy(memory, radio.memory, sizeof memory);
 
-  FILE* log = nullptr;
-  if (log_path) {
-    log = std::strcmp(log_path, "-") == 0 ? stderr : fopen(log_path, "a");
-    if (!log) return fail("cannot open the log file ", log_path);
+    // The memory's file may name the model.
+    char code[6] = "M310B";
+    char band_digit = '1';
+    if (s.setup.identifier[0]) sim::model_of_identifier(s.setup.identifier, code, &band_digit);
+    if (model) snprintf(code, sizeof code, "%s", model);
+    if (band) band_digit = band[0];
+    sim::RadioConfig own = config;
+    std::memcpy(own.model_code, code, sizeof own.model_code);
+    own.band_digit = band_digit;
+
+    // The alignment values: their own file, or beside the memory.
+    if (tuning_path)
+      s.setup.tuning_path = numbered(tuning_path, k, radio_count);
+    else if (s.setup.image_path)
+      s.setup.tuning_path = s.image + ".tuning";
+    if (!s.setup.tuning_path.empty() && access(s.setup.tuning_path.c_str(), F_OK) == 0 &&
+        sim::load_tuning_file(s.setup.tuning_path.c_str(), own, error) != 0)
+      return fail(error);
+
+    if (log_path) {
+      std::string path = std::strcmp(log_path, "-") == 0 ? "-" : numbered(log_path, k, radio_count);
+      s.log = path == "-" ? stderr : fopen(path.c_str(), "a");
+      if (!s.log) return fail("cannot open the log file ", path.c_str());
+    }
+    radio.log = s.log;
+    sim::radio_init(radio, own);
+    if (loaded) std::memcpy(radio.memory, memory, sizeof memory);
+    if (demo && loaded) return fail("--demo makes a new memory; ", "it does not go with an --image file that exists");
+    if (demo) sim::build_demo_memory(radio);
+    if (password) sim::radio_set_password(radio, password_held.c_str());
+    if (s.setup.image_path && !s.setup.identifier[0] && !loaded)
+      sim::identifier_of_model(code, band_digit, radio.memory[0x6A], s.setup.identifier);
+    std::memcpy(s.code, code, sizeof code);
+    s.band = band_digit;
+    radios.push_back(std::move(served));
   }
-  radio->log = log;
-  sim::radio_init(*radio, config);
-  if (loaded) std::memcpy(radio->memory, memory, sizeof memory);
-  if (demo && loaded) return fail("--demo makes a new memory; ", "it does not go with an --image file that exists");
-  if (demo) sim::build_demo_memory(*radio);
-  if (password) sim::radio_set_password(*radio, password_held.c_str());
-  if (setup.image_path && !setup.identifier[0] && !loaded)
-    sim::identifier_of_model(code, band_digit, radio->memory[0x6A], setup.identifier);
 
   if (pipe(stop_pipe) != 0) return fail("cannot make a pipe");
   struct sigaction sa {};
@@ -249,47 +293,66 @@ int main(int argc, char** argv) {
   sigaction(SIGHUP, &sa, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  sim::Pty pty;
-  int fd;
-  const char* where;
-  if (device) {
-    fd = sim::open_line_device(device, error);
-    if (fd < 0) return fail(error);
-    where = device;
-  } else {
-    if (sim::open_pty(pty, error) != 0) return fail(error);
-    fd = pty.master;
-    where = pty.path;
-    if (link_path) {
-      unlink(link_path);
-      if (symlink(pty.path, link_path) != 0) {
-        fprintf(stderr, "radiosim: cannot link %s to %s: %s\n", link_path, pty.path, strerror(errno));
-        link_path = nullptr;
+  for (int k = 1; k <= radio_count; ++k) {
+    Served& s = *radios[static_cast<size_t>(k - 1)];
+    if (device) {
+      s.fd = sim::open_line_device(device, error);
+      if (s.fd < 0) return fail(error);
+      s.where = device;
+    } else {
+      if (sim::open_pty(s.pty, error) != 0) return fail(error);
+      s.fd = s.pty.master;
+      s.where = s.pty.path;
+      if (link_path) {
+        s.link = numbered(link_path, k, radio_count, false);
+        unlink(s.link.c_str());
+        if (symlink(s.pty.path, s.link.c_str()) != 0) {
+          fprintf(stderr, "radiosim: cannot link %s to %s: %s\n", s.link.c_str(), s.pty.path, strerror(errno));
+          s.link.clear();
+        }
       }
+      printf("%s\n", s.pty.path);
     }
-    printf("%s\n", pty.path);
-    fflush(stdout);
   }
-  fprintf(stderr, "radiosim: radio %s band %c%s on %s%s%s%s; Ctrl-C stops it\n", code, band_digit,
-          sim::radio_has_password(*radio) ? " with a read password" : "", where, link_path ? " (" : "",
-          link_path ? link_path : "", link_path ? ")" : "");
-  if (!setup.tuning_path.empty())
-    fprintf(stderr, "radiosim: alignment values kept in %s\n", setup.tuning_path.c_str());
-  sim::radio_log(*radio, sim::monotonic_us(), "radio %s band %c on %s", code, band_digit, where);
+  fflush(stdout);
+  for (auto& served : radios) {
+    Served& s = *served;
+    fprintf(stderr, "radiosim: radio %s band %c%s on %s%s%s%s; Ctrl-C stops it\n", s.code, s.band,
+            sim::radio_has_password(*s.radio) ? " with a read password" : "", s.where.c_str(),
+            s.link.empty() ? "" : " (", s.link.c_str(), s.link.empty() ? "" : ")");
+    if (!s.setup.tuning_path.empty())
+      fprintf(stderr, "radiosim: alignment values kept in %s\n", s.setup.tuning_path.c_str());
+    sim::radio_log(*s.radio, sim::monotonic_us(), "radio %s band %c on %s", s.code, s.band, s.where.c_str());
+  }
 
-  sim::LineOptions options;
-  options.wire = wire;
-  options.pty = device == nullptr;
-  options.stop_fd = stop_pipe[0];
-  options.written = save_after_write;
-  options.tuned = save_after_tuning;
-  options.context = &setup;
-  int result = sim::serve_line(fd, *radio, options);
-  if (result != 0) fprintf(stderr, "radiosim: the line to %s failed: %s\n", where, strerror(errno));
+  // Each radio serves its own line with its own pacing; the stop signal ends them all.
+  auto serve = [&](Served& s) {
+    sim::LineOptions options;
+    options.wire = wire;
+    options.pty = device == nullptr;
+    options.stop_fd = stop_pipe[0];
+    options.written = save_after_write;
+    options.tuned = save_after_tuning;
+    options.context = &s.setup;
+    s.result = sim::serve_line(s.fd, *s.radio, options);
+    if (s.result != 0) fprintf(stderr, "radiosim: the line to %s failed: %s\n", s.where.c_str(), strerror(errno));
+  };
+  if (radios.size() == 1) {
+    serve(*radios[0]);
+  } else {
+    std::vector<std::thread> lines;
+    for (auto& served : radios) lines.emplace_back(serve, std::ref(*served));
+    for (std::thread& t : lines) t.join();
+  }
 
-  if (link_path) unlink(link_path);
-  if (device) close(fd);
-  close_pty(pty);
-  if (log && log != stderr) fclose(log);
-  return result == 0 ? 0 : 1;
+  int result = 0;
+  for (auto& served : radios) {
+    Served& s = *served;
+    if (!s.link.empty()) unlink(s.link.c_str());
+    if (device) close(s.fd);
+    close_pty(s.pty);
+    if (s.log && s.log != stderr) fclose(s.log);
+    if (s.result != 0) result = 1;
+  }
+  return result;
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-uint8_t model_type = 1;
+uint8_t model_type = 1;   // the 800 MHz model
 uint8_t band_index = 0;
 uint8_t com_port = 0;
 uint8_t colour_mode = 1;
@@ -20,9 +20,6 @@ uint8_t companion_job = 0;
 uint8_t exit_requested = 0;
 volatile uint8_t disk_error = 0;
 uint8_t merge_source_loaded = 0;
-char number_texts[101][4];
-char scratch_text_1[80];
-char scratch_text_2[80];
 
 void set_text(char* field, int size, const char* text) {
   std::memset(field, 0, static_cast<size_t>(size));

@@ -10,7 +10,7 @@
 constexpr int file_name_size = 15;
 constexpr int dir_size = 30;
 
-extern uint8_t model_type;              // 0 900 MHz, 1 800 MHz, 2-5 400 MHz F1, F2, F3, Sp
+extern uint8_t model_type;              // a ModelType (image/model.h): 0 900 MHz, 1 800 MHz, 2-5 400 MHz F1, F2, F3, Sp
 extern uint8_t band_index;              // 400 MHz band shown by the Model menu: 0 F1, 1 F2, 2 F3, 3 Sp
 extern uint8_t com_port;                // 0 COM1, 1 COM2
 extern uint8_t colour_mode;             // 0 colour, 1 black and white
@@ -28,9 +28,6 @@ extern uint8_t companion_job;           // 1 print the edit data, 2 test mode
 extern uint8_t exit_requested;
 extern volatile uint8_t disk_error;     // 0 none, 1 write protected, 2 drive not ready, 3 any other
 extern uint8_t merge_source_loaded;
-extern char number_texts[101][4];       // "%3d" of 0..100
-extern char scratch_text_1[80];
-extern char scratch_text_2[80];
 
 // Sets a fixed-size text: clears all of it to NUL, then copies `text` (at most size - 1 characters).
 void set_text(char* field, int size, const char* text);

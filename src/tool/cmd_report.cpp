@@ -8,6 +8,7 @@
 
 #include "companion/report.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "pc/pc.h"
 #include "pc/printer.h"
 #include "state/state.h"
@@ -81,9 +82,9 @@ int model_of_extension(const std::string& name) {
   size_t dot = name.rfind('.');
   if (dot == std::string::npos || dot + 1 >= name.size()) return -1;
   switch (name[dot + 1]) {
-    case '8': return 1;
-    case '9': return 0;
-    case '4': return 2;
+    case '8': return model_800;
+    case '9': return model_900;
+    case '4': return model_400_f1;
     default: return -1;
   }
 }

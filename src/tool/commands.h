@@ -12,7 +12,12 @@
   X(report)                 \
   X(read)                   \
   X(write)                  \
-  X(clone)
+  X(clone)                  \
+  X(verify)                 \
+  X(export)                 \
+  X(import)                 \
+  X(diff)                   \
+  X(detect)
 
 namespace tool {
 #define QDXTOOL_DECLARE_COMMAND(name) void register_##name(CLI::App& app);

@@ -14,6 +14,7 @@
 #include "files/data_file.h"
 #include "files/image_check.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/source_image.h"
 #include "pc/dos.h"
 #include "state/state.h"
@@ -116,7 +117,7 @@ std::string trimmed_model_name(int model) {
 
 void select_model(int model) {
   model_type = static_cast<uint8_t>(model);
-  band_index = static_cast<uint8_t>(model >= 2 ? model - 2 : 0);
+  band_index = static_cast<uint8_t>(is_400_mhz(model) ? band_of_400_model(model) : 0);
 }
 
 // ---- files ----

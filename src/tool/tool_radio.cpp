@@ -1,4 +1,5 @@
 // src/tool: what the radio commands of qdxtool share (tool/tool_radio.h).
+#include "tool/tool_plan.h"
 #include "tool/tool_radio.h"
 
 #include <signal.h>
@@ -7,15 +8,20 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "files/backups.h"
+#include "files/data_file.h"
+#include "files/sha256.h"
 #include "link/radio_exchange.h"
 #include "link/serial_line.h"
 #include "pc/pc.h"
 #include "pc/serial.h"
 #include "state/state.h"
+#include "tool/cable_runner.h"
 #include "ui/keys.h"
 
 namespace tool {
@@ -67,6 +73,7 @@ const char* mode_label() {
   switch (radio_run.mode) {
     case mode_read: return "Reading";
     case mode_write: return "Writing";
+    case mode_backup: return "Backup";
     default: return "Verifying";
   }
 }
@@ -74,6 +81,10 @@ const char* mode_label() {
 // The transfer after `done` blocks: a bar redrawn in place on a terminal, else a plain line at every
 // quarter.
 void show_blocks(int done) {
+  if (cable_reporter) {
+    cable_reporter->blocks(done);
+    return;
+  }
   if (radio_run.quiet) return;
   double seconds = static_cast<double>(line_pc.now_us() - radio_run.blocks_start_us) / 1e6;
   int rate = seconds > 0 ? static_cast<int>(done * radio_block_length / seconds) : 0;
@@ -199,7 +210,8 @@ int tool_retry(int question) {
       exchange_fault.port_problem != pc::port_failed)
     return 0;
   // Only a Write waits for a radio to be put on; the read-back must find the radio just written.
-  if (exchange_fault.step == step_wake_up) return (radio_run.wait_for_radio && radio_run.mode == mode_write) ? 1 : 0;
+  if (exchange_fault.step == step_wake_up)
+    return (radio_run.wait_for_radio && (radio_run.mode == mode_write || radio_run.mode == mode_backup)) ? 1 : 0;
   // A radio that fell silent or a line that takes nothing is not helped by asking again at once; a
   // garbled answer is.
   if (exchange_fault.timed_out || exchange_fault.not_sent || radio_run.retries_left <= 0) return 0;
@@ -210,9 +222,12 @@ int tool_retry(int question) {
 
 int tool_accept_model(int /*direction*/, const uint8_t* reply, bool fits) {
   if (radio_run.mode == mode_verify) return 1;
+  if (cable_reporter) cable_reporter->model(screen_model_text(reply));
   note("the radio answers " + radio_text(reply) + (password_protected ? ", with a read password" : ""));
   const std::string& name = radio_run.file.name;
-  if (radio_run.mode == mode_write && !fits) {
+  // The radio a backup is read from must be one the file can be written to.
+  if (radio_run.mode == mode_backup) fits = reply_fits_model(reply, radio_run.file_model);
+  if ((radio_run.mode == mode_write || radio_run.mode == mode_backup) && !fits) {
     radio_run.refusal = name + " holds data for the " + model_words[radio_run.file_model] + " (" +
                         trimmed_model_name(radio_run.file_model) + "), the radio is " + radio_text(reply) +
                         ": nothing was sent to it";
@@ -274,6 +289,10 @@ void tool_password_refused() { note("the radio refused the password"); }
 
 void tool_blocks_start(int /*direction*/) {
   radio_run.blocks_start_us = line_pc.now_us();
+  if (cable_reporter) {
+    static const char* const phases[] = {"reading", "writing", "verifying", "backup"};
+    cable_reporter->phase(phases[radio_run.mode]);
+  }
   show_blocks(0);
 }
 
@@ -339,8 +358,16 @@ int open_line(const RadioOptions& o, const pc::MachineConfig& config) {
   return 0;
 }
 
+int load_password_file(const std::string& path) { return read_password_file(path.c_str()); }
+
 // The data file to write: its image and model. 0, or the exit status with the message shown.
 int load_write_file(const RadioOptions& o) {
+  if (is_plan_name(o.file)) {
+    // A plan: the image it makes, with the password of --password-file where it says "set".
+    if (!mount_folder_of(o.file, &radio_run.file)) return fail(exit_unreadable, o.file + ": no such folder");
+    return load_plan_image(o.file, radio_run.have_password ? radio_run.password : nullptr, radio_run.image,
+                           &radio_run.file_model, true);
+  }
   Parsed p;
   if (int status = read_and_parse(o.file, &radio_run.file, &p)) return status;
   if (radio_run.file.kind != FileKind::data)
@@ -416,10 +443,89 @@ int write_radio(bool verify, bool* written, std::string* why) {
 }
 
 
+std::string screen_model_text(const uint8_t* reply) {
+  const RadioModel* m = accepted_model(reply);
+  if (!m) return "";
+  int model = m->read_model;
+  if (model < 0) {
+    // The band digit tells F2 and F3; F1 and Sp share "1" and only the memory tells them apart.
+    if (reply[5] == '1') return "HX-210[400MHz F1 or Sp]";
+    model = reply[5] == '2' ? 3 : 4;
+  }
+  return trimmed_model_name(model);
+}
+
+std::string keep_read_backup(std::string* problem) {
+  problem->clear();
+  if (radio_run.backups.empty()) return "";
+  BackupOutcome b = keep_radio_backup(radio_run.backups, model_type, transfer_image, pc::local_time());
+  if (b.kept) return b.name;
+  *problem = b.problem;
+  std::fprintf(stderr, "qdxtool: the backup copy of the radio was not written: %s\n", b.problem.c_str());
+  return "";
+}
+
+namespace {
+
+// The log's line for a radio written.
+void log_radio_written(const std::string& port, const RadioOutcome& out, bool verify) {
+  if (radio_run.log.empty()) return;
+  char absolute[PATH_MAX];
+  std::string file = realpath(radio_run.file.host.c_str(), absolute) ? absolute : radio_run.file.host;
+  std::string verified = !verify ? "not verified" : out.verified ? "verified" : "failed: " + out.why;
+  std::string line = "{\"time\":" + json_string(log_time_text(pc::local_time())) + ",\"port\":" + json_string(port) +
+                     ",\"model\":" + json_string(trimmed_model_name(radio_run.file_model)) +
+                     ",\"radio\":" + json_string(out.radio) + ",\"file\":" + json_string(file) +
+                     ",\"sha256\":" + json_string(sha256_hex(radio_run.file.bytes.data(), radio_run.file.bytes.size())) +
+                     ",\"backup\":" + (out.backup.empty() ? std::string("null") : json_string(out.backup)) +
+                     ",\"verify\":" + json_string(verified) + "}";
+  std::string problem = append_log_line(radio_run.log, line);
+  if (!problem.empty()) std::fprintf(stderr, "qdxtool: the log of radios written was not written: %s\n", problem.c_str());
+}
+
+}  // namespace
+
+int program_radio(bool verify, bool backup, const std::string& port, RadioOutcome* out) {
+  *out = RadioOutcome{};
+  if (backup) {
+    std::string why;
+    int status = run_exchange(mode_backup, 0, &why);
+    out->radio = radio_text(last_model_reply);
+    if (status) {
+      out->why = "reading the backup: " + why + "; the radio was not written";
+      return status;
+    }
+    std::string problem;
+    out->backup = keep_read_backup(&problem);
+    if (out->backup.empty()) {
+      out->why = "the backup copy could not be written (" + problem + "); the radio was not written";
+      return exit_problems;
+    }
+    note("the radio's memory is kept in " + radio_run.backups + "/" + out->backup);
+  }
+  int status = write_radio(verify, &out->written, &out->why);
+  out->radio = radio_text(last_model_reply);
+  out->verified = out->written && verify && status == 0;
+  if (out->written) log_radio_written(port, *out, verify);
+  return status;
+}
+
+int take_backup_options(const RadioOptions& o, const pc::MachineConfig& config) {
+  radio_run.backups = config.backups;
+  if (o.backup && radio_run.backups.empty())
+    return fail(exit_usage, "--backup needs the backups folder, which the machine configuration turns off "
+                            "([backups] folder = none)");
+  radio_run.log = o.log_given ? o.log : (config.backups.empty() ? "" : config.backups + "/" + backup_log_name);
+  return 0;
+}
+
 // ---- the options ----
 
 void add_radio_options(CLI::App* command, RadioOptions* o) {
-  command->add_option("--port", o->port)->each([o](const std::string&) { o->port_given = true; });
+  command->add_option("--port", o->ports)->each([o](const std::string& device) {
+    o->port_given = true;
+    o->port = device;
+  });
   command->add_option("--password-file", o->password_file)->each([o](const std::string&) { o->password_file_given = true; });
   command->add_flag("--quiet,-q", o->quiet);
   refuse_option(command, "--password",
@@ -430,6 +536,10 @@ void add_radio_options(CLI::App* command, RadioOptions* o) {
 
 int take_radio_options(RadioOptions* o) {
   if (o->port_given && o->port.empty()) throw UsageError("--port needs a device");
+  for (const std::string& device : o->ports)
+    if (device.empty()) throw UsageError("--port needs a device");
+  if (o->ports.size() > 1 && !o->many_ports) throw UsageError("--port goes once (clone programs several cables)");
+  if (o->log_given && o->log.empty()) throw UsageError("--log needs a file");
   radio_run.quiet = o->quiet;
   if (o->password_file_given) return read_password_file(o->password_file.c_str());
   return 0;

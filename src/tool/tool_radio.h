@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "image/image.h"
 #include "link/radio_exchange.h"
@@ -20,19 +21,42 @@
   "  --quiet, -q           no progress and no notes, only errors\n"                                          \
   "Progress goes to standard error: a bar when it is a terminal, plain lines otherwise.\n"
 
+// The backups folder, for the help of read, write and clone.
+#define QDXTOOL_BACKUPS_HELP                                                                                  \
+  "The backups folder is [backups] folder of machine.ini, else $XDG_DATA_HOME/qdx71r/backups\n"               \
+  "(~/.local/share/qdx71r/backups); folder = none turns the copies off. A copy is a data file named\n"       \
+  "YYYYMMDD-HHMMSS-MODEL.EXT (HX-310, HX-320, HX-210-F1 .. HX-210-Sp; -2, -3 ... before the extension for\n" \
+  "more in one second), never overwritten; the folder keeps its newest 1000 copies. A copy that cannot\n"    \
+  "be written is told on standard error.\n"
+
+// The log of radios written, for the help of write and clone.
+#define QDXTOOL_LOG_HELP                                                                                      \
+  "  --backup              read the radio into the backups folder first; a radio whose backup cannot be\n"  \
+  "                        read or kept is not written\n"                                                    \
+  "  --log FILE            the log of radios written (default: written.jsonl in the backups folder): a\n"   \
+  "                        JSON object a line with time, port, model, radio, file, sha256 (of FILE),\n"     \
+  "                        backup (its name, or null) and verify\n"
+
 namespace tool {
 
 struct RadioOptions {
   std::string file;
   std::string port;            // empty: COM1 of the machine configuration
   bool port_given = false;
+  std::vector<std::string> ports;   // every --port given, in order (clone: one cable each)
+  bool many_ports = false;     // the command takes several --port
   std::string password_file;
   bool password_file_given = false;
   bool verify = false;         // write
   bool quiet = false;
   std::string count;           // clone: --count as given
   bool count_given = false;
-  int radios = 0;              // clone: the radios to write, 0 until stopped
+  int radios = 0;              // clone: the radios to write (on each cable), 0 until stopped
+  bool backup = false;         // write, clone: read the radio into the backups folder first
+  std::string log;             // write, clone: --log FILE; empty: written.jsonl of the backups folder
+  bool log_given = false;
+  std::string ports_glob;      // clone: --ports GLOB
+  bool ports_glob_given = false;
 };
 
 // The options every radio command takes (--port, --password-file, --quiet) and its FILE, with the
@@ -49,7 +73,7 @@ int run_radio_command(RadioOptions* o, int (*body)(const RadioOptions&));
 
 // What one radio command works with: the file's image, the mode of the exchange that runs and what the
 // exchange's hooks found out.
-enum RadioMode { mode_read, mode_write, mode_verify };
+enum RadioMode { mode_read, mode_write, mode_verify, mode_backup };
 
 struct RadioRun {
   RadioMode mode;
@@ -70,6 +94,9 @@ struct RadioRun {
   bool bar;                        // standard error is a terminal
   bool bar_open;                   // the bar is on its line, without the line end
   uint64_t blocks_start_us;
+  // the backups folder and the log of radios written
+  std::string backups;             // empty: backups turned off
+  std::string log;                 // empty: no log
 };
 extern RadioRun radio_run;
 
@@ -97,8 +124,38 @@ int run_exchange(RadioMode mode, int direction, std::string* why);
 // exit status with the message shown. Call after the file's folder is mounted.
 int open_line(const RadioOptions& o, const pc::MachineConfig& config);
 
-// The data file to write: its image and model. 0, or the exit status with the message shown.
+// Reads the password of --password-file into radio_run.password (have_password set): 0, or the exit
+// status with the message shown.
+int load_password_file(const std::string& path);
+
+// The data file (or the plan, .yaml) to write: its image and model. 0, or the exit status with the message shown.
 int load_write_file(const RadioOptions& o);
+
+// Keeps the radio's memory as the last Read brought it in the backups folder; a copy that cannot be
+// written is told on standard error. The name of the copy, empty when none was kept; `problem` gets why
+// when one could not be written.
+std::string keep_read_backup(std::string* problem);
+
+// What became of one radio that was to be written.
+struct RadioOutcome {
+  bool written = false;        // the Write went through
+  bool verified = false;       // and the read-back is the file
+  std::string radio;           // the radio's model reply in words
+  std::string backup;          // the backup's name, empty when none was taken
+  std::string why;             // anything but success: why
+};
+
+// One radio of write or clone: its backup first when asked for (a radio whose backup read or copy fails
+// is not written), the Write, the read-back with `verify`, and the line of the log for a radio written.
+// The exit status; `out` tells what happened.
+int program_radio(bool verify, bool backup, const std::string& port, RadioOutcome* out);
+
+// The folder of the backups and the log of the run from the machine configuration and the options:
+// 0, or the exit status with the message shown (--backup without a backups folder).
+int take_backup_options(const RadioOptions& o, const pc::MachineConfig& config);
+
+// The screens' name of the model the radio answered with ("HX-210[400MHz F2]"); empty for no reply.
+std::string screen_model_text(const uint8_t* reply);
 
 // Writes the file's image to the radio and, with `verify`, reads it back and compares. The exit status,
 // with why for anything but 0; `written` tells whether the Write itself went through.

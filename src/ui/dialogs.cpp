@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "image/refusal.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "state/state.h"
@@ -269,3 +270,26 @@ void error_disk(int code) {
 }
 void error_help_file_not_found() { show_error_box("Help file not found. Press any key."); }
 void error_invalid_data() { show_error_box("Invalid Data. Press any key."); }
+
+namespace {
+
+void show_refusal_box(Refusal why) {
+  switch (why) {
+    case Refusal::free_area_full:
+      open_slot(6);
+      show_message_box("Free Area Over Flow !!  Press Any Key.", "");
+      show_slot(6);
+      break;
+    case Refusal::out_of_memory:
+      // The box stays on the screen until the caller redraws; slot 6 is given back at once.
+      open_slot(6);
+      show_error_box("Out Of Memory. Press Any key.");
+      wait_key();
+      discard_slot(6);
+      break;
+  }
+}
+
+}  // namespace
+
+void install_refusal_boxes() { refusal_notice = show_refusal_box; }

@@ -42,6 +42,11 @@ int check_free_space(char drive_letter, int32_t needed);
 // becomes its root ("A:" -> "A:\"), a trailing backslash goes.
 int check_path(char* path, const char* file_name);
 
+// The boxes of the image's refusals, registered as refusal_notice (image/refusal.h): "Free Area Over Flow !!
+// Press Any Key." over the screen kept in slot 6, and "Out Of Memory. Press Any key." with its key, left on
+// the screen until the caller redraws. Every program with screens installs them at its start.
+void install_refusal_boxes();
+
 // ---- Message and error boxes (slot 5) ----
 void show_wait_box(const char* line1, const char* line2);
 void show_message_box(const char* line1, const char* line2);

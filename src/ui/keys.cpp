@@ -1,6 +1,7 @@
 #include "ui/keys.h"
 
 #include <cstring>
+#include <string>
 
 #include "pc/pc.h"
 #include "state/state.h"
@@ -9,7 +10,7 @@
 int16_t pending_command = 0;
 uint16_t key_char = 0;
 uint8_t key_is_letter = 0;
-uint8_t shift_state = 0;
+uint8_t shift_state = shift_idle;
 uint8_t hot_key_busy = 0;
 uint16_t help_screen = 0;
 uint16_t help_topic = 0;
@@ -98,7 +99,7 @@ int16_t translate_key(uint8_t scan, uint8_t ch) {
     case 0x4F: return cmd_end;
     case 0x34: return cmd_dot;
     case 0x0F: return ch == 9 ? cmd_tab : cmd_shift_tab;
-    case 0x39: return shift_state == 3 ? cmd_shift_f2 : cmd_select;
+    case 0x39: return shift_state == shift_shift_down ? cmd_shift_f2 : cmd_select;
     default: break;
   }
   if (int16_t code = named_letter_code(scan)) return code;
@@ -170,7 +171,7 @@ void wait_for_key_or_shift(bool with_clock) {
     if (key_available()) {
       take_key();
       key_char = 0;
-      if (changed) shift_state = 10;
+      if (changed) shift_state = shift_ended_wait;
       return;
     }
     idle_until_input();
@@ -186,39 +187,39 @@ void get_command() {
     update_clock(1);
     uint8_t held = read_held_keys();
     if (held & pc::shift_alt) {
-      if (shift_state == 0) shift_state = 1;
+      if (shift_state == shift_idle) shift_state = shift_alt_down;
     } else if (held & pc::shift_ctrl) {
-      if (shift_state == 0) {
+      if (shift_state == shift_idle) {
         // The screen is frozen while Ctrl is down: slot 9 keeps it for the release.
         open_slot(9);
         open_slot(8);
         show_slot(8);
-        shift_state = 2;
+        shift_state = shift_ctrl_down;
       }
     } else if (held & (pc::shift_left | pc::shift_right)) {
-      if (shift_state == 0) {
-        shift_state = 3;
+      if (shift_state == shift_idle) {
+        shift_state = shift_shift_down;
         pending_command = cmd_shift;
         return;
       }
     } else {
       uint8_t was = shift_state;
-      shift_state = 0;
-      if (was == 1) {
+      shift_state = shift_idle;
+      if (was == shift_alt_down) {
         pending_command = cmd_alt;
         return;
       }
-      if (was == 2) {
+      if (was == shift_ctrl_down) {
         show_slot(9);
         pending_command = cmd_ctrl_released;
         return;
       }
-      if (was == 3) {
+      if (was == shift_shift_down) {
         pending_command = cmd_shift;
         return;
       }
     }
-    if (shift_state == 2) {
+    if (shift_state == shift_ctrl_down) {
       // No key is acted on while Ctrl is down; one typed meanwhile comes after the release.
       if (pc::key_waiting())
         hold_key();
@@ -247,15 +248,42 @@ void wait_any_key() { wait_for_key_or_shift(false); }
 
 int no_key_waiting() { return key_available() ? 0 : 1; }
 
+std::string help_line_with_stand_in(const char* text, const std::string& stand_in) {
+  std::string line = text ? text : "";
+  if (stand_in.empty()) return line;
+  // "Shift-F12" as "S-F12": the lines have room for two more characters, not for six.
+  std::string name = stand_in.compare(0, 6, "Shift-") == 0 ? "S-" + stand_in.substr(6) : stand_in;
+  std::string out;
+  size_t i = 0;
+  while (i < line.size()) {
+    bool word_start = i == 0 || line[i - 1] == ' ' || line[i - 1] == ',';
+    if (word_start && line.compare(i, 3, "Alt") == 0 && i + 3 < line.size() && (line[i + 3] == ':' || line[i + 3] == ' ')) {
+      out += name;
+      i += 3;
+      // A shorter name keeps the columns after it: the word is padded at its end.
+      size_t end = line.find(' ', i + 1);
+      if (end == std::string::npos) end = line.size();
+      out.append(line, i, end - i);
+      if (name.size() < 3) out.append(3 - name.size(), ' ');
+      i = end;
+      continue;
+    }
+    out.push_back(line[i++]);
+  }
+  return out;
+}
+
 void set_help_line(int slot, const char* text, const char* shift_text) {
-  set_text(help_line_text, static_cast<int>(sizeof help_line_text), text);
-  set_text(help_line_shift_text, static_cast<int>(sizeof help_line_shift_text), shift_text);
+  std::string stand_in = pc::alt_stand_in();
+  set_text(help_line_text, static_cast<int>(sizeof help_line_text), help_line_with_stand_in(text, stand_in).c_str());
+  set_text(help_line_shift_text, static_cast<int>(sizeof help_line_shift_text),
+           help_line_with_stand_in(shift_text, stand_in).c_str());
   redraw_help_line(slot);
 }
 
 void redraw_help_line(int slot) {
   fill_attr(slot, 0, 24, screen_border_colour, 80);
-  if (shift_state == 3 && help_line_shift_text[0]) {
+  if (shift_state == shift_shift_down && help_line_shift_text[0]) {
     put_char_attr(slot, 0, 24, screen_border_colour, 'S');
     put_char_attr(slot, 1, 24, screen_border_colour, '+');
     put_text_width(slot, 2, 24, 78, help_line_shift_text);
@@ -269,7 +297,7 @@ void reset_keyboard_state() {
   pending_command = 0;
   key_char = 0;
   key_is_letter = 0;
-  shift_state = 0;
+  shift_state = shift_idle;
   hot_key_busy = 0;
   hot_key_popup = 0;
   help_screen = 0;
@@ -290,15 +318,15 @@ bool char_fits_type(int type, unsigned c) {
   bool letter = is_letter(c);
   bool digit = is_digit(c);
   switch (type) {
-    case 0: return digit || c == '.' || c == ' ';
-    case 1: return digit || c == ' ';
-    case 2: return digit || c == ' ' || (c >= 'A' && c <= 'D') || c == '#' || c == '*';
-    case 3: return letter || digit || c == ' ' || (c && std::strchr("@#$%()*+,-/=\\_|", static_cast<int>(c)));
-    case 4:
-    case 7: return letter || digit || (c && std::strchr("@!#$%&'()-^_{}~", static_cast<int>(c)));
-    case 5:
-    case 8: return c >= 32 && c < 127;
-    case 6: return (c >= '1' && c <= '9') || c == 'D' || c == ' ';
+    case field_number: return digit || c == '.' || c == ' ';
+    case field_decimal: return digit || c == ' ';
+    case field_phone: return digit || c == ' ' || (c >= 'A' && c <= 'D') || c == '#' || c == '*';
+    case field_name: return letter || digit || c == ' ' || (c && std::strchr("@#$%()*+,-/=\\_|", static_cast<int>(c)));
+    case field_file_name:
+    case field_file_chars: return letter || digit || (c && std::strchr("@!#$%&'()-^_{}~", static_cast<int>(c)));
+    case field_path:
+    case field_any: return c >= 32 && c < 127;
+    case field_tone: return (c >= '1' && c <= '9') || c == 'D' || c == ' ';
     default: return false;
   }
 }
@@ -314,7 +342,7 @@ struct Field {
 void draw_field(const Field& f, uint8_t text_attr) {
   char shown[40];
   char blanks[40];
-  bool masked = f.type == 8 && edit_field_masked;
+  bool masked = f.type == field_any && edit_field_masked;
   for (int i = 0; i < f.len; ++i) shown[i] = masked ? '*' : f.buf[i];
   shown[f.len] = 0;
   std::memset(blanks, ' ', static_cast<size_t>(f.width - f.len));
@@ -332,7 +360,7 @@ void remove_char(Field& f, int at) {
 
 // Opens a gap at `pos` for insert mode. Type-3 fields (names) move only within their first 8 positions.
 void open_gap(Field& f, int pos) {
-  int limit = f.type == 3 && f.width > 8 ? 8 : f.width;
+  int limit = f.type == field_name && f.width > 8 ? 8 : f.width;
   int last = f.len < limit ? f.len : limit - 1;
   for (int i = last; i > pos; --i) f.buf[i] = f.buf[i - 1];
   f.buf[pos] = 0;
@@ -343,20 +371,22 @@ bool text_has_dot(const Field& f) { return std::memchr(f.buf, '.', static_cast<s
 
 // Fields where "." is the decimal point of a number or a QT tone: one only, never first, and nothing after
 // it survives. In text fields it is a character like any other.
-bool decimal_point_field(const Field& f) { return f.type == 1 || (f.type == 6 && f.buf[0] != 'D'); }
+bool decimal_point_field(const Field& f) {
+  return f.type == field_decimal || (f.type == field_tone && f.buf[0] != 'D');
+}
 
 // The character rules: whether key_char is stored at `pos`.
 bool accepts_char(const Field& f, int pos) {
   unsigned c = key_char;
   if (pos >= f.width || c == 0) return false;
-  bool tone_dqt = f.type == 6 && f.buf[0] == 'D';
+  bool tone_dqt = f.type == field_tone && f.buf[0] == 'D';
   if (is_digit(c)) return !tone_dqt || pos == 0 || pos > 4 || (pos <= 3 && c <= '7');
   if (c == '.' && decimal_point_field(f)) return pos > 0 && !text_has_dot(f);
   switch (f.type) {
-    case 0:
-    case 1: return c == ' ';
-    case 2: return char_fits_type(2, c);
-    case 6: return c == ' ' || (c == 'D' && pos == 0) || ((c == 'N' || c == 'I') && pos == 4 && tone_dqt);
+    case field_number:
+    case field_decimal: return c == ' ';
+    case field_phone: return char_fits_type(field_phone, c);
+    case field_tone: return c == ' ' || (c == 'D' && pos == 0) || ((c == 'N' || c == 'I') && pos == 4 && tone_dqt);
     default: return char_fits_type(f.type, c);
   }
 }
@@ -365,13 +395,14 @@ bool accepts_char(const Field& f, int pos) {
 
 int char_allowed(int type) {
   int16_t code = pending_command;
-  if (code == cmd_ins || code == cmd_del || code == cmd_ctrl_f1 || (code == cmd_right && type == 5)) return 2;
-  if (type > 8) return type;
+  if (code == cmd_ins || code == cmd_del || code == cmd_ctrl_f1 || (code == cmd_right && type == field_path)) return 2;
+  if (type > field_any) return type;
   if (!char_fits_type(type, key_char)) return 0;
-  return type == 5 ? 2 : 1;
+  return type == field_path ? 2 : 1;
 }
 
-uint8_t edit_field(int col, int row, uint8_t attr, int width, int type, char* buf) {
+uint8_t edit_field(int col, int row, uint8_t attr, FieldSpec field, char* buf) {
+  int width = field.width, type = field.type;
   if (width > 39) width = 39;
   if (width < 1) width = 1;
   Field f{col, row, width, type, static_cast<uint8_t>((attr & 0xF0) | (feature_highlight_colour >> 4)), buf, 0};
@@ -412,14 +443,14 @@ uint8_t edit_field(int col, int row, uint8_t attr, int width, int type, char* bu
         f.len = remembered;
         result = remembered;
       }
-      if (type == 4 || type == 5)
+      if (type == field_file_name || type == field_path)
         draw_field(f, f.idle_attr);
       else if (code == cmd_ctrl_f10)
         draw_field(f, input_data_colour);
       hide_cursor();
       return static_cast<uint8_t>(result);
     }
-    if ((code == cmd_f9 && type == 4) || (code == cmd_select && key_char != ' ' && type == 6)) {
+    if ((code == cmd_f9 && type == field_file_name) || (code == cmd_select && key_char != ' ' && type == field_tone)) {
       hide_cursor();
       return static_cast<uint8_t>(pos);
     }

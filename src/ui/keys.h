@@ -3,14 +3,24 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 extern int16_t pending_command;   // the command code of the last key, or a decision passed up between screens
 extern uint16_t key_char;         // the character of the last key, letters in upper case; 0 for none
 extern uint8_t key_is_letter;
-extern uint8_t shift_state;       // 0 idle, 1 Alt down, 2 Ctrl down, 3 Shift down, 10 a shift key ended a wait
+extern uint8_t shift_state;       // a ShiftState, kept between calls of get_command
 extern uint8_t hot_key_busy;
 extern uint16_t help_screen;
 extern uint16_t help_topic;
+
+// What get_command remembers of the shift keys (shift_state).
+enum ShiftState : uint8_t {
+  shift_idle = 0,
+  shift_alt_down = 1,
+  shift_ctrl_down = 2,     // the screen is frozen until Ctrl is released
+  shift_shift_down = 3,    // the key-help line shows its Shift text
+  shift_ended_wait = 10,   // a shift key was pressed during wait_key: its release does not act as well
+};
 
 // The command codes. The letter keys Y N H L R A B C D O have codes of their own (60-69); every other
 // letter is cmd_letter, every digit cmd_digit.
@@ -48,12 +58,39 @@ void serve_hot_keys();
 void wait_key();
 void wait_any_key();
 int no_key_waiting();
+// The key-help line of a slot, and its Shift text. Where the keyboard cannot report Alt pressed alone, the
+// key that stands for it is named in place of "Alt" ("F12:Menu", "Esc,F12:Cancel").
 void set_help_line(int slot, const char* text, const char* shift_text);
+// `text` with the Alt stand-in `stand_in` named in place of "Alt"; `text` itself when `stand_in` is empty.
+std::string help_line_with_stand_in(const char* text, const std::string& stand_in);
 void redraw_help_line(int slot);
-uint8_t edit_field(int col, int row, uint8_t attr, int width, int type, char* buf);
+
+// The field types of edit_field: which keys start editing and which characters a field takes.
+enum FieldType : uint8_t {
+  field_number = 0,       // digits, ".", blank
+  field_decimal = 1,      // digits, blank and one "." after the first character
+  field_phone = 2,        // digits, blank, A-D, "#", "*"
+  field_name = 3,         // letters, digits, blank, "@#$%()*+,-/=\_|"; inserts move only the first 8
+  field_file_name = 4,    // letters, digits, "@!#$%&'()-^_{}~"; F9 hands the field back; idle colour on leaving
+  field_path = 5,         // any printable character; Right starts editing; idle colour on leaving
+  field_tone = 6,         // QT and DQT tone codes ("67.0", "D023N"); F2 hands the field back
+  field_file_chars = 7,   // the characters of field_file_name, without its keys
+  field_any = 8,          // any printable character (message lines, the password)
+};
+// A field's width in cells and its type. A type above field_any starts editing on any key, the text kept.
+struct FieldSpec {
+  int width;
+  FieldType type;
+};
+constexpr FieldSpec three_digit_field{3, field_number};   // IDs, channels, counts
+constexpr FieldSpec frequency_field{8, field_decimal};    // "450.1250"
+constexpr FieldSpec name_field{8, field_name};            // system and group names
+constexpr FieldSpec tone_field{5, field_tone};            // "D023N", "103.5"
+
+uint8_t edit_field(int col, int row, uint8_t attr, FieldSpec field, char* buf);
 int char_allowed(int type);
 
-// edit_field shows every character of a type-8 field as "*" while this is set (password fields).
+// edit_field shows every character of a field_any field as "*" while this is set (password fields).
 extern uint8_t edit_field_masked;
 
 // The windows the global hot keys open. Each program fills in the ones it has; a hot key whose window is

@@ -61,13 +61,16 @@ void show_print_failure(const char* why) {
 
 }  // namespace
 
+// The screen under the wait box of a print job.
+constexpr int print_backdrop_slot = 98;
+
 int printer_ready() { return (pc::printer_status() & pc::printer_not_busy) ? 1 : 0; }
 
 bool print_job_registered(int type) {
   switch (type) {
-    case 0: return print_jobs.help_text != nullptr;
-    case 1: return print_jobs.edit_data != nullptr;
-    case 2: return print_jobs.tuning_data != nullptr;
+    case print_job_help_text: return print_jobs.help_text != nullptr;
+    case print_job_edit_data: return print_jobs.edit_data != nullptr;
+    case print_job_tuning_data: return print_jobs.tuning_data != nullptr;
     default: return false;
   }
 }
@@ -75,10 +78,19 @@ bool print_job_registered(int type) {
 void run_print_job(int type, int help_page) {
   static const char* const what[3] = {"the HELP file.", "the Edit Data.", "the tuning data."};
   if (!print_job_registered(type)) return;
+  // The wait box is wider than the message box that follows it: the screen under it comes back first, or
+  // its right edge would stand beside the message box's.
+  bool kept = open_slot(print_backdrop_slot) == 0;
   show_wait_box("Please wait for printing", what[type]);
-  int printed = type == 0   ? print_jobs.help_text(help_page)
-                : type == 1 ? print_jobs.edit_data()
-                            : print_jobs.tuning_data();
+  int printed = type == print_job_help_text   ? print_jobs.help_text(help_page)
+                : type == print_job_edit_data ? print_jobs.edit_data()
+                                              : print_jobs.tuning_data();
+  if (kept) {
+    if (printed)
+      show_slot(print_backdrop_slot);
+    else
+      discard_slot(print_backdrop_slot);
+  }
   if (printed) finish_print_job();
 }
 
@@ -163,5 +175,5 @@ void print_dialog(int s, int type, int help_page) {
 }
 
 void install_print_hot_key() {
-  hot_key_windows.print = [] { print_dialog(93, 1, 0); };
+  hot_key_windows.print = [] { print_dialog(93, print_job_edit_data, 0); };
 }

@@ -6,6 +6,8 @@
 // how it went.
 #pragma once
 
+#include <cstdint>
+
 // 1 when LPT1 can take a job now (BIOS printer status bit 7, not busy), else 0.
 int printer_ready();
 // Sends `indent` blanks and then the characters of `text` up to its NUL or newline (the newline itself is
@@ -21,23 +23,30 @@ void print_date_time();
 // another blank line.
 void print_page_header(int page, const char* model_text);
 
+// The print job types of the print dialog (the companion's job byte names the first two the same way).
+enum PrintJobType : uint8_t {
+  print_job_help_text = 0,     // "Help file print out."
+  print_job_edit_data = 1,     // "Edit data print out."
+  print_job_tuning_data = 2,   // "Tuning data print out."
+};
+
 // The jobs the print dialog starts. The toolkit knows none of them: each program registers those it has.
 // A job returns 1 when it printed (the dialog then ends the job and reports how it went) or 0 when it
 // printed nothing (it has told the user why, or handed the job to the companion program). For a job that is
 // not registered the print dialog asks nothing and leaves as with Esc.
 struct PrintJobs {
-  int (*help_text)(int help_page) = nullptr;   // type 0: the help file (the help viewer)
-  int (*edit_data)() = nullptr;                // type 1: the edit data
-  int (*tuning_data)() = nullptr;              // type 2: the tuning data (the companion's tuning menu)
+  int (*help_text)(int help_page) = nullptr;   // print_job_help_text: the help file (the help viewer)
+  int (*edit_data)() = nullptr;                // print_job_edit_data: the edit data
+  int (*tuning_data)() = nullptr;              // print_job_tuning_data: the tuning data (the tuning menu)
 };
 extern PrintJobs print_jobs;
-// Whether this program has the job of print dialog type `type`.
+// Whether this program has the job of print dialog type `type` (a PrintJobType).
 bool print_job_registered(int type);
 // The job of `type` once the printer is ready: the wait box ("Please wait for printing"), the job and, when
 // it printed, its end reported (finish_print_job). A job that is not registered prints nothing.
 void run_print_job(int type, int help_page);
 
-// The print dialog: type 0 help file, 1 edit data, 2 tuning data; help_page goes to the help printing.
+// The print dialog for a PrintJobType; help_page goes to the help printing.
 // Uses slots s, s + 1 and s + 2.
 void print_dialog(int s, int type, int help_page);
 // Puts the print dialog of the edit data behind the F5 hot key.

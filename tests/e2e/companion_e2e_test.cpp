@@ -87,13 +87,13 @@ bool bar_on(const TmuxSession& s, int system) {
 // "SIMPLEX", the scan switch on "Scan list" (so the main program's headings read "ScanList"), named files,
 // and a source set holding system 1 as source system 3; in "qdx.tmp" and "qdxs.tmp" in `folder`.
 std::string prepare_work(const std::string& folder, int merge) {
-  model_type = 1;
+  model_type = model_800;
   set_image_defaults();
   set_test_frequency_defaults_800();
   free_area_count = static_cast<uint16_t>(free_area_bytes());
-  apply_system_format(0, 1);
+  make_system_of_format(0, format_trunking);
   set_system_name(0, "BASE ONE");
-  apply_system_format(11, 2);
+  make_system_of_format(11, format_conventional);
   set_system_name(11, "SIMPLEX ");
   set_option_flags(static_cast<uint16_t>(option_flags() & ~option_scan_fixed_bit));
   set_aux_switch(0);

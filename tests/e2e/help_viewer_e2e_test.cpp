@@ -29,7 +29,8 @@ TEST_F(HelpE2e, F1OnTheHomeScreenShowsItsTopicAndClimbsToTheGeneralIndex) {
   ASSERT_TRUE(s.wait_for("< System Information >\xE2\x95\x90")) << s.screen();
   EXPECT_EQ(s.text_at(18, 8, 24), "\xE2\x95\x94\xE2\x95\x90< System Information >");
   EXPECT_NE(s.text_at(20, 9, 38).find_first_not_of(' '), std::string::npos) << "the topic has a text";
-  EXPECT_EQ(s.row(24), "  Arrows:Move  F1:Help Index  Alt:Abort  Esc:Main");
+  // tmux reports no lone Alt: the key-help line names its stand-in.
+  EXPECT_EQ(s.row(24), "  Arrows:Move  F1:Help Index  F12:Abort  Esc:Main");
 
   s.send_keys("F1");
   ASSERT_TRUE(s.wait_for("< System Information Index >")) << s.screen();
@@ -40,7 +41,7 @@ TEST_F(HelpE2e, F1OnTheHomeScreenShowsItsTopicAndClimbsToTheGeneralIndex) {
   EXPECT_EQ(s.text_at(24, 9, 4), "File");
 
   s.send_keys("Escape");
-  ASSERT_TRUE(s.wait_for("Arrows:Move  Space,F2:Select  Alt:Menu")) << s.screen();
+  ASSERT_TRUE(s.wait_for("Arrows:Move  Space,F2:Select  F12:Menu")) << s.screen();
   EXPECT_EQ(s.screen().find("General Index"), std::string::npos) << s.screen();
   ASSERT_TRUE(s.exit_main_program()) << s.screen();
 }
@@ -78,7 +79,7 @@ TEST_F(HelpE2e, TheGeneralHelpPagesFromTheHelpMenuArePrintedWithF5) {
   EXPECT_EQ(printed.find("----------------------------------< 1 >"), std::string::npos) << "no page separators";
 
   s.send_keys("Escape");
-  ASSERT_TRUE(s.wait_for("Arrows:Move  Space,F2:Select  Alt:Menu")) << s.screen();
+  ASSERT_TRUE(s.wait_for("Arrows:Move  Space,F2:Select  F12:Menu")) << s.screen();
   ASSERT_TRUE(s.exit_main_program()) << s.screen();
 }
 

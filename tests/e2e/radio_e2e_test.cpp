@@ -9,7 +9,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/host.h"
 #include "support/main_program_steps.h"
@@ -64,6 +66,16 @@ TEST(Radio, ReadFromTheRadioThenWriteItBack) {
   EXPECT_EQ(bytes.size(), 6152u);
   EXPECT_EQ(bytes.substr(0, 8), "QDX71-81");
   EXPECT_NE(bytes.find("COUNTY"), std::string::npos);
+
+  // The Read kept a copy of the radio in the backups folder: the bytes the radio held, which the Write
+  // gave it back unchanged.
+  std::vector<std::string> kept;
+  for (const auto& e : std::filesystem::directory_iterator(s.folder() + "/backups"))
+    kept.push_back(e.path().filename().string());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].size(), 26u) << kept[0];
+  EXPECT_EQ(kept[0].substr(15), "-HX-310.810");
+  EXPECT_TRUE(testpc::content_of(s.folder() + "/backups/" + kept[0]) == bytes);
 
   EXPECT_TRUE(s.exit_main_program()) << s.screen();
 }

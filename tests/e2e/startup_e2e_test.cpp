@@ -22,6 +22,8 @@ TEST(Startup, TitleScreenThenHomeScreenThenExitWritesTheSettingsFile) {
   EXPECT_EQ(s.text_at(22, 11, 22), "       VERSION    3.02");
   EXPECT_EQ(s.text_at(22, 12, 28), "       RELEASE    04/06/1998");
   EXPECT_EQ(s.text_at(0, 0, 3), "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x90");   // the double frame, as UTF-8
+  // tmux reports no lone Alt: the title screen names its stand-in.
+  EXPECT_EQ(s.text_at(12, 21, 56), "Alt alone (the menu bar, Abort) is F12 on this terminal.");
 
   s.send_keys("Enter");
   ASSERT_TRUE(s.wait_for("HX-310[800MHz]")) << s.screen();

@@ -95,9 +95,9 @@ class Companion : public ::testing::Test {
   void hand_over_from_main(int job, int merge, int aux = 0) {
     init_program();
     free_source_image();
-    apply_system_format(0, 1);
+    make_system_of_format(0, format_trunking);
     set_system_name(0, "BASE ONE");
-    apply_system_format(11, 2);
+    make_system_of_format(11, format_conventional);
     set_system_name(11, "SIMPLEX ");
     set_word(system_table_at, static_cast<uint16_t>(get_word(system_table_at) | table_lockout_bit));
     set_word(system_table_at + 22, static_cast<uint16_t>(get_word(system_table_at + 22) & ~table_lockout_bit));
@@ -114,8 +114,8 @@ class Companion : public ::testing::Test {
     companion_job = static_cast<uint8_t>(job);
     home_column = 0;
     home_row = 11;   // the main program's cursor on system 12
-    ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
-    ASSERT_EQ(save_source_file("qdxs.tmp", 1), 0);
+    ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
+    ASSERT_EQ(save_source_file("qdxs.tmp", name_as_given), 0);
     sent_data = temp_data();
     sent_source = temp_source();
     sent_report = reportimages::printed_report();   // what the job prints, at the scripted PC's time
@@ -247,9 +247,9 @@ TEST_F(Companion, TheBackdropShowsLockOutWhateverTheScanSwitch) {
     if (c.scan_fixed) {
       // The main program's own screen shows the lockout column too then.
       init_program();
-      ASSERT_EQ(load_data_file("qdx.tmp", 1), 0);
+      ASSERT_EQ(load_data_file("qdx.tmp", name_as_given), 0);
       set_option_flags(static_cast<uint16_t>(option_flags() | option_scan_fixed_bit));
-      ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
+      ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
       fresh_program();
     }
     testpc::run_script([] {

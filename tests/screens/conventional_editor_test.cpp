@@ -44,7 +44,7 @@ class ConventionalTable : public trunkingtest::EditorScreenTest {
   }
 
   void TearDown() override {
-    model_type = 1;
+    model_type = model_800;
     EditorScreenTest::TearDown();
   }
 
@@ -84,7 +84,7 @@ class ConventionalTable : public trunkingtest::EditorScreenTest {
   static uint16_t decode_of(int k) { return word(0, k, 7); }
   static uint16_t flags_of(int k) { return word(0, k, 9); }
 
-  static bool wide() { return model_type < 2; }
+  static bool wide() { return has_fcc_channels(model_type); }
   // Table row r (0-9) from the window's column 2 to its right frame.
   static std::string row(int r) { return ScriptedPc::text_at(3, 9 + r, wide() ? 74 : 72); }
   static std::string blank_row(int group) {
@@ -1160,7 +1160,7 @@ class ConventionalDamagedImage : public trunkingtest::DamagedImageTest<Conventio
  protected:
   void damaged_image(int model) {
     use_model(model);
-    set_system_format(0, 0);
+    set_system_format(0, format_not_used);
     for (int n = 0; n < 8; ++n) {
       make_system(n, pick(0, 3) == 0 ? 1 : 2);
       // Short of room the storage would ask for a key; the image is only being made here.

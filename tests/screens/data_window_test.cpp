@@ -26,14 +26,14 @@ class DataWindowTest : public FeatureTest {
 
   // A system of the format (1 trunking, 2 conventional) with the groups of the given numbers.
   static void make_system(int system, int format, std::vector<int> groups) {
-    apply_system_format(system - 1, format);
+    make_system_of_format(system - 1, format);
     for (int g : groups) ASSERT_EQ(add_group(system - 1, g - 1), 0);
   }
 
   // The image offset of the flags word of a group.
   static int group_flags_at(int system, int group) {
     int at = group_address(system - 1, group - 1) - image_address_base;
-    return at + (system_format(system - 1) == 1 ? trk_group_flags_at : conv_group_flags_at);
+    return at + (system_format(system - 1) == format_trunking ? trk_group_flags_at : conv_group_flags_at);
   }
 
   bool error_box_shown() { return dump().find("Error !!") != std::string::npos; }

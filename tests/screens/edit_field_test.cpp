@@ -29,7 +29,8 @@ class EditFieldTest : public testpc::ScreenFixture {
   void edit(int type, int width, const char* initial) {
     std::memset(buf, 0, sizeof buf);
     std::strncpy(buf, initial, sizeof buf - 1);
-    ended = testpc::run_script([&] { result = edit_field(field_col, field_row, field_attr, width, type, buf); });
+    FieldSpec field{width, static_cast<FieldType>(type)};
+    ended = testpc::run_script([&] { result = edit_field(field_col, field_row, field_attr, field, buf); });
   }
   static std::string shown(int width) { return ScriptedPc::text_at(field_col, field_row, width); }
   static uint8_t attr(int offset) { return ScriptedPc::attr_at(field_col + offset, field_row); }
@@ -39,7 +40,8 @@ class EditFieldTest : public testpc::ScreenFixture {
 
 struct TypingCase {
   const char* name;
-  int type, width;
+  FieldType type;
+  int width;
   const char* initial;
   std::function<void(ScriptedPc&)> keys;   // Enter follows
   const char* text;
@@ -71,37 +73,37 @@ auto typed(const char* s) {
 INSTANTIATE_TEST_SUITE_P(
     Fields, TypingTest,
     ::testing::Values(
-        TypingCase{"DecimalIsReplacedAndTakesOnePoint", 1, 8, "12.5", typed("3.7."), "3.7", 3, 0},
-        TypingCase{"PointClearsWhatFollowsIt", 1, 8, "",
+        TypingCase{"DecimalIsReplacedAndTakesOnePoint", field_decimal, 8, "12.5", typed("3.7."), "3.7", 3, 0},
+        TypingCase{"PointClearsWhatFollowsIt", field_decimal, 8, "",
                    [](ScriptedPc& p) { p.text("123").left_arrow().left_arrow().text("."); }, "1.", 2, 0},
-        TypingCase{"DecimalPointNeverFirst", 1, 8, "", [](ScriptedPc& p) { p.text("1").left_arrow().text(".2"); },
+        TypingCase{"DecimalPointNeverFirst", field_decimal, 8, "", [](ScriptedPc& p) { p.text("1").left_arrow().text(".2"); },
                    "2", 1, 0},
-        TypingCase{"DqtToneCode", 6, 5, "", typed("D023N"), "D023N", 5, 0},
-        TypingCase{"DqtDigitsAreOctal", 6, 5, "", typed("D8023N"), "D023N", 5, 0},
-        TypingCase{"DqtPolarityOnlyAtPosition4", 6, 5, "", typed("DN02N3I"), "D023I", 5, 0},
-        TypingCase{"QtToneTakesAPoint", 6, 5, "", typed("67.0"), "67.0", 4, 0},
-        TypingCase{"CharacterAtTheWidthIsIgnored", 1, 3, "", typed("1234"), "123", 3, 0},
-        TypingCase{"TelephoneDigits", 2, 8, "", typed("12A#*E D"), "12A#* D", 7, 0},
-        TypingCase{"FileNameCharacters", 4, 8, "", typed("AB!~ C."), "AB!~C", 5, 0},
-        TypingCase{"NameCharacters", 3, 8, "", typed("a-b !c"), "A-B C", 5, 0},
-        TypingCase{"AnyTextTypedOverTheOld", 5, 8, "HELLO", typed("j"), "JELLO", 5, 0},
-        TypingCase{"PathTakesPoints", 5, 12, "", typed("..\\QDX.V2"), "..\\QDX.V2", 9, 0},
-        TypingCase{"PointInATextKeepsWhatFollows", 5, 12, "A:\\DATA", typed("x."), "X.\\DATA", 7, 0},
-        TypingCase{"PasswordTakesPoints", 8, 10, "", typed("a.b.c"), "A.B.C", 5, 0},
-        TypingCase{"PointStartsNoNumber", 0, 8, "12", typed(".5"), "5", 1, 0},
-        TypingCase{"InsertInTheMiddle", 3, 8, "AB", [](ScriptedPc& p) { p.key(scan::ins).text("X"); }, "XAB", 3, 0},
-        TypingCase{"InsertAtTheEndBeepsAndDropsTheKey", 3, 8, "AB",
+        TypingCase{"DqtToneCode", field_tone, 5, "", typed("D023N"), "D023N", 5, 0},
+        TypingCase{"DqtDigitsAreOctal", field_tone, 5, "", typed("D8023N"), "D023N", 5, 0},
+        TypingCase{"DqtPolarityOnlyAtPosition4", field_tone, 5, "", typed("DN02N3I"), "D023I", 5, 0},
+        TypingCase{"QtToneTakesAPoint", field_tone, 5, "", typed("67.0"), "67.0", 4, 0},
+        TypingCase{"CharacterAtTheWidthIsIgnored", field_decimal, 3, "", typed("1234"), "123", 3, 0},
+        TypingCase{"TelephoneDigits", field_phone, 8, "", typed("12A#*E D"), "12A#* D", 7, 0},
+        TypingCase{"FileNameCharacters", field_file_name, 8, "", typed("AB!~ C."), "AB!~C", 5, 0},
+        TypingCase{"NameCharacters", field_name, 8, "", typed("a-b !c"), "A-B C", 5, 0},
+        TypingCase{"AnyTextTypedOverTheOld", field_path, 8, "HELLO", typed("j"), "JELLO", 5, 0},
+        TypingCase{"PathTakesPoints", field_path, 12, "", typed("..\\QDX.V2"), "..\\QDX.V2", 9, 0},
+        TypingCase{"PointInATextKeepsWhatFollows", field_path, 12, "A:\\DATA", typed("x."), "X.\\DATA", 7, 0},
+        TypingCase{"PasswordTakesPoints", field_any, 10, "", typed("a.b.c"), "A.B.C", 5, 0},
+        TypingCase{"PointStartsNoNumber", field_number, 8, "12", typed(".5"), "5", 1, 0},
+        TypingCase{"InsertInTheMiddle", field_name, 8, "AB", [](ScriptedPc& p) { p.key(scan::ins).text("X"); }, "XAB", 3, 0},
+        TypingCase{"InsertAtTheEndBeepsAndDropsTheKey", field_name, 8, "AB",
                    [](ScriptedPc& p) { p.key(scan::ins).right_arrow().right_arrow().key(scan::ins).text("XY"); },
                    "ABY", 3, 1},
-        TypingCase{"InsertFillingTheFieldBeepsAndOverwritesAfter", 3, 4, "ABC",
+        TypingCase{"InsertFillingTheFieldBeepsAndOverwritesAfter", field_name, 4, "ABC",
                    [](ScriptedPc& p) { p.key(scan::ins).text("XY"); }, "XYBC", 4, 1},
-        TypingCase{"ArrowsEndInsertMode", 3, 8, "ABC",
+        TypingCase{"ArrowsEndInsertMode", field_name, 8, "ABC",
                    [](ScriptedPc& p) { p.key(scan::ins).right_arrow().text("X"); }, "AXC", 3, 0},
-        TypingCase{"Backspace", 3, 8, "ABC",
+        TypingCase{"Backspace", field_name, 8, "ABC",
                    [](ScriptedPc& p) { p.key(scan::ins).right_arrow().right_arrow().key(scan::backspace, 8); },
                    "AC", 2, 0},
-        TypingCase{"Del", 3, 8, "ABC", [](ScriptedPc& p) { p.key(scan::del).key(scan::del); }, "C", 1, 0},
-        TypingCase{"OtherKeysChangeNothing", 3, 8, "",
+        TypingCase{"Del", field_name, 8, "ABC", [](ScriptedPc& p) { p.key(scan::del).key(scan::del); }, "C", 1, 0},
+        TypingCase{"OtherKeysChangeNothing", field_name, 8, "",
                    [](ScriptedPc& p) { p.text("AB").up_arrow().key(scan::page_down).key(scan::tab, 9).fkey(7); },
                    "AB", 2, 0}),
     [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
@@ -110,15 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(EditFieldTest, AKeyNotForTheFieldLeavesItUntouched) {
   struct {
-    int type;
+    FieldType type;
     std::function<void(ScriptedPc&)> key;
     int code;
   } cases[] = {
-      {1, [](ScriptedPc& p) { p.up_arrow(); }, 41},
-      {1, [](ScriptedPc& p) { p.text("A"); }, 65},
-      {6, [](ScriptedPc& p) { p.text("0"); }, 98},
-      {3, [](ScriptedPc& p) { p.key(scan::backspace, 8); }, -100},
-      {3, [](ScriptedPc& p) { p.right_arrow(); }, 44},
+      {field_decimal, [](ScriptedPc& p) { p.up_arrow(); }, 41},
+      {field_decimal, [](ScriptedPc& p) { p.text("A"); }, 65},
+      {field_tone, [](ScriptedPc& p) { p.text("0"); }, 98},
+      {field_name, [](ScriptedPc& p) { p.key(scan::backspace, 8); }, -100},
+      {field_name, [](ScriptedPc& p) { p.right_arrow(); }, 44},
   };
   for (auto& c : cases) {
     c.key(pc);
@@ -131,7 +133,7 @@ TEST_F(EditFieldTest, AKeyNotForTheFieldLeavesItUntouched) {
 }
 
 TEST_F(EditFieldTest, WaitingFieldShowsItsTextInTheIdleColours) {
-  edit(1, 8, "12.5");
+  edit(field_decimal, 8, "12.5");
   ASSERT_TRUE(ended);
   EXPECT_EQ(shown(8), "12.5    ");
   for (int i = 0; i < 8; ++i) EXPECT_EQ(attr(i), idle_attr) << i;
@@ -140,7 +142,7 @@ TEST_F(EditFieldTest, WaitingFieldShowsItsTextInTheIdleColours) {
 
 TEST_F(EditFieldTest, TypedTextShowsInTheInputColourWithTheCursorAfterIt) {
   pc.text("3");
-  edit(1, 8, "12.5");
+  edit(field_decimal, 8, "12.5");
   ASSERT_TRUE(ended);
   EXPECT_EQ(shown(8), "3       ");
   EXPECT_EQ(attr(0), input_data_colour);
@@ -159,7 +161,7 @@ TEST_F(EditFieldTest, InsertModeShowsTheStartUpCursor) {
   pc::set_cursor_shape(11, 12);
   save_cursor_shape();
   pc.key(scan::ins).text("X");
-  edit(3, 8, "AB");
+  edit(field_name, 8, "AB");
   ASSERT_TRUE(ended);
   EXPECT_EQ(shown(4), "XAB ");
   uint8_t start, end;
@@ -170,7 +172,7 @@ TEST_F(EditFieldTest, InsertModeShowsTheStartUpCursor) {
 
 TEST_F(EditFieldTest, CtrlF10RestoresTheTextTheFieldHadAtTheStart) {
   pc.text("AB").down(pc::shift_ctrl).key(scan::ctrl_f10).up(pc::shift_ctrl);
-  edit(3, 8, "HELLO");
+  edit(field_name, 8, "HELLO");
   ASSERT_FALSE(ended);
   EXPECT_STREQ(buf, "HELLO");
   EXPECT_EQ(result, 5);
@@ -180,65 +182,65 @@ TEST_F(EditFieldTest, CtrlF10RestoresTheTextTheFieldHadAtTheStart) {
 
 TEST_F(EditFieldTest, EscAndAltKeepWhatWasTypedAndLeaveTheKey) {
   pc.text("AB").esc();
-  edit(3, 8, "HELLO");
+  edit(field_name, 8, "HELLO");
   EXPECT_STREQ(buf, "AB");
   EXPECT_EQ(result, 2);
   EXPECT_EQ(pending_command, 0);
 
   pc.text("XYZ").alt_tap();
-  edit(3, 8, "HELLO");
+  edit(field_name, 8, "HELLO");
   EXPECT_STREQ(buf, "XYZ");
   EXPECT_EQ(result, 3);
   EXPECT_EQ(pending_command, -3);
 }
 
 TEST_F(EditFieldTest, FileAndTextFieldsGoBackToTheIdleColoursWhenLeft) {
-  for (int type : {4, 5}) {
+  for (FieldType type : {field_file_name, field_path}) {
     pc.text("AB").enter();
     edit(type, 8, "");
     EXPECT_EQ(attr(0), idle_attr) << type;
   }
   pc.text("AB").enter();
-  edit(3, 8, "");
+  edit(field_name, 8, "");
   EXPECT_EQ(attr(0), input_data_colour) << "other fields stay as typed until the screen redraws";
 }
 
 TEST_F(EditFieldTest, TypeSpecificKeysReturnTheCursorPosition) {
   pc.text("XY").fkey(9);
-  edit(4, 8, "");
+  edit(field_file_name, 8, "");
   EXPECT_EQ(result, 2);
   EXPECT_EQ(pending_command, 9);
 
   pc.text("D0").fkey(2);
-  edit(6, 5, "");
+  edit(field_tone, 5, "");
   EXPECT_EQ(result, 2);
   EXPECT_EQ(pending_command, 2);
 
   pc.text("1 2").enter();
-  edit(6, 5, "");
+  edit(field_tone, 5, "");
   EXPECT_STREQ(buf, "1 2") << "Space in a tone field is a blank, not the tone list";
 }
 
 TEST_F(EditFieldTest, PasswordFieldShowsStars) {
   edit_field_masked = 1;
   pc.text("abc");
-  edit(8, 10, "");
+  edit(field_any, 10, "");
   EXPECT_STREQ(buf, "ABC");
   EXPECT_EQ(shown(10), "***       ");
 
   pc.text("abc");
-  edit(3, 10, "");
+  edit(field_name, 10, "");
   EXPECT_EQ(shown(10), "ABC       ") << "only type-8 fields are masked";
 
   edit_field_masked = 0;
   pc.text("abc");
-  edit(8, 10, "");
+  edit(field_any, 10, "");
   EXPECT_EQ(shown(10), "ABC       ");
 }
 
 TEST_F(EditFieldTest, WidthIsLimitedTo39) {
   pc.text(std::string(45, '7')).enter();
-  edit(8, 60, "");
+  edit(field_any, 60, "");
   EXPECT_EQ(result, 39);
   EXPECT_EQ(std::strlen(buf), 39u);
   EXPECT_EQ(attr(38), input_data_colour);

@@ -166,7 +166,7 @@ TEST_F(ExitDialogTest, F3InsideATypedFieldEndsTheFieldWithEsc) {
   char text[9] = "NAME";
   pc.text("AB").fkey(3).enter();
   uint8_t result = 0;
-  ASSERT_FALSE(testpc::run_script([&] { result = edit_field(10, 5, 0x7F, 8, 3, text); }));
+  ASSERT_FALSE(testpc::run_script([&] { result = edit_field(10, 5, 0x7F, name_field, text); }));
   EXPECT_EQ(exit_requested, 1);
   EXPECT_EQ(pending_command, 0);
   EXPECT_EQ(result, 2);

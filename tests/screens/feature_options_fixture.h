@@ -102,10 +102,10 @@ class FeatureTest : public shelltest::ShellTest {
     pc::free_space_override = 1 << 20;
     std::filesystem::create_directories(pc.drive_folder('A') + "/DATA");
     set_text(data_dir, "A:\\DATA");
-    ASSERT_EQ(save_data_file(name, 0), 0);
+    ASSERT_EQ(save_data_file(name, name_in_data_dir), 0);
     set_image_defaults();
     set_test_frequency_defaults_800();
-    ASSERT_EQ(load_data_file(name, 0), 0);
+    ASSERT_EQ(load_data_file(name, name_in_data_dir), 0);
   }
 };
 

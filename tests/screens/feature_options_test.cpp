@@ -226,14 +226,14 @@ TEST_F(FeatureOptionTest, AuxSwitchStepsAndSkipsAutoTelOn400MHz) {
 }
 
 TEST_F(FeatureOptionTest, StoredAutoTelShowsNAAndBecomesSevenOn400MHzOnly) {
-  model_type = 2;
+  model_type = model_400_f1;
   set_test_frequency_defaults_f1();
   radio_image[aux_switch_at] = 0x53;
   EXPECT_TRUE(run_feature());
   EXPECT_EQ(value_text(6, 11), "N/A        ") << dump();
   EXPECT_EQ(radio_image[aux_switch_at], 0x57);
 
-  model_type = 1;
+  model_type = model_800;
   radio_image[aux_switch_at] = 0x53;
   EXPECT_TRUE(run_feature());
   EXPECT_EQ(value_text(6, 11), "Auto Tel   ") << dump();

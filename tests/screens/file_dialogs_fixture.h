@@ -34,7 +34,7 @@ class FileDialogTest : public testpc::ScreenFixture {
  protected:
   FileDialogTest() {
     build_extension_table();
-    model_type = 1;
+    model_type = model_800;
     band_index = 0;
     set_image_defaults();
     set_test_frequency_defaults_800();

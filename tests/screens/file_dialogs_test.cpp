@@ -428,7 +428,7 @@ TEST_F(FileDialogScreen, LoadReadsTheDataFileAndEndsTheDialog) {
   EXPECT_EQ(pending_command, cmd_esc);
   EXPECT_EQ(image_now(), std::vector<uint8_t>(image_size, 0x22));
   EXPECT_STREQ(data_file_name, "RADIO1.910");
-  EXPECT_EQ(model_type, 0);
+  EXPECT_EQ(model_type, model_900);
 }
 
 TEST_F(FileDialogScreen, ADataFileThatDoesNotLoadKeepsTheBrowserOpen) {
@@ -444,7 +444,7 @@ class SourceLoadTest : public FileDialogScreen {
  protected:
   void SetUp() override {
     // A 900 MHz image is loaded.
-    model_type = 0;
+    model_type = model_900;
     set_image_defaults();
     set_test_frequency_defaults_900();
     set_text(data_file_name, "QDX71R.910");
@@ -470,7 +470,7 @@ TEST_F(SourceLoadTest, OkClearsTheDataAndLoadsTheSourceSet) {
   EXPECT_EQ(source_size[0], 64);
   EXPECT_EQ(source_group_count[0], 3);
   EXPECT_STREQ(source_file_name, "LIB.81S");
-  EXPECT_EQ(model_type, 1);
+  EXPECT_EQ(model_type, model_800);
   EXPECT_STREQ(data_file_name, "QDX71R.810");
   EXPECT_NE(radio_image[0x300], 0x77);
 }
@@ -479,7 +479,7 @@ TEST_F(SourceLoadTest, CancelLoadsNothingAndKeepsTheData) {
   pc.enter().enter().text("O").text("C");
   ASSERT_TRUE(run_script([] { ask_drive_and_path(kind_load); }));
   EXPECT_EQ(source_size[0], 0);
-  EXPECT_EQ(model_type, 0);
+  EXPECT_EQ(model_type, model_900);
   EXPECT_EQ(radio_image[0x300], 0x77);
   EXPECT_STREQ(source_file_name, "QDX71R.91S");
   // The browser is still open on the same name.
@@ -570,7 +570,7 @@ TEST_F(FileDialogScreen, SaveUsesTheSourceFileNameForASourceFile) {
 
 TEST_F(FileDialogScreen, SaveTakesTheExtensionOfTheModel) {
   // A 900 MHz image still named after an 800 MHz file is saved as ".910".
-  model_type = 0;
+  model_type = model_900;
   pc.enter();
   ASSERT_TRUE(run_script([] { ask_file_type(kind_save); }));
   EXPECT_EQ(ok_cancel_line(10), centred("Save file name : QDX71R.910", 34)) << dump();

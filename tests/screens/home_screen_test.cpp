@@ -26,10 +26,10 @@ std::string system_label(int number) {
 std::string system_line(int n) { return ScriptedPc::text_at(3 + 40 * (n / 16), 7 + n % 16, 35); }
 
 // A system made as the System Format pop-up makes it.
-void make_system(int n, int format) { apply_system_format(n, format); }
+void make_system(int n, int format) { make_system_of_format(n, format); }
 
 void put_name(int n, const uint8_t (&name)[8]) {
-  int at = readable_record(n) + (system_format(n) == 1 ? trk_system_name_at : conv_system_name_at);
+  int at = readable_record(n) + (system_format(n) == format_trunking ? trk_system_name_at : conv_system_name_at);
   for (int i = 0; i < 8; ++i) set_byte(at + i, name[i]);
 }
 

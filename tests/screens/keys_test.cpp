@@ -140,7 +140,7 @@ TEST_F(KeysTest, WaitKeyEndsWhenAShiftKeyIsPressedAndReleased) {
 TEST_F(KeysTest, AShiftKeyHeldToEndAWaitDoesNotActOnItsRelease) {
   pc.down(alt).text("x").up(alt).text("y");
   wait_key();
-  EXPECT_EQ(shift_state, 10);
+  EXPECT_EQ(shift_state, shift_ended_wait);
   get_command();
   EXPECT_EQ(pending_command, 60) << "no -3 for the Alt that was held while the key ended the wait";
 }
@@ -322,6 +322,43 @@ class HelpLineTest : public KeysTest {
     show_slot(0);
   }
 };
+
+// Where the keyboard cannot report Alt alone, the key-help lines name the key that stands for it.
+struct StandInCase {
+  const char* text;
+  const char* stand_in;
+  const char* shown;
+};
+
+TEST(HelpLineStandIn, NamesTheStandInInPlaceOfAlt) {
+  const StandInCase cases[] = {
+      {"Arrows:Move  Space,F2:Select  Alt:Menu", "F12", "Arrows:Move  Space,F2:Select  F12:Menu"},
+      {"Arrows:Move  Enter:Select  Alt:Abort  Esc:Main", "F12", "Arrows:Move  Enter:Select  F12:Abort  Esc:Main"},
+      // A shorter name keeps what follows in its columns.
+      {"Arrows:Move  Enter:Select  Alt:Abort  Esc:Main", "F9", "Arrows:Move  Enter:Select  F9:Abort   Esc:Main"},
+      {"Esc,Alt:Cancel", "F11", "Esc,F11:Cancel"},
+      {"Arrow:Move  Alt Menu  Tab:Change  F7:Copy  Alt:Menu", "F12",
+       "Arrow:Move  F12 Menu  Tab:Change  F7:Copy  F12:Menu"},
+      {"Arrows:Move  Enter:Input  F9:Sys Data  Alt:Abort  Esc:Main  F2:QT/DQT List", "Shift-F12",
+       "Arrows:Move  Enter:Input  F9:Sys Data  S-F12:Abort  Esc:Main  F2:QT/DQT List"},
+      // Alt where it is reported, and words that only begin like it.
+      {"Arrows:Move  Alt:Abort", "", "Arrows:Move  Alt:Abort"},
+      {"Salt:Pepper  Alternate:On  F2:Select", "F12", "Salt:Pepper  Alternate:On  F2:Select"},
+      {"", "F12", ""},
+  };
+  for (const StandInCase& c : cases)
+    EXPECT_EQ(help_line_with_stand_in(c.text, c.stand_in), c.shown) << c.text << " / " << c.stand_in;
+}
+
+TEST_F(HelpLineTest, TheStandInIsNamedInTheLineAndItsShiftText) {
+  pc.set_alt_stand_in("F12");
+  draw("Arrows:Move  Enter:Select  Alt:Abort  Esc:Main", "Alt:Menu");
+  EXPECT_EQ(ScriptedPc::row_text(24), testpc::padded("  Arrows:Move  Enter:Select  F12:Abort  Esc:Main"));
+  shift_state = 3;
+  redraw();
+  EXPECT_EQ(ScriptedPc::text_at(0, 24, 10), "S+F12:Menu");
+  shift_state = 0;
+}
 
 TEST_F(HelpLineTest, NormalTextFromColumn2InTheBorderColour) {
   draw("F3:Grp Copy  F7:Grp Jump", "F3:Sys Copy");

@@ -16,6 +16,7 @@
 #include "shell/main_program.h"
 #include "state/state.h"
 #include "support/host.h"
+#include "support/screen_fixture.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -25,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using testpc::read_host;
 using testpc::ScriptedPc;
+using testpc::trimmed;
 using testpc::write_host;
 
 const uint8_t colour_defaults[10] = {0x1F, 0x6F, 0x5F, 0x2F, 0x3F, 0x4E, 0x7F, 0x7F, 0x0E, 0x01};
@@ -234,19 +236,11 @@ TEST(DiskErrorHandler, RecordsTheFirstErrorByItsCode) {
 TEST_F(MainProgram, StartUpNamesTheFilesOfThe800MHzModelWhateverModelWasSetBefore) {
   // The image defaults name the source file after the model in force; start-up names both again after
   // the 800 MHz test frequencies have made the model 800 MHz.
-  model_type = 0;
+  model_type = model_900;
   init_program();
-  EXPECT_EQ(model_type, 1);
+  EXPECT_EQ(model_type, model_800);
   EXPECT_STREQ(data_file_name, "QDX71R.810");
   EXPECT_STREQ(source_file_name, "QDX71R.81S");
-}
-
-TEST_F(MainProgram, NumberTextsAreRightAlignedInThreeCharacters) {
-  start();
-  EXPECT_STREQ(number_texts[0], "  0");
-  EXPECT_STREQ(number_texts[7], "  7");
-  EXPECT_STREQ(number_texts[42], " 42");
-  EXPECT_STREQ(number_texts[100], "100");
 }
 
 TEST_F(MainProgram, TimerTickCountsEighteenTicksASecond) {
@@ -283,6 +277,28 @@ TEST_F(MainProgram, StartShowsTheTitleScreenInBlackAndWhite) {
   EXPECT_EQ(ScriptedPc::char_at(40, 0), 0xCD);
   EXPECT_EQ(ScriptedPc::attr_at(40, 12), 0x0F);   // display back colour, monochrome value
   EXPECT_EQ(eeprom_display_enabled, 0);
+  free_all_slots();
+}
+
+// A terminal that cannot report Alt pressed alone: the title screen names the key that stands for it, and
+// the home screen's key-help line names it in place of Alt.
+TEST_F(MainProgram, TheAltStandInIsNamedOnTheTitleScreenAndInTheKeyHelp) {
+  char arg0[] = "qdx71r";
+  char* argv[] = {arg0, nullptr};
+  EXPECT_THROW(main_program(1, argv), testpc::ScriptEnded);
+  EXPECT_EQ(trimmed(ScriptedPc::row_text(21)), "\xBA" + std::string(78, ' ') + "\xBA") << "kitty: nothing to name";
+  free_all_slots();
+
+  pc_.set_alt_stand_in("F12");
+  pc_.wait_ms(10);
+  EXPECT_THROW(main_program(1, argv), testpc::ScriptEnded);
+  EXPECT_EQ(ScriptedPc::text_at(12, 21, 56), "Alt alone (the menu bar, Abort) is F12 on this terminal.");
+  EXPECT_EQ(ScriptedPc::text_at(22, 20, 29), "      Press any key to start.");
+  free_all_slots();
+
+  pc_.text(" ");
+  EXPECT_THROW(main_program(1, argv), testpc::ScriptEnded);
+  EXPECT_EQ(ScriptedPc::row_text(24), testpc::padded("  Arrows:Move  Space,F2:Select  F12:Menu"));
   free_all_slots();
 }
 
@@ -326,7 +342,7 @@ TEST_F(MainProgram, ResumesFromTheTemporaryFilesWithoutTheTitleScreen) {
   radio_image[0x0C0] = 'H';
   set_text(data_file_name, "SHOP7.910");
   eeprom_display_enabled = 1;
-  ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
+  ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
   ASSERT_TRUE(fs::exists(pc_.drive_folder('A') + "/qdx.tmp"));
 
   // No key for a title screen: F3 and Ok at once. Started without the access code, the flag comes back
@@ -335,7 +351,7 @@ TEST_F(MainProgram, ResumesFromTheTemporaryFilesWithoutTheTitleScreen) {
   char arg0[] = "qdx71r";
   char* argv[] = {arg0, nullptr};
   EXPECT_EQ(main_program(1, argv), 0);
-  EXPECT_EQ(model_type, 0);
+  EXPECT_EQ(model_type, model_900);
   EXPECT_STREQ(data_file_name, "SHOP7.910");
   EXPECT_EQ(radio_image[0x0C0], 'H');
   EXPECT_EQ(eeprom_display_enabled, 1);

@@ -330,9 +330,9 @@ TEST_F(MemoryMapTest, AfterRawEditsTheHomeScreenAndTheEditorsStayInsideTheImage)
   set_image_defaults();
   set_test_frequency_defaults_800();
   // Systems 1 and 3 trunking, system 2 conventional, as the home screen makes them.
-  ASSERT_EQ(apply_system_format(0, 1), 1);
-  ASSERT_EQ(apply_system_format(1, 2), 2);
-  ASSERT_EQ(apply_system_format(2, 1), 1);
+  ASSERT_EQ(make_system_of_format(0, format_trunking), format_trunking);
+  ASSERT_EQ(make_system_of_format(1, format_conventional), format_conventional);
+  ASSERT_EQ(make_system_of_format(2, format_trunking), format_trunking);
   ASSERT_EQ(add_group(0, 0), 0);
 
   open_map();
@@ -376,7 +376,7 @@ TEST_F(MemoryMapTest, AfterRawEditsTheHomeScreenAndTheEditorsStayInsideTheImage)
   for (int n = 0; n < system_slots; ++n) {
     int at = readable_record(n);
     if (at < 0) continue;
-    EXPECT_LE(at + (system_format(n) == 1 ? trunking_record_size : conventional_record_size), image_size) << n;
+    EXPECT_LE(at + (system_format(n) == format_trunking ? trunking_record_size : conventional_record_size), image_size) << n;
   }
 }
 

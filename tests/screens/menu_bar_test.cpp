@@ -245,7 +245,7 @@ TEST_F(MenuBarTest, HotLettersOfTheEditMenuSwitchTheHomeScreen) {
 }
 
 TEST_F(MenuBarTest, FileNewAsksAndCancelKeepsTheMenuAndTheData) {
-  set_system_format(0, 1);
+  set_system_format(0, format_trunking);
   std::vector<uint8_t> before(radio_image, radio_image + image_size);
   pc.text("N");
   run_menus();

@@ -39,18 +39,18 @@ void name_system(int n, const char* name) {
 }
 
 void set_scan_list(int n, uint32_t bits) {
-  int at = readable_record(n) + (system_format(n) == 1 ? trk_scan_list_at : conv_scan_list_at);
+  int at = readable_record(n) + (system_format(n) == format_trunking ? trk_scan_list_at : conv_scan_list_at);
   for (int i = 0; i < 4; ++i) radio_image[at + i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 
 void name_group(int n, int k, const char* name) {
-  int at = group_address(n, k) - image_address_base + (system_format(n) == 1 ? trk_group_name_at : conv_group_name_at);
+  int at = group_address(n, k) - image_address_base + (system_format(n) == format_trunking ? trk_group_name_at : conv_group_name_at);
   std::memcpy(radio_image + at, name, 8);
 }
 
 // Systems made as the storage makes them, with content of their own in names, scan list and records.
 void make_trunking(int n, const char* name, int repeaters, int groups) {
-  set_system_format(n, 1);
+  set_system_format(n, format_trunking);
   init_trunking_system(n);
   name_system(n, name);
   for (int r = 0; r < repeaters; ++r) add_repeater(n, r);
@@ -58,7 +58,7 @@ void make_trunking(int n, const char* name, int repeaters, int groups) {
 }
 
 void make_conventional(int n, const char* name, int groups) {
-  set_system_format(n, 2);
+  set_system_format(n, format_conventional);
   name_system(n, name);
   for (int g = 0; g < groups; ++g) add_group(n, g);
 }
@@ -490,7 +490,7 @@ TEST_F(MergeScreenTest, CopiesInBothDirectionsAreByteForByteWithTheLockoutBitSet
   EXPECT_EQ(source_group_count[2], 2);
   EXPECT_EQ(text_at(50, 7, 27), padded(line(1, "Trunking", "NORTH   "), 27)) << dump();
   EXPECT_EQ(text_at(50, 9, 27), padded(line(3, "Conventional", "RIVER   "), 27));
-  ASSERT_EQ(save_source_file("LIB.81S", 0), 0);
+  ASSERT_EQ(save_source_file("LIB.81S", name_in_data_dir), 0);
   Bytes expected_file = {'Q', 'D', 'X', '7', '1', '-', '8', '1'};
   Bytes sizes(40, 0), counts(20, 0);
   sizes[0] = 74;
@@ -504,7 +504,7 @@ TEST_F(MergeScreenTest, CopiesInBothDirectionsAreByteForByteWithTheLockoutBitSet
   // 7 holds one that stays.
   set_image_defaults();
   set_test_frequency_defaults_800();
-  ASSERT_EQ(load_source_file("LIB.81S", 0), 0);
+  ASSERT_EQ(load_source_file("LIB.81S", name_in_data_dir), 0);
   make_trunking(4, "OLD5", 1, 1);
   make_conventional(6, "KEEP7", 1);
   set_scan_list(6, 0xA5A5A5A5);
@@ -554,7 +554,7 @@ class MergeOverflowTest : public MergeScreenTest {
 };
 
 TEST_F(MergeOverflowTest, ACopyThatDoesNotFitAsAWholeSaysSoAndChangesNothing) {
-  ASSERT_EQ(save_data_file("RADIO.810", 0), 0);
+  ASSERT_EQ(save_data_file("RADIO.810", name_in_data_dir), 0);
   Bytes before = read_host(data_path("RADIO.810"));
 
   pc.fkey(7).text("O");
@@ -567,7 +567,7 @@ TEST_F(MergeOverflowTest, ACopyThatDoesNotFitAsAWholeSaysSoAndChangesNothing) {
   EXPECT_FALSE(filetest::box_shows("Free Area Over Flow")) << dump();
   EXPECT_EQ(text_at(3, 8, 27), padded(line(2, "Trunking", "VICTIM  "), 27)) << dump();
   EXPECT_EQ(text_at(3, 3, 23), "Free Area  : 1099 bytes");
-  ASSERT_EQ(save_data_file("RADIO.810", 0), 0);
+  ASSERT_EQ(save_data_file("RADIO.810", name_in_data_dir), 0);
   EXPECT_EQ(read_host(data_path("RADIO.810")), before);
 }
 
@@ -607,11 +607,11 @@ TEST_F(MergeScreenTest, AModelChangeEmptiesTheSourceImage) {
                f.insert(f.end(), block.begin(), block.end());
                return f;
              }());
-  ASSERT_EQ(load_source_file("LIB.81S", 0), 0);
+  ASSERT_EQ(load_source_file("LIB.81S", name_in_data_dir), 0);
   // Model > 900 MHz, Ok.
   pc.right_arrow().text("2").text("O");
   run_menus();
-  EXPECT_EQ(model_type, 0);
+  EXPECT_EQ(model_type, model_900);
   EXPECT_EQ(source_size[0], 0);
   EXPECT_TRUE(run_merge());
   EXPECT_EQ(text_at(50, 3, 26), "Source File : QDX71R.91S  ") << dump();
@@ -627,7 +627,7 @@ TEST_F(MergeScreenTest, ASourceSetBuiltFromTheDataImageIsEmptiedByAModelChangeTo
   ASSERT_EQ(source_size[0], 74);
   pc.right_arrow().text("2").text("O");
   run_menus();
-  EXPECT_EQ(model_type, 0);
+  EXPECT_EQ(model_type, model_900);
   EXPECT_EQ(source_size[0], 0) << "800 MHz channel words must not be copied into a 900 MHz image";
   EXPECT_EQ(source_block[0], nullptr);
 }
@@ -670,8 +670,8 @@ TEST_F(MergeScreenTest, ADataSystemThatASourceFileCouldNotHoldIsNotCopied) {
   EXPECT_EQ(source_size[0], 14) << "source system 1 stays as it was";
   EXPECT_EQ(source_size[1], 52);
   // What the library then holds loads again.
-  ASSERT_EQ(save_source_file("LIB.81S", 0), 0);
-  EXPECT_EQ(load_source_file("LIB.81S", 0), 0);
+  ASSERT_EQ(save_source_file("LIB.81S", name_in_data_dir), 0);
+  EXPECT_EQ(load_source_file("LIB.81S", name_in_data_dir), 0);
   EXPECT_EQ(source_size[1], 52);
 }
 
@@ -726,7 +726,7 @@ TEST_F(MergeMainLoopTest, EditSystemMergeShowsItAndAHeaderlessSourceFileLoadsOnt
     merge_screen();
   }));
   SCOPED_TRACE(dump());
-  EXPECT_EQ(model_type, 1) << "the extension of a header-less file names the 800 MHz model";
+  EXPECT_EQ(model_type, model_800) << "the extension of a header-less file names the 800 MHz model";
   EXPECT_EQ(text_at(3, 2, 30), "Model Type : HX-310[800MHz]   ");
   EXPECT_EQ(text_at(50, 3, 26), "Source File : OLD.81S     ");
   EXPECT_EQ(text_at(50, 7, 27), padded(line(1, "Trunking", "OLDLIB  "), 27));
@@ -742,8 +742,8 @@ TEST_F(MergeMainLoopTest, AfterAHandOverTheMergeScreenComesBackAtItsStart) {
   init_program();
   make_north(0);
   merge_mode = 1;
-  ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
-  ASSERT_EQ(save_source_file("qdxs.tmp", 1), 0);
+  ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
+  ASSERT_EQ(save_source_file("qdxs.tmp", name_as_given), 0);
   merge_direction = 1;
   merge_focus = 2;
   data_top = 9;

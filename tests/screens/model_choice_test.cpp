@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "image/model.h"
 #include "shell_fixture.h"
 #include "support/image_bytes.h"
 
@@ -36,7 +37,7 @@ class ModelChoiceTest : public shelltest::ShellTest {
     if (band == 1) set_test_frequency_defaults_f2();
     if (band == 2) set_test_frequency_defaults_f3();
     set_text(data_file_name, "RADIO.410");
-    set_system_format(0, 1);
+    set_system_format(0, format_trunking);
     init_trunking_system(0);
   }
 
@@ -85,7 +86,7 @@ TEST_F(ModelChoiceTest, CancelKeepsTheDataAndTheMenu) {
   run_menus();
   SCOPED_TRACE(dump());
   EXPECT_EQ(image_bytes(), before);
-  EXPECT_EQ(model_type, 1);
+  EXPECT_EQ(model_type, model_800);
   EXPECT_EQ(screen_utf8(6, 0, 9), "│ Model │");
   EXPECT_TRUE(cells_have_attr(8, 3, 16, feature_highlight_colour));
 }
@@ -106,7 +107,7 @@ TEST_F(ModelChoiceTest, OkClearsExactlyTheSystemsAndLoadsTheNineHundredDefaults)
     EXPECT_EQ(get_word(test_frequency_at + 4 * k) & frequency_value_bits, channels[k]) << k;
     EXPECT_EQ(get_word(test_frequency_at + 4 * k + 2) & frequency_value_bits, channels[k]) << k;
   }
-  EXPECT_EQ(model_type, 0);
+  EXPECT_EQ(model_type, model_900);
   EXPECT_STREQ(data_file_name, "QDX71R.910");
   EXPECT_STREQ(source_file_name, "QDX71R.91S");
 
@@ -121,7 +122,7 @@ TEST_F(ModelChoiceTest, OkClearsExactlyTheSystemsAndLoadsTheNineHundredDefaults)
 TEST_F(ModelChoiceTest, EightHundredOverTheWideBandLoadsItsDefaultsAndNames) {
   // An HX-210 Sp image: the F1 defaults without the band mark.
   load_band(0);
-  model_type = 5;
+  model_type = model_400_sp;
   band_index = 3;
   set_option_flags(static_cast<uint16_t>(option_flags() & ~option_band_marker_bit));
   set_aux_switch(2);
@@ -129,7 +130,7 @@ TEST_F(ModelChoiceTest, EightHundredOverTheWideBandLoadsItsDefaultsAndNames) {
   run_menus_to_the_end();
   EXPECT_EQ(pending_command, cmd_esc);
   expect_systems_erased();
-  EXPECT_EQ(model_type, 1);
+  EXPECT_EQ(model_type, model_800);
   const uint16_t channels[8] = {1, 217, 435, 651, 869, 1085, 1303, 1519};
   for (int k = 0; k < 8; ++k) EXPECT_EQ(get_word(test_frequency_at + 4 * k) & frequency_value_bits, channels[k]) << k;
   // The wide-band mark goes with the 400 MHz radio.
@@ -147,7 +148,7 @@ TEST_F(ModelChoiceTest, ChoosingTheLoadedModelAsksAndChangesNothing) {
   for (Loaded l : {Loaded{1, "1"}, Loaded{0, "2"}}) {
     SCOPED_TRACE(l.key);
     model_type = l.model;
-    set_system_format(3, 2);
+    set_system_format(3, format_conventional);
     std::vector<uint8_t> before = image_bytes();
     pc.reset_beeps();
     pc.text(l.key);
@@ -193,7 +194,7 @@ TEST_F(ModelChoiceTest, SpOverAnotherBandKeepsTheData) {
   run_menus_to_the_end();
   EXPECT_EQ(pc.beeps(), 0);
   EXPECT_EQ(pending_command, cmd_esc);
-  EXPECT_EQ(model_type, 5);
+  EXPECT_EQ(model_type, model_400_sp);
   EXPECT_EQ(band_index, 3);
   EXPECT_EQ(option_flags() & option_band_marker_bit, 0);
   before[option_flags_at] = static_cast<uint8_t>(before[option_flags_at] & ~option_band_marker_bit);
@@ -211,7 +212,7 @@ TEST_F(ModelChoiceTest, AnotherBandAsksAndOkLoadsItsDefaults) {
   pc.text("3").text("1").text("O");
   run_menus_to_the_end();
   expect_systems_erased();
-  EXPECT_EQ(model_type, 2);
+  EXPECT_EQ(model_type, model_400_f1);
   EXPECT_EQ(band_index, 0);
   EXPECT_EQ(get_word(test_frequency_at) & frequency_value_bits, 12008);
   EXPECT_EQ(get_word(test_frequency_at + 2) & frequency_value_bits, 12000);
@@ -230,7 +231,7 @@ TEST_F(ModelChoiceTest, CancelInTheBandWindowPutsTheBarBackOnTheLoadedBand) {
   SCOPED_TRACE(dump());
   expect_band_window(15, 5, 1);
   EXPECT_EQ(image_bytes(), before);
-  EXPECT_EQ(model_type, 3);
+  EXPECT_EQ(model_type, model_400_f2);
 }
 
 TEST_F(ModelChoiceTest, TheLoadedBandClosesTheMenusWithoutQuestion) {
@@ -247,7 +248,7 @@ TEST_F(ModelChoiceTest, SpFromTheEightHundredModelAsksAndMarksTheWideBand) {
   radio_image[aux_switch_at] = 0xF3;   // Auto Tel
   pc.text("3").text("S").text("O");
   run_menus_to_the_end();
-  EXPECT_EQ(model_type, 5);
+  EXPECT_EQ(model_type, model_400_sp);
   EXPECT_EQ(band_index, 3);
   EXPECT_EQ(option_flags() & option_band_marker_bit, 0);
   EXPECT_EQ(get_word(test_frequency_at) & frequency_value_bits, 12008);
@@ -259,7 +260,7 @@ TEST_F(ModelChoiceTest, EscInTheBandWindowClosesTheMenusAndAltGoesBackToTheModel
   pc.text("3").esc();
   run_menus_to_the_end();
   EXPECT_EQ(pending_command, cmd_esc);
-  EXPECT_EQ(model_type, 1);
+  EXPECT_EQ(model_type, model_800);
 
   pc.text("3").alt_tap();
   run_menus();

@@ -7,6 +7,7 @@
 
 #include "editors/tones.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 #include "support/scripted_pc.h"
@@ -201,9 +202,9 @@ class PickToneForGroup : public PickTone {
  protected:
   void SetUp() override {
     PickTone::SetUp();
-    model_type = 1;
+    model_type = model_800;
     set_image_defaults();
-    set_system_format(0, 2);
+    set_system_format(0, format_conventional);
     add_group(0, 0);
     char tone[tone_text_size] = " 67.0";
     ASSERT_EQ(store_tone(0, 0, 1, tone), 0);

@@ -80,7 +80,7 @@ class PrintDialog : public ::testing::Test {
 
   // The dialog as the File menu opens it, until it ends or the script runs out.
   bool run_dialog() {
-    return testpc::run_script([] { print_dialog(93, 1, 0); });
+    return testpc::run_script([] { print_dialog(93, print_job_edit_data, 0); });
   }
   // The screen at the moment the program waits for the key that leaves `steps_left` steps in the script.
   void look_at(size_t steps_left, std::string* screen) {
@@ -142,6 +142,22 @@ TEST_F(PrintDialog, PrinterNotReadyThenOkOnceItIsUsablePrintsTheJob) {
   // The question, the beep before "Printer not ready." and its box, "Print Out Complete.".
   EXPECT_EQ(pc.beeps(), 4);
   EXPECT_TRUE(screen_under_is_back()) << ScriptedPc::screen_dump();
+}
+
+// "Print Out Complete." stands alone on the screen under the dialog: the wait box before it (a column
+// further right) leaves no edge beside it.
+TEST_F(PrintDialog, PrintOutCompleteLeavesNothingOfTheWaitBoxBesideIt) {
+  pc.enter();
+  ASSERT_TRUE(run_dialog());
+  ASSERT_EQ(centred_at(21, 10, 38), "Print Out Complete.");
+  EXPECT_EQ(ScriptedPc::char_at(59, 8), 0xBB) << "the message box's own corner";
+  for (int row = 8; row <= 14; ++row) {
+    EXPECT_EQ(ScriptedPc::char_at(60, row), ' ') << "row " << row << "\n" << ScriptedPc::screen_dump();
+    EXPECT_EQ(ScriptedPc::char_at(61, row), ' ') << "row " << row;
+    EXPECT_EQ(ScriptedPc::attr_at(61, row), display_back_colour) << "row " << row;
+  }
+  EXPECT_EQ(ScriptedPc::attr_at(60, 8), display_back_colour);
+  EXPECT_EQ(ScriptedPc::text_at(21, 14, 40), std::string(40, ' '));
 }
 
 TEST_F(PrintDialog, TheErrorBoxIsInTheGeneralMessageColourAndOkLooksAgain) {
@@ -208,7 +224,7 @@ TEST_F(PrintDialog, F5InsideTheDialogOpensNoSecondOne) {
 }
 
 TEST_F(PrintDialog, AJobThisProgramDoesNotHaveIsNotOffered) {
-  ASSERT_FALSE(testpc::run_script([] { print_dialog(100, 0, 7); })) << "nothing waited for a key";
+  ASSERT_FALSE(testpc::run_script([] { print_dialog(100, print_job_help_text, 7); })) << "nothing waited for a key";
   EXPECT_EQ(pending_command, cmd_esc);
   EXPECT_TRUE(screen_under_is_back());
   EXPECT_EQ(pc.beeps(), 0);

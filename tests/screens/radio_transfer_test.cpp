@@ -6,16 +6,19 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "image/image.h"
+#include "image/model.h"
 #include "link/radio_transfer.h"
 #include "pc/config.h"
 #include "pc/serial.h"
 #include "sim/sim_line.h"
 #include "state/state.h"
+#include "support/host.h"
 #include "support/scripted_pc.h"
 #include "support/sim_port.h"
 #include "support/sim_radio.h"
@@ -289,7 +292,7 @@ TEST_F(RadioTransferScreen, PortThatCannotBeOpenedIsNamedBetweenTheErrorAndTheQu
 }
 
 TEST_F(RadioTransferScreen, CancelAfterAFailedReadPutsTheModelBackButKeepsTheFileName) {
-  model_type = 0;
+  model_type = model_900;
   set_text(data_file_name, "RADIO1.910");
   sim::RadioConfig config = radio_config("M310B");
   config.silent_after_block = 5;
@@ -297,7 +300,7 @@ TEST_F(RadioTransferScreen, CancelAfterAFailedReadPutsTheModelBackButKeepsTheFil
   Bytes before = image();
   pc_->enter().text("C");
   ASSERT_TRUE(transfer(0));
-  EXPECT_EQ(model_type, 0);
+  EXPECT_EQ(model_type, model_900);
   // The image is still RADIO1.910's: a name after the radio's model would let the next Save put it there.
   EXPECT_STREQ(data_file_name, "RADIO1.910");
   EXPECT_EQ(image(), before);
@@ -333,7 +336,7 @@ TEST_F(RadioTransferScreen, ReadThatDoesNotCompleteLeavesTheModelAndTheFileNames
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     start();
-    model_type = 4;
+    model_type = model_400_f3;
     band_index = 2;
     set_text(data_file_name, "SITE7.410");
     set_text(source_file_name, "SITES.41S");
@@ -346,7 +349,7 @@ TEST_F(RadioTransferScreen, ReadThatDoesNotCompleteLeavesTheModelAndTheFileNames
     Bytes before = image();
     c.keys(*pc_);
     ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
-    EXPECT_EQ(model_type, 4);
+    EXPECT_EQ(model_type, model_400_f3);
     EXPECT_EQ(band_index, 2);
     EXPECT_STREQ(data_file_name, "SITE7.410");
     EXPECT_STREQ(source_file_name, "SITES.41S");
@@ -355,7 +358,7 @@ TEST_F(RadioTransferScreen, ReadThatDoesNotCompleteLeavesTheModelAndTheFileNames
 }
 
 TEST_F(RadioTransferScreen, CompleteReadNamesTheDataAfterTheRadiosModel) {
-  model_type = 4;
+  model_type = model_400_f3;
   band_index = 2;
   set_text(data_file_name, "SITE7.410");
   set_text(source_file_name, "SITES.41S");
@@ -363,10 +366,49 @@ TEST_F(RadioTransferScreen, CompleteReadNamesTheDataAfterTheRadiosModel) {
   Bytes memory(port.radio.memory, port.radio.memory + image_size);
   pc_->enter().enter();
   ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
-  EXPECT_EQ(model_type, 1);
+  EXPECT_EQ(model_type, model_800);
   EXPECT_STREQ(data_file_name, "QDX71R.810");
   EXPECT_STREQ(source_file_name, "SITES.81S");
   EXPECT_EQ(image(), memory);
+}
+
+// The backups folder holds what came from the radio (before Auto TEL is turned off in the image); a folder
+// that cannot be made is told in a box and the Read stands.
+TEST_F(RadioTransferScreen, CompleteReadKeepsACopyOfTheRadioInTheBackupsFolder) {
+  testpc::ScratchFolder scratch("qdxbackup");
+  std::string saved = pc::machine.backups;
+  pc::machine.backups = scratch.path() + "/backups";
+  pc_->set_local_time({2027, 1, 2, 9, 30, 5, 0});
+  testpc::SimPort& port = radio(radio_config("M210B", '2'));
+  port.radio.memory[aux_switch_at] = static_cast<uint8_t>((port.radio.memory[aux_switch_at] & ~7) | 3);
+  port.radio.memory[option_flags_at] |= 0x80;   // not the Sp variant
+  Bytes memory(port.radio.memory, port.radio.memory + image_size);
+  pc_->enter().enter();
+  ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(pc::machine.backups)) names.push_back(e.path().filename());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].substr(0, 13), "20270102-0930") << names[0];
+  EXPECT_EQ(names[0].substr(15), "-HX-210-F2.410");
+  std::string copy = testpc::content_of(pc::machine.backups + "/" + names[0]);
+  EXPECT_TRUE(copy == "QDX71-42" + std::string(memory.begin(), memory.end())) << copy.size() << " bytes";
+  EXPECT_NE(image(), memory) << "the image has Auto TEL turned off; the copy is the radio's";
+
+  start();
+  testpc::put_file(scratch.path() + "/plain", "x");
+  pc::machine.backups = scratch.path() + "/plain/backups";
+  radio(radio_config("M310B"));
+  pc_->enter().enter();
+  ASSERT_FALSE(transfer(0));
+  EXPECT_TRUE(screen_shows("The backup copy was not written:")) << testpc::ScriptedPc::screen_dump();
+  EXPECT_TRUE(screen_shows("Not a directory"));
+  start();
+  radio(radio_config("M310B"));
+  pc_->enter().enter().enter();
+  ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
+  EXPECT_EQ(model_type, 1);
+  EXPECT_EQ(image(), Bytes(port_->radio.memory, port_->radio.memory + image_size));
+  pc::machine.backups = saved;
 }
 
 TEST_F(RadioTransferScreen, UnknownRadioIsRefusedWithNakAndCheckRadioType) {
@@ -603,6 +645,7 @@ TEST_F(RadioTransferScreen, TransferEndsWithItsWindowFullAndItsMessage) {
     start();
     EndWatchingPort port(radio_config());
     confirm_without_password(direction);
+    Snapshot before = Snapshot::now();
     ASSERT_FALSE(transfer(direction));
     // When the end command goes out the window stands at the last block: 47 blocks, 97 %, 31 cells.
     ASSERT_FALSE(port.at_end.cells.empty());
@@ -616,6 +659,18 @@ TEST_F(RadioTransferScreen, TransferEndsWithItsWindowFullAndItsMessage) {
     std::string first = direction == 0 ? "Done Reading The Radio Data." : "Done Writing The PC Data.";
     std::string second = direction == 0 ? "Press any key." : "Press any key";
     EXPECT_TRUE(screen_shows(first)) << testpc::ScriptedPc::screen_dump();
+    // Around the message box the screen is the one the transfer started from: nothing of the progress
+    // window (its bottom border on row 14, its shadow on row 15 and column 58) is left.
+    Snapshot done = Snapshot::now();
+    expect_box(done, 20, 8, 40, 6);
+    for (int row = 0; row < 23; ++row)
+      for (int col = 0; col < 80; ++col) {
+        bool in_box = col >= 20 && col <= 60 && row >= 8 && row <= 14;
+        if (in_box) continue;
+        EXPECT_EQ(done.ch(col, row), before.ch(col, row)) << col << "," << row << "\n" << done.rows();
+        EXPECT_EQ(done.attr(col, row), before.attr(col, row)) << col << "," << row;
+      }
+    EXPECT_EQ(done.text(22, 14, 36), before.text(22, 14, 36)) << "the progress window's bottom border";
     size_t lead = (38 - second.size()) / 2;
     EXPECT_EQ(pc_->text_at(21, 11, 38), std::string(lead, ' ') + second + std::string(38 - second.size() - lead, ' '));
   }

@@ -76,14 +76,14 @@ class RepeaterEditor : public EditWindowTest {
   // and no repeaters (home repeater 1), system 3 trunking with a group.
   void start(int model) {
     fresh_image(model);
-    set_system_format(0, 2);
+    set_system_format(0, format_conventional);
     add_group(0, 0);
-    set_system_format(edited, 1);
+    set_system_format(edited, format_trunking);
     init_trunking_system(edited);
     add_group(edited, 0);
     add_group(edited, 1);
     std::memcpy(radio_image + (group_address(edited, 1) - 0x2600 + 5), "GROUP 2 ", 8);
-    set_system_format(2, 1);
+    set_system_format(2, format_trunking);
     init_trunking_system(2);
     add_group(2, 4);
     for (int n = 0; n < 3; ++n) add_to_scan_lists(n);
@@ -128,7 +128,7 @@ class RepeaterEditor : public EditWindowTest {
   }
 
   // Screen places at the start positions: 800/900 MHz form at (19, 4), 400 MHz form at (9, 4).
-  static bool fcc() { return model_type < 2; }
+  static bool fcc() { return has_fcc_channels(model_type); }
   static int x() { return fcc() ? 19 : 9; }
   static int row_of(int k) { return 4 + 7 + k % 10; }
   static int number_col(int k) { return x() + (k < 10 ? 2 : (fcc() ? 24 : 32)); }
@@ -646,7 +646,7 @@ TEST_F(RepeaterEditor, EachFormMovesOnItsOwnAndKeepsItsPlace) {
   ASSERT_TRUE(run());
   EXPECT_EQ(ScriptedPc::char_at(17, 5), 0xC9) << "the place holds for the next visit";
 
-  model_type = 2;
+  model_type = model_400_f1;
   ASSERT_TRUE(run());
   EXPECT_EQ(ScriptedPc::char_at(9, 4), 0xC9) << dump();
 }

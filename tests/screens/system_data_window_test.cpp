@@ -77,7 +77,7 @@ TEST_F(SystemData, FreshSystemOn800MhzShowsEighteenRowsWithTheDefaults) {
 }
 
 TEST_F(SystemData, On400MhzTheAutoTelRowIsLeftOutAndTheRestMovesUp) {
-  model_type = 2;
+  model_type = model_400_f1;
   open_window();
   downs(3);   // name, lockout, weight, then TA busy
   EXPECT_EQ(run_editor(), still_open);

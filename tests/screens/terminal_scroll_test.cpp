@@ -183,6 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, ScrollingScreens,
     ::testing::Values(Look{"xterm_ansi", pc::Colours::ansi, pc::CursorStyle::decscusr},
                       Look{"xterm_truecolour", pc::Colours::truecolour, pc::CursorStyle::decscusr},
+                      Look{"xterm_256", pc::Colours::palette256, pc::CursorStyle::decscusr},
                       Look{"linux_console", pc::Colours::ansi, pc::CursorStyle::linux_console}),
     [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
 

@@ -469,7 +469,7 @@ TEST_F(TestFrequencyEditor, EachFormMovesOnItsOwnAndKeepsItsPlace) {
   EXPECT_EQ(ScriptedPc::char_at(20, 7), 0xC9) << "the place holds for the next visit";
 
   // The 400 MHz form opens at its own place.
-  model_type = 2;
+  model_type = model_400_f1;
   set_model_test_frequencies();
   draw_screen_under();
   ASSERT_TRUE(run());

@@ -210,8 +210,8 @@ TEST_F(TestModeWindow, TheCompanionsTestModeJobEndsWithTheHandBack) {
   set_text(source_file_name, "LIBRARY.81S");
   companion_job = 2;
   merge_mode = 0;
-  ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
-  ASSERT_EQ(save_source_file("qdxs.tmp", 1), 0);
+  ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
+  ASSERT_EQ(save_source_file("qdxs.tmp", name_as_given), 0);
   std::vector<uint8_t> image(radio_image, radio_image + image_size);
   testpc::put_stand_in_program(pc.root(), "qdx71r");
   pc.exec_result = 0;
@@ -229,7 +229,7 @@ TEST_F(TestModeWindow, TheCompanionsTestModeJobEndsWithTheHandBack) {
   EXPECT_EQ(sent().back(), 'E');
   EXPECT_FALSE(port->radio.transmitting);
   ASSERT_EQ(pc.execs.size(), 1u);
-  ASSERT_EQ(load_data_file("qdx.tmp", 1), 0);
+  ASSERT_EQ(load_data_file("qdx.tmp", name_as_given), 0);
   EXPECT_EQ(std::vector<uint8_t>(radio_image, radio_image + image_size), image) << "the image is untouched";
   EXPECT_STREQ(data_file_name, "RADIO1.810");
 }

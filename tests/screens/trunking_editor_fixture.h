@@ -108,7 +108,7 @@ class EditorScreenTest : public shelltest::ShellTestOn<CheckedPc> {
   }
 
   // A system made as the System Format pop-up makes it.
-  static void make_system(int n, int format) { apply_system_format(n, format); }
+  static void make_system(int n, int format) { make_system_of_format(n, format); }
 
   // A group name of up to 8 bytes at image offset `at`, 0 padded; an empty name leaves the bytes.
   static void put_group_name(int at, const char* name) {

@@ -505,7 +505,7 @@ TEST_F(GroupTable, F7StepsToTheNextTrunkingSystemAndWrapsToAConventionalOne) {
 }
 
 TEST_F(GroupTable, F7OnTheLastTrunkingSystemWrapsToAConventionalFirstSystem) {
-  set_system_format(0, 0);
+  set_system_format(0, format_not_used);
   make_system(0, 2);
   make_system(31, 1);
   pc.fkey(7);
@@ -757,11 +757,11 @@ TEST_F(GroupTable, EveryFigureReadsBackAfterSaveAndReload) {
   EXPECT_NE(all.find("   12  133  133  "), std::string::npos);
 
   Bytes typed = image_bytes();
-  ASSERT_EQ(save_data_file("ROUND.810", 0), 0);
+  ASSERT_EQ(save_data_file("ROUND.810", name_in_data_dir), 0);
   set_image_defaults();
   set_test_frequency_defaults_800();
   ASSERT_NE(image_bytes(), typed);
-  ASSERT_EQ(load_data_file("ROUND.810", 0), 0);
+  ASSERT_EQ(load_data_file("ROUND.810", name_in_data_dir), 0);
   EXPECT_EQ(image_bytes(), typed);
 
   std::vector<std::string> again;

@@ -23,7 +23,7 @@ std::string put_temp_data_file(const std::string& folder, int merge) {
   tick_count = 0;
   std::memset(state_blocks_kept, 0, sizeof state_blocks_kept);
   uint8_t bytes[temp_file_bytes];
-  int length = build_data_file(bytes, 1);
+  int length = build_data_file(bytes, name_as_given);
   std::string data(reinterpret_cast<char*>(bytes), static_cast<size_t>(length));
   put_file(folder + "/qdx.tmp", data);
   return data;

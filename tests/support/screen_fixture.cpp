@@ -4,6 +4,7 @@
 
 #include "pc/dos.h"
 #include "state/state.h"
+#include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
@@ -21,6 +22,7 @@ void reset_toolkit() {
   set_colour_defaults();
   hot_key_windows = HotKeyWindows{};
   print_jobs = PrintJobs{};
+  install_refusal_boxes();
   is_companion = 0;
   exit_requested = 0;
   disk_error = 0;

@@ -17,7 +17,8 @@ namespace testpc {
 // drive not ready (2), anything else (3); only the first error is kept until disk_error is cleared.
 int record_disk_error(uint16_t ax, uint16_t di);
 
-// Resets the toolkit's and the working state's globals that screens leave behind.
+// Resets the toolkit's and the working state's globals that screens leave behind; the image's refusals show
+// their boxes, as in the programs.
 void reset_toolkit();
 
 // `s` with blanks up to `width` cells (the screen rows of plain ASCII texts).

@@ -88,6 +88,10 @@ class ScriptedPc : public pc::Backend {
   pc::LocalTime local_time() override;
   void wait(uint64_t deadline_us, bool for_keys) override;
   void bell() override { ++beeps_; }
+  // The key that stands for a lone Alt, as on a terminal that cannot report one ("F12"); empty (the
+  // default) as on kitty, where Alt alone arrives.
+  std::string alt_stand_in() override { return alt_stand_in_; }
+  void set_alt_stand_in(const std::string& name) { alt_stand_in_ = name; }
   int exec_program(const char* path) override;
   int run_shell() override;
 
@@ -111,6 +115,7 @@ class ScriptedPc : public pc::Backend {
   uint64_t now_us_ = 1'000'000;
   int64_t time_base_s_;             // local time in seconds at now_us_ == 0
   int beeps_ = 0;
+  std::string alt_stand_in_;
   int key_waits_ = 0;
   ScratchFolder scratch_{"qdxtest"};
   std::string root_;

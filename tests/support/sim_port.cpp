@@ -68,7 +68,7 @@ void reset_transfer_state(int image_seed) {
   set_colour_defaults();
   com_port = 0;
   is_companion = 0;
-  model_type = 1;
+  model_type = model_800;
   band_index = 0;
   password_protected = 0;
   merge_source_loaded = 0;

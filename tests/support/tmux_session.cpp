@@ -1,5 +1,6 @@
 #include "support/tmux_session.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -24,6 +25,8 @@ TmuxSession::TmuxSession(const std::string& machine_ini_extra)
   std::ofstream ini(folder_ + "/machine.ini");
   ini << "[drives]\nA = " << folder_ << "/A\nC = " << folder_ << "/C\n";
   ini << "[display]\nadapter = colour\n";
+  // The copies of the radio Reads stay in the session's folder.
+  ini << "[backups]\nfolder = " << folder_ << "/backups\n";
   ini << machine_ini_extra;
 }
 
@@ -48,6 +51,25 @@ bool TmuxSession::start(const std::string& program, const std::vector<std::strin
   started_ = true;
   return true;
 }
+
+bool TmuxSession::start_beside(const std::string& program, const std::vector<std::string>& args) {
+  if (!started_) return false;
+  std::string command = "cd " + shell_quote(drive_a()) + " && env QDX71R_MACHINE=" +
+                        shell_quote(folder_ + "/machine.ini") + " TERM=xterm-256color " + shell_quote(program);
+  for (const std::string& a : args) {
+    command += ' ';
+    command += shell_quote(a);
+  }
+  command += "; echo \"exit status $?\"; sleep 600";
+  // "SESSION:" is the session's next free window index.
+  std::string cmd = "tmux -S " + shell_quote(socket_) + " new-window -d -t " + session_ + ": -n beside " +
+                    shell_quote(command) + " 2>&1";
+  CommandResult started = run_command(cmd);
+  if (started.status != 0) std::fprintf(stderr, "tmux new-window: %s\n", started.out.c_str());
+  return started.status == 0;
+}
+
+std::string TmuxSession::screen_beside() const { return tmux("capture-pane -p -t " + session_ + ":beside"); }
 
 void TmuxSession::send_keys(const std::string& keys, bool literal) {
   tmux("send-keys -t " + session_ + (literal ? " -l " : " ") + (literal ? shell_quote(keys) : keys));

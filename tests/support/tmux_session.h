@@ -18,6 +18,10 @@ class TmuxSession {
 
   // Starts `program` (a path) with `args` in the session's folder (its current directory, drive A:).
   bool start(const std::string& program, const std::vector<std::string>& args = {});
+  // Runs `program` with `args` in a second window of the session, in the same folder with the same machine
+  // configuration, as a second user of the folder would; after it ends its window shows "exit status N".
+  bool start_beside(const std::string& program, const std::vector<std::string>& args = {});
+  std::string screen_beside() const;
   // tmux key names ("F12", "Enter", "Escape", "Down", "C-c") or literal text with literal = true.
   void send_keys(const std::string& keys, bool literal = false);
   std::string screen() const;                    // 25 lines of text

@@ -41,9 +41,17 @@ Expected expected_cell(uint8_t ch, uint8_t attr, bool blink, pc::Colours colours
     e.rgb = true;
     e.fg = static_cast<int>(pc::cga_rgb(fg));
     e.bg = static_cast<int>(pc::cga_rgb(bg));
+  } else if (colours == pc::Colours::palette256) {
+    e.fg = pc::palette256_of_cga(fg);
+    e.bg = pc::palette256_of_cga(bg);
   } else {
     e.fg = ansi_of_pc[fg & 7] + (fg & 8);
     e.bg = ansi_of_pc[bg & 7] + (bg & 8);
+    // Light grey behind text is the 16 colours' mid grey (bright black), dark grey text on it black.
+    if (e.bg == 7) {
+      e.bg = 8;
+      if (e.fg == 8) e.fg = 0;
+    }
   }
   return e;
 }

@@ -55,13 +55,13 @@ TEST_F(DataFileTest, SaveThenLoadRestoresImageAndModelOfEveryModel) {
     fresh_state(c.model);
     mark_image();
     Bytes saved = image_bytes();
-    ASSERT_EQ(save_data_file(c.name, 0), 0);
+    ASSERT_EQ(save_data_file(c.name, name_in_data_dir), 0);
     EXPECT_EQ(pending_command, cmd_esc);
     EXPECT_EQ(read_host(in_data(c.name)), data_file(c.identifier, saved));
 
     // Another model and another image before loading.
     fresh_state(c.model == 1 ? 0 : 1);
-    ASSERT_EQ(load_data_file(c.name, 0), 0);
+    ASSERT_EQ(load_data_file(c.name, name_in_data_dir), 0);
     EXPECT_EQ(image_bytes(), saved);
     EXPECT_EQ(model_type, c.model);
     if (c.band >= 0) {
@@ -94,7 +94,7 @@ TEST_F(DataFileTest, IdentifierScanSetsModelAndBand) {
     fresh_state(c.before);
     Bytes image = some_image(3);
     write_host(in_data("ID.810"), data_file(c.header, image));
-    ASSERT_EQ(load_data_file("ID.810", 0), 0);
+    ASSERT_EQ(load_data_file("ID.810", name_in_data_dir), 0);
     EXPECT_EQ(model_type, c.model);
     EXPECT_EQ(band_index, c.band);
     EXPECT_EQ(image_bytes(), image);
@@ -109,14 +109,14 @@ struct OldFormCase {
 
 TEST_F(DataFileTest, OldFormTakesTheModelFromThePath) {
   const OldFormCase cases[] = {
-      {"OLD.810", 0, 1}, {"OLD.910", 1, 0}, {"OLD.410", 4, 4}, {"OLD.410", 1, 1}, {"OLD", 2, 2}};
+      {"OLD.810", name_in_data_dir, 1}, {"OLD.910", 1, 0}, {"OLD.410", 4, 4}, {"OLD.410", 1, 1}, {"OLD", 2, 2}};
   for (const OldFormCase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " from model " + std::to_string(c.before));
     fresh_state(c.before);
     Bytes image = some_image(9);
     image[0] = 0x00;   // the content starts at offset 0, without "QDX"
     write_host(in_data(c.name), image);
-    ASSERT_EQ(load_data_file(c.name, 0), 0);
+    ASSERT_EQ(load_data_file(c.name, name_in_data_dir), 0);
     EXPECT_EQ(model_type, c.model);
     EXPECT_EQ(image_bytes(), image);
   }
@@ -136,7 +136,7 @@ TEST_F(DataFileTest, OldFormModelComesFromTheFirstDotOfTheWholePath) {
     Bytes image = some_image(6);
     image[0] = 0x00;
     write_host(pc.drive_folder('A') + "/" + c.folder + "/OLD.810", image);
-    ASSERT_EQ(load_data_file("OLD.810", 0), 0);
+    ASSERT_EQ(load_data_file("OLD.810", name_in_data_dir), 0);
     EXPECT_EQ(model_type, c.model) << "the folder's dot comes before the name's";
     EXPECT_EQ(image_bytes(), image);
   }
@@ -147,7 +147,7 @@ TEST_F(DataFileTest, LongerFileIsReadAsFarAsItsForm) {
   Bytes file = data_file("QDX71-81", image);
   file.resize(file.size() + 300, 0xAB);
   write_host(in_data("LONG.810"), file);
-  ASSERT_EQ(load_data_file("LONG.810", 0), 0);
+  ASSERT_EQ(load_data_file("LONG.810", name_in_data_dir), 0);
   EXPECT_EQ(image_bytes(), image);
 }
 
@@ -163,7 +163,7 @@ TEST_F(DataFileTest, TemporaryFileHoldsNamesStateBlocksAndImage) {
   tick_count = 0x1234;
   merge_mode = 1;
   companion_job = 1;
-  ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
+  ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
   EXPECT_STREQ(data_file_name, "RADIO7.410") << "mode 1 keeps the data file name";
 
   Bytes file = read_host(in_current("qdx.tmp"));
@@ -190,8 +190,8 @@ TEST_F(DataFileTest, TemporaryFileRestoresStateAndWritesBackTheBytesItDoesNotUse
   file.insert(file.end(), image.begin(), image.end());
   write_host(in_current("qdx.tmp"), file);
 
-  ASSERT_EQ(load_data_file("qdx.tmp", 1), 0);
-  EXPECT_EQ(model_type, 4);
+  ASSERT_EQ(load_data_file("qdx.tmp", name_as_given), 0);
+  EXPECT_EQ(model_type, model_400_f3);
   EXPECT_EQ(band_index, 2);
   EXPECT_STREQ(data_file_name, "RADIO7.410");
   EXPECT_STREQ(source_file_name, "LIB.41S");
@@ -204,13 +204,13 @@ TEST_F(DataFileTest, TemporaryFileRestoresStateAndWritesBackTheBytesItDoesNotUse
   EXPECT_EQ(image_bytes(), image);
 
   std::filesystem::remove(in_current("qdx.tmp"));
-  ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
+  ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
   EXPECT_EQ(read_host(in_current("qdx.tmp")), file);
 }
 
 TEST_F(DataFileTest, TestModeTemporaryFileSetsTheCompanionJob) {
   companion_job = 1;
-  ASSERT_EQ(save_data_file("qdx.tmp", 2), 0);
+  ASSERT_EQ(save_data_file("qdx.tmp", name_for_test_mode), 0);
   EXPECT_EQ(companion_job, 2);
   Bytes file = read_host(in_current("qdx.tmp"));
   ASSERT_EQ(file.size(), 6198u);
@@ -219,7 +219,7 @@ TEST_F(DataFileTest, TestModeTemporaryFileSetsTheCompanionJob) {
 
 TEST_F(DataFileTest, SaveFromTheSaveHotKeyAsksForARedraw) {
   hot_key_popup = 4;
-  ASSERT_EQ(save_data_file("HOT.810", 0), 0);
+  ASSERT_EQ(save_data_file("HOT.810", name_in_data_dir), 0);
   EXPECT_EQ(pending_command, cmd_redraw);
 }
 
@@ -236,13 +236,13 @@ TEST_F(DataFileTest, ResumeRestoresSourceImageAndStateFromBothTemporaryFiles) {
   Bytes image = image_bytes();
   SourceSnapshot source = source_snapshot();
   // As the hand-over does: the data file first, then the source file.
-  ASSERT_EQ(save_data_file("qdx.tmp", 1), 0);
-  ASSERT_EQ(save_source_file("qdxs.tmp", 1), 0);
+  ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
+  ASSERT_EQ(save_source_file("qdxs.tmp", name_as_given), 0);
   EXPECT_STREQ(source_file_name, "qdxs.tmp");
 
   fresh_state(1);
   ASSERT_EQ(resume_from_temporary_files(), 0);
-  EXPECT_EQ(model_type, 2);
+  EXPECT_EQ(model_type, model_400_f1);
   EXPECT_EQ(image_bytes(), image);
   EXPECT_TRUE(source_snapshot() == source);
   EXPECT_STREQ(source_file_name, "LIB.41S");
@@ -272,7 +272,7 @@ TEST_F(DataFileTest, LoadingAnotherModelEmptiesTheSourceSetExceptTowardsSp) {
     put_source_system(0, 30, 0x01, 0);
     set_text(source_file_name, "LIB.XXS");
     write_host(in_data("M.410"), data_file(c.identifier, some_image(2)));
-    ASSERT_EQ(load_data_file("M.410", 0), 0);
+    ASSERT_EQ(load_data_file("M.410", name_in_data_dir), 0);
     EXPECT_EQ(model_type, c.file_model);
     EXPECT_EQ(source_size[0] != 0, c.source_kept);
     if (c.source_kept) {
@@ -288,8 +288,8 @@ TEST_F(DataFileTest, LoadingAnotherModelEmptiesTheSourceSetExceptTowardsSp) {
 
 TEST_F(DataFileTest, MissingFileGivesTwoWithoutMessage) {
   Bytes image = image_bytes();
-  EXPECT_EQ(load_data_file("NONE.810", 0), 2);
-  EXPECT_EQ(load_data_file("none.tmp", 1), 2);
+  EXPECT_EQ(load_data_file("NONE.810", name_in_data_dir), 2);
+  EXPECT_EQ(load_data_file("none.tmp", name_as_given), 2);
   EXPECT_EQ(image_bytes(), image);
   EXPECT_STREQ(data_file_name, "QDX71R.810");
   EXPECT_EQ(pc.beeps(), 0);
@@ -298,14 +298,15 @@ TEST_F(DataFileTest, MissingFileGivesTwoWithoutMessage) {
 
 struct ShortCase {
   const char* name;
-  int mode;
+  NameMode mode;
   size_t length;
 };
 
 TEST_F(DataFileTest, FileShorterThanItsFormIsRefusedAndNothingChanges) {
-  const ShortCase cases[] = {{"S.810", 0, 0},      {"S.810", 0, 3},      {"S.810", 0, 8},
-                             {"S.810", 0, 6151},   {"OLD.810", 0, 6143}, {"qdx.tmp", 1, 53},
-                             {"qdx.tmp", 1, 6197}, {"qdx.tmp", 1, 6152}};
+  const ShortCase cases[] = {
+      {"S.810", name_in_data_dir, 0},      {"S.810", name_in_data_dir, 3},     {"S.810", name_in_data_dir, 8},
+      {"S.810", name_in_data_dir, 6151},   {"OLD.810", name_in_data_dir, 6143}, {"qdx.tmp", name_as_given, 53},
+      {"qdx.tmp", name_as_given, 6197},    {"qdx.tmp", name_as_given, 6152}};
   for (const ShortCase& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " of " + std::to_string(c.length) + " bytes");
     fresh_state(4);
@@ -321,7 +322,7 @@ TEST_F(DataFileTest, FileShorterThanItsFormIsRefusedAndNothingChanges) {
     if (std::string(c.name) == "OLD.810") {
       file = some_image(4);
       file[0] = 0;
-    } else if (c.mode == 1) {
+    } else if (c.mode == name_as_given) {
       file = data_file("QDX71-91", Bytes(46, 0));
       Bytes rest = some_image(4);
       file.insert(file.end(), rest.begin(), rest.end());
@@ -329,7 +330,7 @@ TEST_F(DataFileTest, FileShorterThanItsFormIsRefusedAndNothingChanges) {
       file = data_file("QDX71-91", some_image(4));
     }
     file.resize(c.length);
-    write_host(c.mode == 1 ? in_current(c.name) : in_data(c.name), file);
+    write_host(c.mode == name_as_given ? in_current(c.name) : in_data(c.name), file);
     pc.key(testpc::scan::enter, 13);
     pc.reset_beeps();
 
@@ -337,7 +338,7 @@ TEST_F(DataFileTest, FileShorterThanItsFormIsRefusedAndNothingChanges) {
     EXPECT_TRUE(box_shows("Invalid Data. Press any key.")) << testpc::ScriptedPc::screen_dump();
     EXPECT_EQ(pc.script_left(), 0u) << "the message waits for a key";
     EXPECT_EQ(image_bytes(), image);
-    EXPECT_EQ(model_type, 4);
+    EXPECT_EQ(model_type, model_400_f3);
     EXPECT_EQ(band_index, 2);
     EXPECT_STREQ(data_file_name, "KEEP.410");
     EXPECT_STREQ(source_file_name, "KEEP.41S");
@@ -350,7 +351,7 @@ TEST_F(DataFileTest, SaveIntoReadOnlyFolderShowsWriteProtectAndWritesNothing) {
   ReadOnlyFolder read_only(data_folder());
   if (!read_only.works()) GTEST_SKIP() << "this machine lets every write through";
   pc.key(testpc::scan::enter, 13);
-  EXPECT_EQ(save_data_file("NEW.810", 0), 1);
+  EXPECT_EQ(save_data_file("NEW.810", name_in_data_dir), 1);
   EXPECT_TRUE(box_shows("Write Protect. Press any key.")) << testpc::ScriptedPc::screen_dump();
   EXPECT_EQ(pc.script_left(), 0u);
   EXPECT_EQ(disk_error, 0);
@@ -366,7 +367,7 @@ TEST_F(DataFileTest, FailedSaveKeepsThePreviousFile) {
     ReadOnlyFolder read_only(data_folder());
     if (!read_only.works()) GTEST_SKIP() << "this machine lets every write through";
     pc.key(testpc::scan::enter, 13);
-    EXPECT_EQ(save_data_file("KEEP.810", 0), 1);
+    EXPECT_EQ(save_data_file("KEEP.810", name_in_data_dir), 1);
     EXPECT_TRUE(box_shows("Write Protect. Press any key.")) << testpc::ScriptedPc::screen_dump();
   }
   EXPECT_EQ(read_host(in_data("KEEP.810")), old_file);
@@ -387,7 +388,7 @@ TEST_F(DataFileTest, WriteFailingHalfWayKeepsThePreviousFile) {
   limit.rlim_cur = 100;
   setrlimit(RLIMIT_FSIZE, &limit);
   pc.key(testpc::scan::enter, 13);
-  int result = save_data_file("KEEP.810", 0);
+  int result = save_data_file("KEEP.810", name_in_data_dir);
   setrlimit(RLIMIT_FSIZE, &old_limit);
   sigaction(SIGXFSZ, &before, nullptr);
 
@@ -401,16 +402,16 @@ TEST_F(DataFileTest, WriteFailingHalfWayKeepsThePreviousFile) {
 
 TEST_F(DataFileTest, DeleteRemovesTheFileAndReportsOnlyDiskErrors) {
   write_host(in_data("GONE.810"), Bytes(10, 1));
-  EXPECT_EQ(delete_data_file("GONE.810", 0), 0);
+  EXPECT_EQ(delete_data_file("GONE.810", name_in_data_dir), 0);
   EXPECT_FALSE(host_exists(in_data("GONE.810")));
-  EXPECT_EQ(delete_data_file("GONE.810", 0), 1);
+  EXPECT_EQ(delete_data_file("GONE.810", name_in_data_dir), 1);
   EXPECT_EQ(pc.beeps(), 0);
 
   write_host(in_data("STAY.810"), Bytes(10, 1));
   ReadOnlyFolder read_only(data_folder());
   if (!read_only.works()) GTEST_SKIP() << "this machine lets every write through";
   pc.key(testpc::scan::enter, 13);
-  EXPECT_EQ(delete_data_file("STAY.810", 0), 1);
+  EXPECT_EQ(delete_data_file("STAY.810", name_in_data_dir), 1);
   EXPECT_TRUE(box_shows("Write Protect. Press any key.")) << testpc::ScriptedPc::screen_dump();
   EXPECT_TRUE(host_exists(in_data("STAY.810")));
 }
@@ -442,14 +443,14 @@ TEST_F(DataFileTest, NewAsksFirstThenResetsImageAndNames) {
 TEST(FileNames, PathsByNameMode) {
   char path[max_path_size];
   set_text(data_dir, "A:\\QDX71R\\DATA");
-  build_file_path(path, sizeof path, "R.810", 0);
+  build_file_path(path, sizeof path, "R.810", name_in_data_dir);
   EXPECT_STREQ(path, "A:\\QDX71R\\DATA\\R.810");
   set_text(data_dir, "A:\\");
-  build_file_path(path, sizeof path, "R.810", 0);
+  build_file_path(path, sizeof path, "R.810", name_in_data_dir);
   EXPECT_STREQ(path, "A:\\R.810");
-  build_file_path(path, sizeof path, "qdx.tmp", 1);
+  build_file_path(path, sizeof path, "qdx.tmp", name_as_given);
   EXPECT_STREQ(path, "qdx.tmp");
-  build_file_path(path, sizeof path, "qdx.tmp", 2);
+  build_file_path(path, sizeof path, "qdx.tmp", name_for_test_mode);
   EXPECT_STREQ(path, "qdx.tmp");
 }
 
@@ -472,7 +473,7 @@ TEST(FileNames, CutAndAppendExtensionByModelAndFileType) {
   }
   save_as_source = 0;
   char full[13] = "ABCDEFGHIJKL";   // no room left: the extension still ends inside the buffer
-  model_type = 1;
+  model_type = model_800;
   append_extension(full);
   EXPECT_STREQ(full, "ABCDEFGH.810");
 }
@@ -486,16 +487,16 @@ TEST(FileNames, SourceNamesAndModelMismatch) {
   const Case cases[] = {{"LIB.81S", true, false},  {"LIB.91S", true, true},  {"LIB.41S", true, true},
                         {"LIB.810", false, false}, {"LIB.910", false, false}, {"LIB", false, false},
                         {"A.B.81S", true, false},  {"LIB.8S", false, false}, {"lib.81s", true, false}};
-  model_type = 1;
+  model_type = model_800;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(is_source_name(c.name), c.source);
     EXPECT_EQ(source_model_mismatch(c.name), c.mismatch_for_800);
   }
-  model_type = 5;
+  model_type = model_400_sp;
   EXPECT_FALSE(source_model_mismatch("LIB.41S"));
   EXPECT_TRUE(source_model_mismatch("LIB.81S"));
-  model_type = 0;
+  model_type = model_900;
   EXPECT_FALSE(source_model_mismatch("LIB.91S"));
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/model.h"
 #include "link/radio_transfer.h"
 #include "pc/serial.h"
 #include "state/state.h"
@@ -90,7 +91,7 @@ TEST_P(CablePulled, CancelLeavesTheImageTheModelAndTheFileNames) {
   EXPECT_TRUE(pc_.asked_to_check) << "the user was not asked to check the connection";
   EXPECT_EQ(commands_for(*port_, direction_, block_), 1) << "the cable was not pulled at this block";
   EXPECT_EQ(image(), image_before_);
-  EXPECT_EQ(model_type, 1);
+  EXPECT_EQ(model_type, model_800);
   EXPECT_STREQ(data_file_name, "RADIO1.810");
   EXPECT_STREQ(source_file_name, "LIBRARY.81S");
   EXPECT_FALSE(testpc::screen_shows(check_connection));

@@ -229,11 +229,11 @@ class DiskFixture : public ::testing::Test {
         break;
       case Operation::temporary_data:
         pc_.enter();
-        save_data_file("qdx.tmp", 1);
+        save_data_file("qdx.tmp", name_as_given);
         break;
       case Operation::temporary_source:
         pc_.enter();
-        save_source_file("qdxs.tmp", 1);
+        save_source_file("qdxs.tmp", name_as_given);
         break;
       case Operation::settings:
         pc_.enter();
@@ -241,7 +241,7 @@ class DiskFixture : public ::testing::Test {
         break;
       case Operation::printer:
         pc_.text("O").text("C").text("C");   // Ok to print, Cancel at "Printer not ready.", a key at the end
-        print_dialog(60, 1, 0);
+        print_dialog(60, print_job_edit_data, 0);
         break;
     }
   }
@@ -308,7 +308,7 @@ TEST_F(DiskFixture, PrinterFileThatFillsTheDiskFailsTheJobAndKeepsTheFile) {
   fs::resize_file(disk_ + "/FILL.BIN", fs::file_size(disk_ + "/FILL.BIN") - 16384);
   print_jobs.edit_data = print_many_lines;
   pc_.text("O").enter();
-  EXPECT_FALSE(testpc::run_script([] { print_dialog(60, 1, 0); })) << testpc::ScriptedPc::screen_dump();
+  EXPECT_FALSE(testpc::run_script([] { print_dialog(60, print_job_edit_data, 0); })) << testpc::ScriptedPc::screen_dump();
   EXPECT_TRUE(pc_.showed("Print Out Failed.")) << (pc_.screens.empty() ? std::string() : pc_.screens.back());
   EXPECT_EQ(filetest::read_host(target), before);
 }

@@ -38,14 +38,14 @@ class FileFuzzTest : public DataFolderTest {
 
 TEST_F(FileFuzzTest, DataAndTemporaryFilesLoadWholeOrNotAtAll) {
   for (int round = 0; round < 300; ++round) {
-    int mode = round % 3 == 2 ? 1 : 0;
+    NameMode mode = round % 3 == 2 ? name_as_given : name_in_data_dir;
     bool new_form = below(4) != 0;
     Bytes file;
     if (new_form) {
       const char* id = random_identifier();
       file.assign(id, id + 8);
     }
-    size_t form = (new_form ? (mode == 1 ? 6198 : 6152) : 6144);
+    size_t form = (new_form ? (mode == name_as_given ? 6198 : 6152) : 6144);
     Bytes body = random_bytes(form - file.size());
     if (!new_form) body[0] = static_cast<uint8_t>('Q' + 1 + below(100));   // not "QDX"
     file.insert(file.end(), body.begin(), body.end());
@@ -57,8 +57,8 @@ TEST_F(FileFuzzTest, DataAndTemporaryFilesLoadWholeOrNotAtAll) {
     bool fits = file.size() >= form;
     SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(file.size()) + " bytes");
 
-    const char* name = mode == 1 ? "qdx.tmp" : "FUZZ.810";
-    write_host(mode == 1 ? pc.drive_folder('A') + "/qdx.tmp" : pc.drive_folder('A') + "/DATA/FUZZ.810", file);
+    const char* name = mode == name_as_given ? "qdx.tmp" : "FUZZ.810";
+    write_host(mode == name_as_given ? pc.drive_folder('A') + "/qdx.tmp" : pc.drive_folder('A') + "/DATA/FUZZ.810", file);
     Bytes before = image_bytes();
     uint8_t model_before = model_type;
     key_for_a_message();
@@ -66,10 +66,10 @@ TEST_F(FileFuzzTest, DataAndTemporaryFilesLoadWholeOrNotAtAll) {
     int result = load_data_file(name, mode);
     if (fits) {
       ASSERT_EQ(result, 0);
-      size_t offset = new_form ? (mode == 1 ? 54 : 8) : 0;
+      size_t offset = new_form ? (mode == name_as_given ? 54 : 8) : 0;
       EXPECT_EQ(image_bytes(), Bytes(file.begin() + static_cast<long>(offset),
                                      file.begin() + static_cast<long>(offset) + image_size));
-      EXPECT_LT(model_type, 6);
+      EXPECT_TRUE(is_known_model(model_type));
       EXPECT_EQ(data_file_name[file_name_size - 1], 0);
       EXPECT_EQ(source_file_name[file_name_size - 1], 0);
     } else {
@@ -169,7 +169,7 @@ TEST_F(FileFuzzTest, SourceFilesLoadWholeOrNotAtAll) {
     SourceSnapshot before = source_snapshot();
     Bytes image = image_bytes();
     if (pc.script_left() == 0) pc.text("C");
-    int result = load_source_file("FUZZ.81S", 0);
+    int result = load_source_file("FUZZ.81S", name_in_data_dir);
     if (fits) {
       ++loaded;
       ASSERT_EQ(result, 0);

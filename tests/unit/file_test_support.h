@@ -28,6 +28,7 @@
 #include "support/image_bytes.h"
 #include "support/scripted_pc.h"
 #include "support/working_state.h"
+#include "ui/dialogs.h"
 #include "ui/keys.h"
 
 namespace filetest {
@@ -63,6 +64,7 @@ using testpc::image_bytes;
 // The working state of a program that has just started with `model`, the critical-error handler in place.
 inline void fresh_state(int model) {
   install_disk_error_handler();
+  install_refusal_boxes();
   testpc::start_working_state(model);
 }
 

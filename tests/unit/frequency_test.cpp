@@ -9,6 +9,7 @@
 
 #include "editors/frequency.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 #include "support/scripted_pc.h"
@@ -22,7 +23,7 @@ class FrequencyTest : public ::testing::Test {
  protected:
   void SetUp() override {
     free_all_slots();
-    model_type = 1;
+    model_type = model_800;
     set_image_defaults();
   }
   void TearDown() override { free_all_slots(); }
@@ -210,13 +211,13 @@ class FrequencyFields : public FrequencyTest {
  protected:
   void SetUp() override {
     FrequencyTest::SetUp();
-    model_type = 2;
+    model_type = model_400_f1;
     set_image_defaults();
     set_test_frequency_defaults_f1();
-    set_system_format(0, 2);
+    set_system_format(0, format_conventional);
     add_group(0, 0);
     add_group(0, 4);
-    set_system_format(1, 1);
+    set_system_format(1, format_trunking);
     init_trunking_system(1);
     add_repeater(1, 2);
     pc.reset_beeps();

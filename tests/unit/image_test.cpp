@@ -92,9 +92,9 @@ TEST(ImageDefaultsModels, WideBandVariantDiffersFromF1OnlyInTheBandMarker) {
 }
 
 TEST(ImageDefaultsModels, DefaultsDoNotTouchTheModelTypeOrTheTestFrequencies) {
-  model_type = 3;
+  model_type = model_400_f2;
   set_image_defaults();
-  EXPECT_EQ(model_type, 3);
+  EXPECT_EQ(model_type, model_400_f2);
   for (int k = 0x080; k < 0x0C0; ++k) EXPECT_EQ(radio_image[k], 0xFF) << k;
 }
 
@@ -166,7 +166,7 @@ class ImageTestFrequencies : public ::testing::TestWithParam<BandCase> {};
 
 TEST_P(ImageTestFrequencies, FreshImageHoldsTheBandSlotsAndEmptySlotsAfterThem) {
   const BandCase& c = GetParam();
-  model_type = 1;
+  model_type = model_800;
   set_image_defaults();
   c.routine();
   for (int k = 0; k < 16; ++k) {
@@ -188,7 +188,7 @@ TEST_P(ImageTestFrequencies, FreshImageHoldsTheBandSlotsAndEmptySlotsAfterThem) 
 // slot's transmit word takes the receive word's bits 0-14.
 TEST_P(ImageTestFrequencies, KeepBitFifteenOfEverySlot) {
   const BandCase& c = GetParam();
-  model_type = 1;
+  model_type = model_800;
   set_image_defaults();
   for (int k = 0; k < 16; ++k) {
     set_word(0x080 + 4 * k, k % 2 ? 0x0123 : 0x8123);
@@ -354,7 +354,7 @@ class ImageSystems : public ::testing::Test {
 };
 
 TEST_F(ImageSystems, NewTrunkingRecordDefaults) {
-  set_system_format(0, 1);
+  set_system_format(0, format_trunking);
   EXPECT_EQ(get_word(0x100), 0xFFFF);   // bit 0 set: trunking, nothing else yet
   init_trunking_system(0);
   EXPECT_EQ(get_word(0x100), 0xC18F);
@@ -364,7 +364,7 @@ TEST_F(ImageSystems, NewTrunkingRecordDefaults) {
 }
 
 TEST_F(ImageSystems, InitTrunkingLeavesConventionalAndUnusedSystemsAlone) {
-  set_system_format(0, 2);
+  set_system_format(0, format_conventional);
   add_group(0, 0);
   Image before = image_bytes();
   EXPECT_EQ(get_word(0x100), 0xFFFE);
@@ -376,8 +376,8 @@ TEST_F(ImageSystems, InitTrunkingLeavesConventionalAndUnusedSystemsAlone) {
 }
 
 TEST_F(ImageSystems, FormatNameAndRecordOfUsedSystems) {
-  set_system_format(0, 1);
-  set_system_format(1, 2);
+  set_system_format(0, format_trunking);
+  set_system_format(1, format_conventional);
   EXPECT_EQ(system_format(0), 1);
   EXPECT_EQ(system_format(1), 2);
   EXPECT_EQ(system_format(2), 0);
@@ -396,7 +396,7 @@ TEST_F(ImageSystems, FormatNameAndRecordOfUsedSystems) {
 }
 
 TEST_F(ImageSystems, NameOfAnUnusedSystemIsRefused) {
-  set_system_format(0, 1);
+  set_system_format(0, format_trunking);
   Image before = image_bytes();
   uint8_t name[8];
   std::memset(name, 'x', 8);
@@ -410,8 +410,8 @@ TEST_F(ImageSystems, NameOfAnUnusedSystemIsRefused) {
 }
 
 TEST_F(ImageSystems, LockoutComesFromTheTableOrTheRecordByScanSwitch) {
-  set_system_format(0, 1);
-  set_system_format(1, 2);
+  set_system_format(0, format_trunking);
+  set_system_format(1, format_conventional);
   // Fresh image: option_flags bit 6 is 1, the lockout is table word bit 14, set to "No" at creation.
   EXPECT_EQ(system_lockout(0), 1);
   put_table_word(0, static_cast<uint16_t>(get_word(0) & ~0x4000));
@@ -455,7 +455,7 @@ TEST_F(ImageSystems, RecordsOutsideTheFreeAreaAreNotRead) {
     EXPECT_EQ(system_format(3), c.format) << c.what;
     uint8_t name[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     int got = get_system_name(3, name);
-    if (c.format == 0) {
+    if (c.format == format_not_used) {
       EXPECT_EQ(got, 1) << c.what;
       EXPECT_EQ(std::memcmp(name, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8), 0) << c.what;
       EXPECT_EQ(set_system_name(3, "ABCDEFGH"), 1) << c.what;
@@ -466,7 +466,7 @@ TEST_F(ImageSystems, RecordsOutsideTheFreeAreaAreNotRead) {
     } else {
       EXPECT_EQ(got, 0) << c.what;
       EXPECT_EQ(set_system_name(3, "ABCDEFGH"), 0) << c.what;
-      int name_at = c.first_byte_at + (c.format == 1 ? 16 : 6);
+      int name_at = c.first_byte_at + (c.format == format_trunking ? 16 : 6);
       EXPECT_EQ(std::memcmp(radio_image + name_at, "ABCDEFGH", 8), 0) << c.what;
     }
   }

@@ -128,6 +128,31 @@ TEST_F(ConfigTest, AdapterNames) {
   }
 }
 
+TEST_F(ConfigTest, AltStandInNamesAndTheDefaultOfEachTerminal) {
+  const struct {
+    const char* value;   // nullptr: not set
+    const char* term;
+    const char* stand_in;
+  } cases[] = {
+      {nullptr, "xterm-256color", "F12"},     {nullptr, "rxvt-unicode-256color", "Shift-F12"},
+      {nullptr, "rxvt", "Shift-F12"},         {nullptr, nullptr, "F12"},
+      {"f11", "rxvt-unicode", "F11"},         {"shift-f12", "xterm", "Shift-F12"},
+      {"S-F9", "xterm", "Shift-F9"},          {"F12", "rxvt-unicode", "F12"},
+  };
+  pc::MachineConfig saved = pc::machine;
+  for (const auto& c : cases) {
+    std::string problems;
+    std::string text = c.value ? std::string("[keyboard]\nalt = ") + c.value + "\n" : "";
+    pc::machine = pc::parse_machine_config(text, pc::default_machine_config(), &problems);
+    EXPECT_EQ(problems, "") << (c.value ? c.value : "-");
+    EXPECT_EQ(pc::alt_key_for_terminal(c.term), c.stand_in) << (c.value ? c.value : "-") << " on " << (c.term ? c.term : "-");
+  }
+  pc::machine = saved;
+  std::string problems;
+  pc::parse_machine_config("[keyboard]\nalt = Shift-F01\n", pc::default_machine_config(), &problems);
+  EXPECT_NE(problems, "") << "F01 is no key name, shifted or not";
+}
+
 TEST_F(ConfigTest, ProblemsAreReportedByLineAndTheDefaultsKept) {
   const struct {
     const char* text;
@@ -136,8 +161,8 @@ TEST_F(ConfigTest, ProblemsAreReportedByLineAndTheDefaultsKept) {
       {"[drives]\nA = radios\n", "line 2: \"A = radios\" not used: a drive's folder must be an absolute path"},
       {"[drives]\nAB = /x\n", "line 2: unknown key \"AB\""},
       {"[display]\nadapter = purple\n", "line 2: \"adapter = purple\" not used: the adapter is auto, colour or mono"},
-      {"[keyboard]\nalt = F13\n", "line 2: \"alt = F13\" not used: the Alt key is one of F1 to F12"},
-      {"[keyboard]\nalt = Ctrl\n", "line 2: \"alt = Ctrl\" not used: the Alt key is one of F1 to F12"},
+      {"[keyboard]\nalt = F13\n", "line 2: \"alt = F13\" not used: the Alt key is one of F1 to F12, or Shift- and one of them"},
+      {"[keyboard]\nalt = Ctrl\n", "line 2: \"alt = Ctrl\" not used: the Alt key is one of F1 to F12, or Shift- and one of them"},
       {"[program]\naccess_code = 1234567\n",
        "line 2: \"access_code = 1234567\" not used: the access code is 8 characters without blanks"},
       {"[program]\naccess_code = 1234 678\n",

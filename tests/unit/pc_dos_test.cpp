@@ -1,6 +1,8 @@
 #include "pc/dos.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "pc/config.h"
+#include "pc/pc.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -491,6 +494,135 @@ TEST_F(DosTest, FreeSpaceComesFromTheDrivesFileSystem) {
   ASSERT_EQ(pc::dos_free_space(1, &clusters, &per_cluster, &sector), 0);   // A: is on the big /tmp
   EXPECT_GT(1ULL * clusters * per_cluster * sector, 64u * 1024u);
   EXPECT_LE(1ULL * clusters * per_cluster * sector, 0x7FFFFFFFu);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the screen before a file service -------------------------------------------------------------------
+
+// A back end that keeps the text row 0 of video memory held each time the screen was shown.
+class ShownRows : public pc::HostBackend {
+ public:
+  void present() override { shown.emplace_back(reinterpret_cast<const char*>(pc::video_memory), 160); }
+  std::vector<std::string> shown;
+};
+
+void put_row0(const char* text) {
+  for (int i = 0; text[i] && i < 80; ++i) pc::video_memory[i * 2] = static_cast<uint8_t>(text[i]);
+}
+
+bool row0_was_shown(const ShownRows& b, const char* text) {
+  for (const std::string& row : b.shown) {
+    std::string chars;
+    for (size_t i = 0; i < row.size(); i += 2) chars.push_back(row[i]);
+    if (chars.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// What the program drew before a file service (a wait box) is on the terminal before the service can block.
+TEST_F(DosTest, TheScreenIsShownBeforeEachFileService) {
+  ShownRows terminal;
+  pc::Backend* before = pc::backend();
+  pc::set_backend(&terminal);
+  put(a("OLD.810"), "old");
+  const struct {
+    const char* name;
+    std::function<void()> service;
+  } services[] = {
+      {"Please wait for saving", [] { pc::dos_close(pc::dos_open("NEW.810", pc::OpenMode::write)); }},
+      {"Please wait for loading", [] {
+         int h = pc::dos_open("OLD.810", pc::OpenMode::read);
+         char buffer[8];
+         pc::dos_read(h, buffer, sizeof buffer);
+         pc::dos_close(h);
+       }},
+      {"Please wait for deleting", [] { pc::dos_delete("NEW.810"); }},
+      {"Please wait for the list", [] {
+         pc::FindData data;
+         pc::dos_find_first("*.810", 0, &data);
+       }},
+  };
+  for (const auto& s : services) {
+    terminal.shown.clear();
+    put_row0(s.name);
+    s.service();
+    EXPECT_TRUE(row0_was_shown(terminal, s.name)) << s.name;
+  }
+  pc::set_backend(before);
+}
+
+// ---- temporary files and the working folder's lock --------------------------------------------------------
+
+TEST_F(DosTest, OnlyTemporaryFilesThatNobodyHoldsAreRemovedAsStale) {
+  put(a(".RADIO1.810.Ab12Cd"), "left behind");
+  put(a(".qdx.tmp.x9Y8z7"), "left behind");
+  put(a(".bashrc"), "not a temporary file");
+  put(a(".notes about it.txt.Ab12Cd"), "no DOS name: not ours");
+  put(a(".RADIO1.810.toolong1"), "not six characters");
+  put(a("RADIO1.810"), "old");
+  int writing = pc::dos_open("RADIO1.810", pc::OpenMode::write);   // held while it is written
+  ASSERT_GE(writing, 0);
+  std::vector<std::string> before = entries(root + "/A");
+  ASSERT_EQ(before.size(), 7u);
+
+  EXPECT_EQ(pc::remove_stale_temporary_files(root + "/A"), 2);
+  std::vector<std::string> after = entries(root + "/A");
+  EXPECT_EQ(after.size(), 5u);
+  EXPECT_TRUE(std::find(after.begin(), after.end(), ".bashrc") != after.end());
+  EXPECT_TRUE(std::find(after.begin(), after.end(), ".RADIO1.810.toolong1") != after.end());
+  EXPECT_TRUE(std::find(after.begin(), after.end(), ".notes about it.txt.Ab12Cd") != after.end());
+
+  // The write in progress still has its temporary file and goes through.
+  ASSERT_EQ(pc::dos_write(writing, "new", 3), 3);
+  EXPECT_EQ(pc::dos_close(writing), 0);
+  EXPECT_EQ(content_of(a("RADIO1.810")), "new");
+}
+
+TEST_F(DosTest, TheOwnTemporaryFilesGoAndTheOldFileStays) {
+  put(a("RADIO1.810"), "old");
+  int writing = pc::dos_open("RADIO1.810", pc::OpenMode::write);
+  ASSERT_GE(writing, 0);
+  ASSERT_EQ(pc::dos_write(writing, "new", 3), 3);
+  ASSERT_EQ(entries(root + "/A").size(), 2u);
+  pc::remove_own_temporary_files();
+  EXPECT_EQ(entries(root + "/A"), std::vector<std::string>{"RADIO1.810"});
+  EXPECT_EQ(content_of(a("RADIO1.810")), "old");
+  pc::dos_abandon(writing);
+}
+
+TEST_F(DosTest, TheWorkingFolderLockIsHeldByOneProgram) {
+  // Another program holds it: its process number is told, and nothing is taken.
+  int other = ::open((root + "/A/" + pc::folder_lock_file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(write(other, "4242\n", 5), 5);
+  long holder = 0;
+  std::string why;
+  EXPECT_EQ(pc::lock_working_folder(&holder, &why), pc::FolderLock::held);
+  EXPECT_EQ(holder, 4242);
+  EXPECT_FALSE(pc::working_folder_locked());
+  ::close(other);
+
+  // Let go: this program takes it, and writes its own number.
+  EXPECT_EQ(pc::lock_working_folder(&holder, &why), pc::FolderLock::taken) << why;
+  EXPECT_TRUE(pc::working_folder_locked());
+  EXPECT_EQ(content_of(a(pc::folder_lock_file)), std::to_string(getpid()) + "\n");
+  int again = ::open((root + "/A/" + pc::folder_lock_file).c_str(), O_RDWR | O_CLOEXEC);
+  EXPECT_NE(flock(again, LOCK_EX | LOCK_NB), 0) << "held against everyone else";
+  ::close(again);
+
+  // Handed on: the descriptor survives a program replacement, its number in the environment.
+  pc::hand_on_folder_lock(true);
+  const char* number = getenv("QDX71R_FOLDER_LOCK");
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(fcntl(std::atoi(number), F_GETFD) & FD_CLOEXEC, 0);
+  pc::hand_on_folder_lock(false);
+  EXPECT_EQ(getenv("QDX71R_FOLDER_LOCK"), nullptr);
+  pc::release_folder_lock();
+  EXPECT_FALSE(pc::working_folder_locked());
 }
 
 }  // namespace

@@ -159,6 +159,102 @@ TEST_F(Decoder, AltKeyIsASetting) {
   EXPECT_EQ(feed("\x1b[24~"), Words{"key 86 00"});
 }
 
+// ---- rxvt: its Shift-F1 and Shift-F2 send the codes of F11 and F12 ----
+
+// The keys of rxvt-unicode, decoded as on a terminal whose TERM names rxvt with its default Alt stand-in.
+class RxvtKeys : public Decoder, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(RxvtKeys, AreThePcKeysTheyArePressedAs) {
+  pc::decoder_start(&d, pc::KeyProtocol::xterm, "Shift-F12", true, pc::shift_num_lock);
+  EXPECT_EQ(feed(GetParam().bytes), GetParam().events) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, RxvtKeys,
+    ::testing::Values(
+        Case{"Shift-F1 (the code of F11)", "\x1b[23~", {"down 02", "key 54 00", "up 02"}},
+        Case{"Shift-F2 (the code of F12) is no Alt", "\x1b[24~", {"down 02", "key 55 00", "up 02"}},
+        Case{"Shift-F3", "\x1b[25~", {"down 02", "key 56 00", "up 02"}},
+        Case{"Shift-F10", "\x1b[34~", {"down 02", "key 5D 00", "up 02"}},
+        Case{"Shift-F12 is Alt alone", "\x1b[24$", {"down 08", "up 08"}},
+        Case{"Shift-F11", "\x1b[23$", {"down 02", "key 87 00", "up 02"}},
+        Case{"F1", "\x1b[11~", {"key 3B 00"}},
+        Case{"F10", "\x1b[21~", {"key 44 00"}},
+        Case{"Ctrl-F2", "\x1b[12^", {"down 04", "key 5F 00", "up 04"}},
+        Case{"Alt-F2", "\x1b\x1b[12~", {"down 08", "key 69 00", "up 08"}}));
+
+TEST_F(Decoder, RxvtCodesOfF11AndF12AreTheirsOnlyOnRxvt) {
+  // Elsewhere the codes are F11 and F12 (and F12 the stand-in).
+  pc::decoder_start(&d, pc::KeyProtocol::xterm, "F12", false, pc::shift_num_lock);
+  EXPECT_EQ(feed("\x1b[23~"), Words{"key 85 00"});
+  EXPECT_EQ(feed("\x1b[24~"), (Words{"down 08", "up 08"}));
+  // On rxvt a stand-in chosen as F12 keeps the code; Shift-F1 is still Shift-F1.
+  pc::decoder_start(&d, pc::KeyProtocol::xterm, "F12", true, pc::shift_num_lock);
+  EXPECT_EQ(feed("\x1b[24~"), (Words{"down 08", "up 08"}));
+  EXPECT_EQ(feed("\x1b[23~"), (Words{"down 02", "key 54 00", "up 02"}));
+  // The Linux console has its own rule (the polled Shift), whatever TERM said.
+  pc::decoder_start(&d, pc::KeyProtocol::linux_console, "Shift-F12", true, pc::shift_num_lock);
+  EXPECT_EQ(feed("\x1b[23~"), Words{"key 85 00"});
+}
+
+TEST(AltKeyNumber, NamesOfTheStandIn) {
+  bool shifted = true;
+  EXPECT_EQ(pc::alt_key_number("F12", &shifted), 12);
+  EXPECT_FALSE(shifted);
+  EXPECT_EQ(pc::alt_key_number("Shift-F12", &shifted), 12);
+  EXPECT_TRUE(shifted);
+  EXPECT_EQ(pc::alt_key_number("s-f9", &shifted), 9);
+  EXPECT_TRUE(shifted);
+  EXPECT_EQ(pc::alt_key_number("Shift-", &shifted), 0);
+  EXPECT_EQ(pc::alt_key_number("Ctrl-F12", &shifted), 0);
+}
+
+// ---- Meta as the eighth bit (xterm and mlterm without metaSendsEscape) ----
+
+struct MetaCase {
+  const char* what;
+  const char* bytes;
+  Words events;   // after the Esc time-out has passed
+};
+
+void PrintTo(const MetaCase& c, std::ostream* os) { *os << c.what; }
+
+class EightBitMeta : public Decoder, public ::testing::WithParamInterface<MetaCase> {};
+
+TEST_P(EightBitMeta, IsAltWhereItCannotBeText) {
+  start(pc::KeyProtocol::xterm);
+  Words got = feed(GetParam().bytes, 1'000'000);
+  Words later = expire(1'000'000 + pc::esc_timeout_us);
+  got.insert(got.end(), later.begin(), later.end());
+  EXPECT_EQ(got, GetParam().events) << GetParam().what;
+  EXPECT_EQ(pc::decoder_deadline(&d), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, EightBitMeta,
+    ::testing::Values(
+        // 0xE1 is 'a' with the eighth bit: it starts a three-byte UTF-8 character that never comes.
+        MetaCase{"Meta-a alone", "\xe1", {"down 08", "key 1E 00", "up 08"}},
+        MetaCase{"Meta-a and then x", "\xe1x", {"down 08", "key 1E 00", "up 08", "key 2D 78"}},
+        MetaCase{"Meta-C and then x", "\xc3x", {"down 08", "key 2E 00", "up 08", "key 2D 78"}},
+        MetaCase{"Meta-1 (a lone continuation byte)", "\xb1", {"down 08", "key 78 00", "up 08"}},
+        MetaCase{"Meta-A (the lead C1h of no character)", "\xc1", {"down 08", "key 1E 00", "up 08"}},
+        MetaCase{"Meta-Backspace", "\xff", {"down 08", "key 0E 00", "up 08"}},
+        MetaCase{"Meta-a Meta-b", "\xe1\xe2", {"down 08", "key 1E 00", "up 08", "down 08", "key 30 00", "up 08"}},
+        // xterm in UTF-8 sends the eighth bit as a character: the C1 controls are Meta with a control key
+        // (which, like Ctrl-A itself, comes without a Ctrl press around it).
+        MetaCase{"Meta-Ctrl-A in UTF-8", "\xc2\x81", {"down 08", "key 1E 00", "up 08"}},
+        // Latin-1 letters are typed text (a Spanish or French keyboard sends them).
+        MetaCase{"a-acute stays a letter", "\xc3\xa1", {"key 00 A0"}},
+        MetaCase{"box drawing stays a character", "\xe2\x94\x80", {"key 00 C4"}},
+        MetaCase{"a lead byte the time-out cuts short is Meta", "\xc3", {"down 08", "key 2E 00", "up 08"}}));
+
+TEST_F(Decoder, AUtf8CharacterSplitOverTwoReadsIsOneCharacter) {
+  start(pc::KeyProtocol::xterm);
+  EXPECT_EQ(feed("\xc3", 1'000'000), Words{});
+  EXPECT_EQ(feed("\xa9", 1'010'000), Words{"key 00 82"});
+}
+
 TEST(FunctionKeyNumber, NamesOfFunctionKeys) {
   EXPECT_EQ(pc::function_key_number("F12"), 12);
   EXPECT_EQ(pc::function_key_number("f1"), 1);

@@ -8,12 +8,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -184,6 +186,38 @@ TEST_F(PrinterTest, ACommandThatFailsFailsTheJob) {
     EXPECT_EQ(why.substr(0, strlen(c.reason)), c.reason) << c.command;
     EXPECT_FALSE(zombie_left()) << c.command;
   }
+}
+
+// A command that never finishes (or never reads) is ended at the time-out, with all it started, and the job
+// fails with the reason.
+TEST_F(PrinterTest, ACommandThatDoesNotFinishIsEndedAtTheTimeOut) {
+  const std::string started = root + "/started.pid";
+  const struct {
+    std::string command;
+    size_t bytes;
+  } cases[] = {
+      {"|sleep 40", 100},                                     // never reads, but the job fits the pipe
+      {"|sleep 40", 1024 * 1024},                             // never reads a job that does not fit
+      {"|sh -c 'cat >/dev/null; sleep 40 & echo $! >" + started + "; wait'", 100},   // reads, then hangs
+  };
+  pc::machine.printer_timeout = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::remove(started.c_str());
+    pc::attach_printer(c.command.c_str());
+    auto delivered = std::async(std::launch::async, [&] { return job(std::string(c.bytes, 'x')); });
+    ASSERT_EQ(delivered.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the job waited on";
+    EXPECT_NE(delivered.get(), 0);
+    std::string program = c.command.substr(1, c.command.find(' ') - 1);
+    EXPECT_EQ(why, program + " did not finish within 1 second and was ended");
+    EXPECT_FALSE(zombie_left());
+    std::string pid = content_of(started);
+    if (!pid.empty()) {
+      EXPECT_TRUE(testpc::eventually([&] { return testpc::process_ended(std::stoi(pid)); }))
+          << "what the command started runs on";
+    }
+  }
+  pc::machine.printer_timeout = 60;
 }
 
 TEST_F(PrinterTest, TheCommandsOutputDoesNotReachTheScreen) {
@@ -611,6 +645,22 @@ TEST(PrinterConfigTest, PaperIsLetterOrA4) {
       EXPECT_EQ(config.paper, c.paper) << c.value;
       EXPECT_EQ(problems, "") << c.value;
     }
+  }
+}
+
+TEST(PrinterConfigTest, TheCommandTimeOutIsOneToThreeThousandSixHundredSeconds) {
+  EXPECT_EQ(pc::default_machine_config().printer_timeout, 60);
+  std::string problems;
+  pc::MachineConfig config = pc::parse_machine_config("[printer]\ntimeout = 5\n", pc::MachineConfig{}, &problems);
+  EXPECT_EQ(config.printer_timeout, 5);
+  EXPECT_EQ(problems, "");
+  for (const char* value : {"0", "3601", "-1", "ten", "5s", ""}) {
+    problems.clear();
+    config = pc::parse_machine_config(std::string("[printer]\ntimeout = ") + value + "\n", pc::MachineConfig{},
+                                      &problems);
+    EXPECT_EQ(config.printer_timeout, 60) << value;
+    EXPECT_EQ(problems, std::string("line 2: \"timeout = ") + value + "\" not used: the time-out is 1 to 3600 seconds\n")
+        << value;
   }
 }
 

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,7 @@
 
 #include "pc/config.h"
 #include "pc/cp437.h"
+#include "pc/dos.h"
 #include "pc/render.h"
 #include "pc/terminal.h"
 #include "support/host.h"
@@ -289,13 +291,25 @@ INSTANTIATE_TEST_SUITE_P(
         SgrCase{0x36, true, pc::Colours::ansi, "\x1b[0;33;46m"},
         SgrCase{0x07, true, pc::Colours::ansi, "\x1b[0;37;40m"},
         SgrCase{0x1F, true, pc::Colours::ansi, "\x1b[0;97;44m"},
-        SgrCase{0x78, true, pc::Colours::ansi, "\x1b[0;90;47m"},
+        // Light grey behind text goes out as the mid grey (bright black), dark grey text on it as black.
+        SgrCase{0x78, true, pc::Colours::ansi, "\x1b[0;30;100m"},
+        SgrCase{0x7F, true, pc::Colours::ansi, "\x1b[0;97;100m"},
+        SgrCase{0x7E, true, pc::Colours::ansi, "\x1b[0;93;100m"},
+        SgrCase{0x70, true, pc::Colours::ansi, "\x1b[0;30;100m"},
+        SgrCase{0x17, true, pc::Colours::ansi, "\x1b[0;37;44m"},
+        SgrCase{0xF8, false, pc::Colours::ansi, "\x1b[0;90;107m"},
         SgrCase{0x9E, true, pc::Colours::ansi, "\x1b[0;93;44;5m"},
         SgrCase{0x9E, false, pc::Colours::ansi, "\x1b[0;93;104m"},
         SgrCase{0x06, true, pc::Colours::truecolour, "\x1b[0;38;2;170;85;0;48;2;0;0;0m"},
         SgrCase{0x19, true, pc::Colours::truecolour, "\x1b[0;38;2;85;85;255;48;2;0;0;170m"},
         SgrCase{0x4F, true, pc::Colours::truecolour, "\x1b[0;38;2;255;255;255;48;2;170;0;0m"},
         SgrCase{0xE0, false, pc::Colours::truecolour, "\x1b[0;38;2;0;0;0;48;2;255;255;85m"},
+        SgrCase{0x7F, true, pc::Colours::palette256, "\x1b[0;38;5;231;48;5;248m"},
+        SgrCase{0x6F, true, pc::Colours::palette256, "\x1b[0;38;5;231;48;5;130m"},
+        SgrCase{0x1E, true, pc::Colours::palette256, "\x1b[0;38;5;227;48;5;19m"},
+        SgrCase{0x08, true, pc::Colours::palette256, "\x1b[0;38;5;240;48;5;16m"},
+        SgrCase{0xCB, true, pc::Colours::palette256, "\x1b[0;38;5;87;48;5;124;5m"},
+        SgrCase{0xCB, false, pc::Colours::palette256, "\x1b[0;38;5;87;48;5;203m"},
         SgrCase{0x07, true, pc::Colours::mono, "\x1b[0m"},
         SgrCase{0x0F, true, pc::Colours::mono, "\x1b[0;1m"},
         SgrCase{0x01, true, pc::Colours::mono, "\x1b[0;4m"},
@@ -304,6 +318,104 @@ INSTANTIATE_TEST_SUITE_P(
         SgrCase{0x87, true, pc::Colours::mono, "\x1b[0;5m"},
         SgrCase{0xF0, true, pc::Colours::mono, "\x1b[0;7;5m"},
         SgrCase{0x87, false, pc::Colours::mono, "\x1b[0m"}));
+
+// The 256-colour palette as xterm defines it: entries 16..231 a 6 x 6 x 6 cube of the levels 0, 95, 135, 175,
+// 215, 255; 232..255 greys from 8 in steps of 10.
+uint32_t xterm256(int index) {
+  static const int levels[6] = {0, 95, 135, 175, 215, 255};
+  if (index >= 232) {
+    uint32_t v = static_cast<uint32_t>(8 + 10 * (index - 232));
+    return v * 0x010101u;
+  }
+  int i = index - 16;
+  return static_cast<uint32_t>(levels[i / 36] << 16 | levels[i / 6 % 6] << 8 | levels[i % 6]);
+}
+
+long long squared_distance(uint32_t a, uint32_t b) {
+  long long d = 0;
+  for (int shift : {16, 8, 0}) {
+    long long x = static_cast<long long>((a >> shift) & 0xFF) - static_cast<long long>((b >> shift) & 0xFF);
+    d += x * x;
+  }
+  return d;
+}
+
+TEST(Palette256, EveryCgaColourGetsTheNearestEntry) {
+  for (int c = 0; c < 16; ++c) {
+    int sent = pc::palette256_of_cga(c);
+    ASSERT_GE(sent, 16) << "the terminal's own 16 colours are not the CGA's";
+    EXPECT_EQ(pc::palette256_colour(sent), xterm256(sent));
+    for (int i = 16; i < 256; ++i)
+      EXPECT_LE(squared_distance(xterm256(sent), pc::cga_rgb(c)), squared_distance(xterm256(i), pc::cga_rgb(c)))
+          << "colour " << c << ": entry " << i << " is nearer than " << sent;
+  }
+  // Light grey #AAAAAA is the grey #A8A8A8, not the cube's #AFAFAF; brown keeps its green (#AF5F00).
+  EXPECT_EQ(pc::palette256_of_cga(7), 248);
+  EXPECT_EQ(pc::palette256_of_cga(6), 130);
+  EXPECT_EQ(pc::palette256_of_cga(8), 240);
+  EXPECT_EQ(pc::palette256_of_cga(15), 231);
+}
+
+// What each kind of terminal is sent for the windows colour (bright white on light grey), found from its
+// TERM and COLORTERM as the terminal back end finds it.
+struct TerminalKindCase {
+  const char* term;
+  const char* colorterm;
+  bool mono;
+  pc::Colours colours;
+  const char* windows;   // the SGR of attribute 7Fh
+};
+
+class TerminalKind : public ::testing::TestWithParam<TerminalKindCase> {};
+
+TEST_P(TerminalKind, GetsItsColours) {
+  const TerminalKindCase& c = GetParam();
+  pc::Colours colours = pc::colours_of_terminal(c.term, c.colorterm, c.mono);
+  EXPECT_EQ(colours, c.colours) << (c.term ? c.term : "(no TERM)");
+  EXPECT_EQ(sgr(0x7F, true, colours), c.windows) << (c.term ? c.term : "(no TERM)");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, TerminalKind,
+    ::testing::Values(
+        TerminalKindCase{"xterm-256color", "truecolor", false, pc::Colours::truecolour,
+                         "\x1b[0;38;2;255;255;255;48;2;170;170;170m"},
+        TerminalKindCase{"xterm-kitty", "24bit", false, pc::Colours::truecolour,
+                         "\x1b[0;38;2;255;255;255;48;2;170;170;170m"},
+        TerminalKindCase{"xterm-256color", nullptr, false, pc::Colours::palette256, "\x1b[0;38;5;231;48;5;248m"},
+        TerminalKindCase{"screen-256color", "", false, pc::Colours::palette256, "\x1b[0;38;5;231;48;5;248m"},
+        TerminalKindCase{"xterm", nullptr, false, pc::Colours::palette256, "\x1b[0;38;5;231;48;5;248m"},
+        TerminalKindCase{"rxvt-unicode", nullptr, false, pc::Colours::palette256, "\x1b[0;38;5;231;48;5;248m"},
+        TerminalKindCase{"mlterm", nullptr, false, pc::Colours::palette256, "\x1b[0;38;5;231;48;5;248m"},
+        TerminalKindCase{"linux", nullptr, false, pc::Colours::ansi, "\x1b[0;97;100m"},
+        TerminalKindCase{"screen", nullptr, false, pc::Colours::ansi, "\x1b[0;97;100m"},
+        TerminalKindCase{"xterm-16color", nullptr, false, pc::Colours::ansi, "\x1b[0;97;100m"},
+        TerminalKindCase{nullptr, nullptr, false, pc::Colours::ansi, "\x1b[0;97;100m"},
+        TerminalKindCase{"xterm-256color", "truecolor", true, pc::Colours::mono, "\x1b[0;1m"}));
+
+// On 16 colours, no foreground disappears into its background for a reason of the mapping: each pair of
+// different PC colours goes out as different ANSI colours, and nothing light stands on the terminal's light
+// grey, which is much lighter than the PC's.
+TEST(AnsiColours, NoPairOfDifferentColoursMeetsAndLightGreyIsNeverBehindText) {
+  auto numbers = [](const std::string& s) {
+    std::vector<int> v;
+    int n = 0;
+    for (size_t i = 4; i < s.size(); ++i) {  // after "ESC [ 0 ;"
+      if (s[i] >= '0' && s[i] <= '9') n = n * 10 + (s[i] - '0');
+      else { v.push_back(n); n = 0; }
+    }
+    return v;
+  };
+  for (int bg = 0; bg < 8; ++bg)
+    for (int fg = 0; fg < 16; ++fg) {
+      if (fg == bg) continue;
+      std::vector<int> n = numbers(sgr(static_cast<uint8_t>(bg << 4 | fg), true, pc::Colours::ansi));
+      ASSERT_EQ(n.size(), 2u);
+      int f = n[0] >= 90 ? n[0] - 90 + 8 : n[0] - 30, b = n[1] >= 100 ? n[1] - 100 + 8 : n[1] - 40;
+      EXPECT_NE(f, b) << "attribute " << std::hex << (bg << 4 | fg);
+      EXPECT_NE(b, 7) << "attribute " << std::hex << (bg << 4 | fg);
+    }
+}
 
 TEST(CgaPalette, BrownIsNotDarkYellow) {
   EXPECT_EQ(pc::cga_rgb(6), 0xAA5500u);
@@ -485,6 +597,11 @@ class PtyTerminal : public ::testing::Test {
           answered = true;
           if (!answer.empty()) (void)!write(master, answer.data(), answer.size());
         }
+        // As a terminal sends a report of its own once it sees a sequence (kitty a key's release).
+        if (!late_reply.empty() && output.find(late_trigger, late_from) != std::string::npos) {
+          (void)!write(master, late_reply.data(), late_reply.size());
+          late_reply.clear();
+        }
       }
     });
   }
@@ -538,7 +655,25 @@ class PtyTerminal : public ::testing::Test {
     return t;
   }
 
+  // What the program's terminal has still to read (in raw mode, without waiting): what would reach the
+  // program that has the terminal next.
+  std::string left_unread() {
+    termios t = now(), raw = t;
+    raw.c_lflag &= static_cast<tcflag_t>(~ICANON);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(slave, TCSANOW, &raw);
+    std::string got;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(slave, buf, sizeof buf)) > 0) got.append(buf, static_cast<size_t>(n));
+    tcsetattr(slave, TCSANOW, &t);
+    return got;
+  }
+
   int master = -1, slave = -1;
+  std::string late_trigger, late_reply;   // set before the reader starts, or while it holds `mutex`
+  size_t late_from = 0;
   termios before{};
   std::thread reader;
   std::atomic<bool> stop{false};
@@ -574,6 +709,69 @@ TEST_F(PtyTerminal, KittyTerminalGetsItsFlagsAndLosesThemAtClose) {
   EXPECT_TRUE(testpc::same_modes(now(), before));
 }
 
+// kitty reports the release of the key that ended the program after the flags are popped; the report is
+// read and dropped, not left for the shell.
+TEST_F(PtyTerminal, KittyReleaseReportAfterTheFlagsArePoppedReachesNobody) {
+  open_terminal("\x1b[?0u\x1b[?62;22c");
+  ASSERT_EQ(terminal.protocol(), pc::KeyProtocol::kitty);
+  ASSERT_TRUE(wait_for("\x1b[>31u"));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    late_from = output.size();
+    late_trigger = "\x1b[<u";
+    late_reply = "\x1b[1;1:3u";
+  }
+  terminal.close();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(wait_for("\x1b[<u"));
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_TRUE(late_reply.empty()) << "the terminal's report was sent";
+  }
+  EXPECT_EQ(left_unread(), "");
+  EXPECT_TRUE(testpc::same_modes(now(), before));
+}
+
+// The same at the hand-over to the next program, which keeps the terminal as it is.
+TEST_F(PtyTerminal, HandOverPopsTheFlagsAndDropsWhatTheTerminalStillSends) {
+  open_terminal("\x1b[?0u\x1b[?62;22c");
+  ASSERT_TRUE(wait_for("\x1b[>31u"));
+  size_t mark;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    mark = late_from = output.size();
+    late_trigger = "\x1b[<u";
+    late_reply = "\x1b[1;1:3u";
+  }
+  terminal.hand_on();
+  EXPECT_TRUE(wait_for("\x1b[?1004l\x1b[<u", mark));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(left_unread(), "");
+  EXPECT_EQ(seen().find("\x1b[?1049l", mark), std::string::npos) << "the screen stays for the next program";
+}
+
+// xterm and mlterm send Meta as an Escape prefix while the program runs, and as before after it.
+TEST_F(PtyTerminal, MetaSendsEscapeWhileTheProgramHasTheTerminal) {
+  open_terminal();
+  EXPECT_TRUE(wait_for("\x1b[?1036s\x1b[?1036h"));
+  size_t mark = seen().size();
+  terminal.suspend();
+  EXPECT_TRUE(wait_for("\x1b[?1036l\x1b[?1036r", mark));
+  mark = seen().size();
+  terminal.resume();
+  EXPECT_TRUE(wait_for("\x1b[?1036s\x1b[?1036h", mark));
+  mark = seen().size();
+  terminal.hand_on();
+  EXPECT_TRUE(wait_for("\x1b[?1036l\x1b[?1036r", mark)) << "the next program saves the mode as it was";
+}
+
+TEST_F(PtyTerminal, KittyIsNotAskedForXtermsMetaMode) {
+  open_terminal("\x1b[?0u\x1b[?62;22c");
+  ASSERT_TRUE(wait_for("\x1b[>31u"));
+  terminal.close();
+  EXPECT_EQ(seen().find("1036"), std::string::npos);
+}
+
 TEST_F(PtyTerminal, SilentTerminalIsXtermStyleAfterTheTimeOut) {
   open_terminal("", 50);
   EXPECT_EQ(terminal.protocol(), pc::KeyProtocol::xterm);
@@ -601,7 +799,8 @@ TEST_F(PtyTerminal, PresentShowsVideoMemoryAndThenOnlyChanges) {
   pc::video_memory[0] = 'Q';
   pc::video_memory[1] = 0x4E;
   terminal.present();
-  EXPECT_TRUE(wait_for("\x1b[0;93;41mQ"));
+  // TERM=xterm-256color without COLORTERM: yellow on red from the 256-colour palette.
+  EXPECT_TRUE(wait_for("\x1b[0;38;5;227;48;5;124mQ"));
   EXPECT_TRUE(wait_for("\x1b[?2026l")) << "the frame is sent as one synchronized update";
   size_t mark = seen().size();
   pc::video_memory[2 * 81] = 'W';
@@ -613,6 +812,36 @@ TEST_F(PtyTerminal, PresentShowsVideoMemoryAndThenOnlyChanges) {
   pc::bell();
   terminal.present();
   EXPECT_TRUE(wait_for("\a", mark));
+}
+
+// Rows shown one row higher go out as a scroll of their band, except to a terminal known to have no scroll
+// regions (TERM=dumb), which gets the cells.
+TEST_F(PtyTerminal, ShiftedRowsScrollUnlessTheTerminalIsDumb) {
+  for (const char* term : {"xterm-256color", "dumb"}) {
+    keep_env("TERM", term);
+    open_terminal();
+    use_as_pc();
+    auto fill = [](int first) {
+      for (int row = 2; row < 22; ++row) {
+        std::string text = "Group " + std::to_string(first + row) + " of the table, with its name and options";
+        for (size_t i = 0; i < text.size(); ++i) pc::video_memory[row * 160 + 2 * (4 + static_cast<int>(i))] = static_cast<uint8_t>(text[i]);
+      }
+    };
+    fill(0);
+    terminal.present();
+    ASSERT_TRUE(wait_for("Group 21 of the table")) << term;
+    size_t mark = seen().size();
+    fill(1);
+    terminal.present();
+    ASSERT_TRUE(wait_for("\x1b[?2026l", mark)) << term;
+    std::string sent = seen().substr(mark);
+    bool scrolled = sent.find("\x1b[3;22r\x1b[S\x1b[r") != std::string::npos;
+    EXPECT_EQ(scrolled, std::string(term) != "dumb") << term << ": " << sent.size() << " bytes";
+    terminal.close();
+    stop_reader();
+    stop = false;
+    output.clear();
+  }
 }
 
 TEST_F(PtyTerminal, SmallTerminalGetsTheMessageUntilEnlarged) {
@@ -853,6 +1082,90 @@ TEST_P(PtyTerminalSignal, GivesTheTerminalBackAndEndsByTheSignal) {
   size_t entered = seen().find("\x1b[?1049h");
   EXPECT_TRUE(wait_for("\x1b[?1049l", entered));
   EXPECT_TRUE(wait_for("\x1b[?25h", entered));
+}
+
+// A save cut off by the signal: the file keeps its old content and no hidden temporary file is left.
+TEST_P(PtyTerminalSignal, LeavesNoTemporaryFileOfAWriteBehind) {
+  int sig = GetParam();
+  testpc::ScratchFolder drive("qdxsig");
+  testpc::put_file(drive.path() + "/RADIO1.810", "old");
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    pc::machine.drives[0] = drive.path();
+    if (chdir(drive.path().c_str()) != 0) _exit(5);
+    pc::TerminalBackend t;
+    pc::TerminalOptions options;
+    options.query_timeout_ms = 50;
+    if (!t.open(slave, options, nullptr)) _exit(3);
+    int handle = pc::dos_open("A:\\RADIO1.810", pc::OpenMode::write);
+    if (handle < 0 || pc::dos_write(handle, "new", 3) != 3) _exit(6);
+    raise(sig);
+    _exit(4);
+  }
+  start_reader("");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+  EXPECT_EQ(WTERMSIG(status), sig);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(drive.path())) names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"RADIO1.810"});
+  EXPECT_EQ(testpc::content_of(drive.path() + "/RADIO1.810"), "old");
+}
+
+// A part that takes the stop: its way out runs at the next keyboard call, in the ordinary flow, and then the
+// program ends by the signal with the terminal given back; a second signal during a way out that does not
+// end ends the program at once.
+int way_out_report = -1;        // the child's end of a pipe: what the way out did
+volatile bool way_out_hangs = false;
+
+void report_way_out(int sig) {
+  char c = static_cast<char>(sig);
+  (void)!write(way_out_report, &c, 1);
+  while (way_out_hangs) pc::idle(50, false);
+}
+const pc::StopAction reporting_stop = {nullptr, report_way_out};
+
+TEST_F(PtyTerminal, AStopRunsItsWayOutAtTheNextKeyboardCallThenEndsByTheSignal) {
+  for (bool hangs : {false, true}) {
+    SCOPED_TRACE(hangs ? "a way out that does not end, and a second signal" : "a way out that ends");
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(report[0]);
+      way_out_report = report[1];
+      way_out_hangs = hangs;
+      pc::TerminalBackend t;
+      pc::TerminalOptions options;
+      options.query_timeout_ms = 50;
+      if (!t.open(slave, options, nullptr)) _exit(3);
+      pc::set_backend(&t);
+      pc::set_stop_action(&reporting_stop);
+      (void)!write(report[1], "r", 1);
+      for (;;) pc::read_key();   // waits for a key that never comes
+    }
+    ::close(report[1]);
+    char c = 0;
+    ASSERT_EQ(read(report[0], &c, 1), 1);
+    ASSERT_EQ(c, 'r');
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_EQ(read(report[0], &c, 1), 1) << "the way out ran";
+    EXPECT_EQ(c, SIGTERM);
+    if (hangs) {
+      ASSERT_EQ(kill(pid, SIGHUP), 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM) << "ended as the first signal ends a program";
+    EXPECT_TRUE(testpc::same_modes(now(), before));
+    ::close(report[0]);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, PtyTerminalSignal, ::testing::Values(SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS),

@@ -7,14 +7,18 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <pty.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +63,8 @@ class Program {
     pid_ = fork();
     if (pid_ == 0) {
       setenv("QDX71R_MACHINE", machine.c_str(), 1);
+      // The backups folder of a machine configuration without [backups]: in the test's folder.
+      setenv("XDG_DATA_HOME", folder.c_str(), 1);
       int terminal = slave.empty() ? -1 : open(slave.c_str(), O_RDWR);
       int null_in = open("/dev/null", O_RDONLY);
       int out = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -691,6 +697,13 @@ TEST_F(QdxtoolRadio, WrongArgumentsAreRefusedWithStatus64AndHelpIsOnStandardOutp
       {{"write", "--count", "3", file}, "--count goes with clone only"},
       {{"clone", "--count", "0", file}, "--count takes a number of radios, 1-9999"},
       {{"clone", "--port", link(), file}, "standard input is not a terminal"},
+      {{"read", "--port", link(), "--port", link(), file}, "--port goes once"},
+      {{"write", "--port", link(), "--port", link(), file}, "--port goes once"},
+      {{"read", "--backup", file}, "--backup goes with write and clone"},
+      {{"clone", "--port", link(), "--port", link() + "x", file}, "give --count N"},
+      {{"clone", "--ports", "", "--count", "1", file}, "--ports needs a pattern"},
+      {{"write", "--log", "", "--port", link(), file}, "--log needs a file"},
+      {{"detect", "--port", ""}, "--port needs a device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -705,7 +718,283 @@ TEST_F(QdxtoolRadio, WrongArgumentsAreRefusedWithStatus64AndHelpIsOnStandardOutp
     EXPECT_EQ(r.out.rfind(std::string("usage: qdxtool ") + command + " [--port DEVICE]", 0), 0u) << r.out;
   }
   Run r = tool({"--help"});
-  EXPECT_NE(r.out.find("qdxtool clone [--port DEVICE] FILE [--count N]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("qdxtool clone [--port DEVICE]... FILE [--count N]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("qdxtool detect [--port DEVICE]..."), std::string::npos) << r.out;
+}
+
+// ---- backups, the log of radios written, several cables and detect ----
+
+// The files in a folder, by name (none when it is not there).
+std::vector<std::string> names_in(const std::string& folder) {
+  std::vector<std::string> names;
+  if (fs::exists(folder))
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every line of a JSON-lines log that jq takes as an object, as jq prints it compact; empty when jq refuses
+// any line.
+std::vector<std::string> json_lines(const std::string& path) {
+  testpc::CommandResult r = testpc::run_command("jq -c -e 'select(type == \"object\")' '" + path + "'");
+  std::vector<std::string> lines;
+  if (r.status != 0) return lines;
+  size_t start = 0;
+  for (size_t end; (end = r.out.find('\n', start)) != std::string::npos; start = end + 1)
+    lines.push_back(r.out.substr(start, end - start));
+  return lines;
+}
+
+std::string sha256_of(const std::string& path) {
+  return testpc::run_command("sha256sum '" + path + "'").out.substr(0, 64);
+}
+
+TEST_F(QdxtoolRadio, ReadKeepsWhatCameFromTheRadioInTheBackupsFolder) {
+  Bytes memory = pattern(3);
+  memory[option_flags_at] |= 0x80;
+  memory[aux_switch_at] = 0xF3;   // "Auto Tel": the data file gets "N/A", the backup what the radio holds
+  put(at("RADIO.410"), data_file("QDX71-42", memory));
+  Radiosim sim(root, link(), {"--image", at("RADIO.410")});
+  std::string backups = root + "/qdx71r/backups";
+  for (int n = 1; n <= 2; ++n) {
+    Run r = tool({"read", "--port", link(), at("OUT.410")});
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  std::vector<std::string> names = names_in(backups);
+  ASSERT_EQ(names.size(), 2u);
+  for (const std::string& name : names) {
+    EXPECT_EQ(name.substr(8, 1) + name.substr(15, 10) + name.substr(name.size() - 4), "--HX-210-F2.410") << name;
+    EXPECT_TRUE(content_of(backups + "/" + name) == data_file("QDX71-42", memory)) << name;
+  }
+  EXPECT_NE(content_of(at("OUT.410")), data_file("QDX71-42", memory)) << "the data file has Auto Tel turned off";
+
+  // Turned off: nothing kept. A folder that cannot be made: told, and the read stands.
+  put(at("machine.ini"), "[backups]\nfolder = none\n");
+  EXPECT_EQ(tool({"read", "--port", link(), at("OUT.410")}).status, 0);
+  EXPECT_EQ(names_in(backups).size(), 2u);
+  put(at("plain"), "a file where the folder should be");
+  put(at("machine.ini"), "[backups]\nfolder = " + at("plain/backups") + "\n");
+  fs::remove(at("OUT.410"));
+  Run r = tool({"read", "--port", link(), at("OUT.410")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("the backup copy of the radio was not written: " + at("plain/backups") + ": Not a directory"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::exists(at("OUT.410")));
+}
+
+TEST_F(QdxtoolRadio, ReadOnAFullDiskTellsTheBackupIsMissingAndLeavesNoHalfFile) {
+  std::string disk = at("disk");
+  fs::create_directories(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  fs::create_directories(disk + "/backups");
+  {
+    std::ofstream filler(disk + "/filler", std::ios::binary);
+    std::string chunk(1024, 'f');
+    for (int i = 0; i < 64 && filler; ++i) filler.write(chunk.data(), static_cast<long>(chunk.size()));
+  }
+  fs::resize_file(disk + "/filler", fs::file_size(disk + "/filler") - 2048);   // room for less than a backup
+  put(at("machine.ini"), "[backups]\nfolder = " + disk + "/backups\n");
+  Radiosim sim(root, link(), {});
+  Run r = tool({"read", "--port", link(), at("OUT.810")});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("the backup copy of the radio was not written"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
+  EXPECT_TRUE(names_in(disk + "/backups").empty());
+  EXPECT_TRUE(fs::exists(at("OUT.810")));
+}
+
+TEST_F(QdxtoolRadio, WriteWithBackupReadsTheRadioFirstAndLogsWhatItWrote) {
+  Bytes before = pattern(4), plan = writable(5);
+  put(at("RADIO.810"), data_file("QDX71-81", before));
+  put(at("PLAN.810"), data_file("QDX71-81", plan));
+  {
+    Radiosim sim(root, link(), {"--image", at("RADIO.810")});
+    Run r = tool({"write", "--backup", "--verify", "--port", link(), at("PLAN.810")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    sim.stop();
+  }
+  std::string backups = root + "/qdx71r/backups";
+  std::vector<std::string> names = names_in(backups);
+  ASSERT_EQ(names.size(), 2u);   // the backup and the log
+  EXPECT_EQ(names[1], "written.jsonl");
+  EXPECT_TRUE(content_of(backups + "/" + names[0]) == data_file("QDX71-81", before));
+  EXPECT_TRUE(content_of(at("RADIO.810")) == data_file("QDX71-81", plan));
+  std::vector<std::string> log = json_lines(backups + "/written.jsonl");
+  ASSERT_EQ(log.size(), 1u) << content_of(backups + "/written.jsonl");
+  for (const std::string& field :
+       {"\"port\":\"" + link() + "\"", std::string("\"model\":\"HX-310[800MHz]\""), "\"file\":\"" + at("PLAN.810") + "\"",
+        "\"sha256\":\"" + sha256_of(at("PLAN.810")) + "\"", "\"backup\":\"" + names[0] + "\"",
+        std::string("\"verify\":\"verified\""), std::string("\"radio\":\"M310B band 1 (HX-310, 800 MHz)\"")})
+    EXPECT_NE(log[0].find(field), std::string::npos) << field << " in " << log[0];
+
+  // A radio whose backup cannot be read is not written; --log names another log.
+  Radiosim refusing(root, link(), {"--password", "SECRET", "--refuse-password"});
+  put(at("pw"), "SECRET\n");
+  Run r = tool({"write", "--backup", "--log", at("other.jsonl"), "--password-file", at("pw"), "--port", link(),
+                at("PLAN.810")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("not written: reading the backup: "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the radio was not written"), std::string::npos) << r.err;
+  EXPECT_EQ(refusing.lines_with("write block"), 0);
+  EXPECT_FALSE(fs::exists(at("other.jsonl")));
+  EXPECT_EQ(json_lines(backups + "/written.jsonl").size(), 1u);
+}
+
+// Three radios of radiosim --radios 3: links radio-1 .. radio-3, memory files ...
+class ThreeRadios {
+ public:
+  ThreeRadios(const std::string& root, const std::vector<std::string>& extra) : root_(root) {
+    std::vector<std::string> args = {"--radios", "3", "--link", root + "/radio", "--image", root + "/R.810",
+                                     "--log", root + "/radio.log"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    process_ = std::make_unique<testpc::RadiosimProcess>(args, root + "/radios.out");
+    for (int k = 1; k <= 3; ++k) testpc::RadiosimProcess::wait_for_path(link(k));
+  }
+  std::string link(int k) const { return root_ + "/radio-" + std::to_string(k); }
+  std::string memory_file(int k) const { return root_ + "/R-" + std::to_string(k) + ".810"; }
+  std::string log(int k) const { return content_of(root_ + "/radio-" + std::to_string(k) + ".log"); }
+  void stop() { process_.reset(); }
+
+ private:
+  std::string root_;
+  std::unique_ptr<testpc::RadiosimProcess> process_;
+};
+
+int count_of(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(QdxtoolRadio, CloneOnThreeCablesAtOnceBacksUpWritesAndVerifiesEveryRadio) {
+  Bytes plan = writable(6);
+  put(at("PLAN.810"), data_file("QDX71-81", plan));
+  for (int k = 1; k <= 3; ++k) put(at("R-" + std::to_string(k) + ".810"), data_file("QDX71-81", pattern(10 + k)));
+  ThreeRadios radios(root, {});
+  // Two cables by --port, the third by --ports.
+  Run r = tool({"clone", "--port", radios.link(1), "--port", radios.link(2), "--ports", at("radio-[3]"), "--count", "1",
+                "--backup", at("PLAN.810")});
+  radios.stop();
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("on 3 cables, 1 radio each: 3 radios, 3 written and verified, 0 failed\n"), std::string::npos)
+      << r.out;
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NE(r.out.find("  " + radios.link(k) + "       1         1       0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(radios.link(k) + ": radio 1: written and verified"), std::string::npos) << r.err;
+    EXPECT_TRUE(content_of(radios.memory_file(k)) == data_file("QDX71-81", plan));
+    EXPECT_EQ(count_of(radios.log(k), "end command: ACK"), 3) << "backup, write and verify";
+  }
+  // Every radio's memory from before is in the backups folder, and the log names each radio written.
+  std::string backups = root + "/qdx71r/backups";
+  std::set<std::string> kept;
+  for (const std::string& name : names_in(backups))
+    if (name != "written.jsonl") kept.insert(content_of(backups + "/" + name));
+  std::set<std::string> before;
+  for (int k = 1; k <= 3; ++k) before.insert(data_file("QDX71-81", pattern(10 + k)));
+  EXPECT_TRUE(kept == before);
+  std::vector<std::string> log = json_lines(backups + "/written.jsonl");
+  ASSERT_EQ(log.size(), 3u) << content_of(backups + "/written.jsonl");
+  for (int k = 1; k <= 3; ++k)
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [&](const std::string& l) {
+                              return l.find("\"port\":\"" + radios.link(k) + "\"") != std::string::npos &&
+                                     l.find("\"verify\":\"verified\"") != std::string::npos &&
+                                     l.find("\"sha256\":\"" + sha256_of(at("PLAN.810")) + "\"") != std::string::npos;
+                            }),
+              1);
+}
+
+TEST_F(QdxtoolRadio, CloneOnSeveralCablesGoesOnWhenOneIsPulledAndOneHasTheWrongModel) {
+  Bytes plan = writable(7);
+  put(at("PLAN.810"), data_file("QDX71-81", plan));
+  Radiosim good(root, at("good"), {"--image", at("GOOD.810")});
+  Radiosim pulled(root, at("pulled"), {"--silent-after", "20"});
+  Radiosim other(root, at("other"), {"--model", "M320B"});
+  Run r = tool({"clone", "--port", at("good"), "--port", at("pulled"), "--port", at("other"), "--port", at("none"),
+                "--count", "1", at("PLAN.810")});
+  good.stop();
+  EXPECT_EQ(r.status, 1) << r.out << r.err;
+  EXPECT_NE(r.out.find("on 4 cables, 1 radio each: 4 radios, 1 written and verified, 3 failed\n"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("radio 1: block 20 (radio address F000): no answer from the radio"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("radio 1: PLAN.810 holds data for the 800 (HX-310[800MHz]), the radio is M320B band 1 "
+                       "(HX-320, 900 MHz): nothing was sent to it"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("radio 1: no device " + at("none")), std::string::npos) << r.out;
+  EXPECT_TRUE(content_of(at("GOOD.810")) == data_file("QDX71-81", plan));
+  EXPECT_EQ(other.lines_with("write block"), 0);
+  EXPECT_EQ(other.lines_with("end command: ACK"), 1);
+}
+
+TEST_F(QdxtoolRadio, CtrlCDuringACloneOnThreeCablesEndsEveryRadioWithTheEndCommand) {
+  put(at("PLAN.810"), data_file("QDX71-81", writable(8)));
+  ThreeRadios radios(root, {"--wire"});
+  Program p("qdxtool",
+            {"clone", "--ports", at("radio-?"), "--count", "2", at("PLAN.810")}, root);
+  for (int k = 1; k <= 3; ++k) ASSERT_TRUE(p.wait_for(radios.link(k) + ": radio 1: writing, 12 of 48")) << p.err();
+  p.signal(SIGINT);
+  EXPECT_EQ(p.wait_exit(), 130) << p.err();
+  radios.stop();
+  EXPECT_NE(p.out().find("(interrupted)"), std::string::npos) << p.out();
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    std::string log = radios.log(k);
+    size_t end = log.find("end command: ACK");
+    ASSERT_NE(end, std::string::npos) << log;
+    EXPECT_EQ(log.find("write block", end), std::string::npos) << "nothing after the end command";
+    EXPECT_LT(count_of(log, "write block"), radio_block_count);
+  }
+}
+
+TEST_F(QdxtoolRadio, DetectTellsTheModelOnEachPortOrThatNoRadioAnswered) {
+  Radiosim radio(root, link(), {"--model", "M210B", "--band", "2", "--password", "ABC"});
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  std::string silent = ttyname(slave);
+  Run r = tool({"detect", "--port", link(), "--port", silent, "--port", at("nothing")});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_EQ(r.out, link() + ": HX-210[400MHz F2], M210B band 2, read password set\n" + silent +
+                       ": no radio answered\n" + at("nothing") + ": no radio answered (there is no such device)\n");
+  EXPECT_EQ(radio.lines_with("model query"), 1);
+  EXPECT_EQ(radio.lines_with("end command: ACK"), 1);
+  EXPECT_EQ(radio.lines_with("read block") + radio.lines_with("write block"), 0);
+  close(master);
+  close(slave);
+
+  put(at("machine.ini"), "[serial]\nCOM1 = " + link() + "\n");
+  r = tool({"detect"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, link() + ": HX-210[400MHz F2], M210B band 2, read password set\n");
+}
+
+TEST_F(QdxtoolRadio, OnATerminalEachCableHasALineOfItsOwnRedrawnInPlace) {
+  put(at("PLAN.810"), data_file("QDX71-81", writable(8)));
+  ThreeRadios radios(root, {});
+  Program p("qdxtool", {"clone", "--ports", at("radio-?"), "--count", "1", at("PLAN.810")}, root, {false, true});
+  EXPECT_EQ(p.wait_exit(), 0) << p.terminal();
+  radios.stop();
+  const std::string& screen = p.terminal();
+  EXPECT_NE(screen.find("\x1b[3A"), std::string::npos) << "the three lines are drawn again in place";
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_NE(screen.find("\r\x1b[K" + radios.link(k)), std::string::npos) << screen;
+    // The last drawing: radio 1 done, with its result.
+    std::string last = screen.substr(screen.rfind("\r\x1b[K" + radios.link(k)));
+    last = last.substr(0, last.find('\n'));
+    EXPECT_NE(last.find("radio 1"), std::string::npos) << last;
+    EXPECT_NE(last.find("HX-310[800MHz]"), std::string::npos) << last;
+    EXPECT_NE(last.find(" done "), std::string::npos) << last;
+    EXPECT_NE(last.find("1 ok 0 failed"), std::string::npos) << last;
+  }
+  EXPECT_EQ(screen.find(radios.link(1) + ": radio"), std::string::npos) << "no plain lines on a terminal";
 }
 
 }  // namespace

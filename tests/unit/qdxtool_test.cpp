@@ -199,7 +199,7 @@ TEST_F(QdxtoolTest, NewWritesWhatNewThenSaveWritesForEveryModel) {
     set_text(data_dir, "A:\\DATA");
     pc.text("O");
     ASSERT_EQ(new_data(), 1);
-    ASSERT_EQ(save_data_file("MAIN.810", 0), 0);
+    ASSERT_EQ(save_data_file("MAIN.810", name_in_data_dir), 0);
     EXPECT_EQ(made, read_host(pc.drive_folder('A') + "/DATA/MAIN.810"));
 
     // What a fresh image looks like in the file.
@@ -305,7 +305,6 @@ TEST_F(QdxtoolTest, CheckReportsProblemsAndUnreadableFiles) {
 }
 
 TEST_F(QdxtoolTest, CheckFindsPasswordsNobodyCanTypeAndBytesBeyondTheForm) {
-  const Bytes identifier = {'Q', 'D', 'X', '7', '1', '-', '8', '1'};
   const struct {
     const char* what;
     const char* password;     // the 10 bytes at 0x070
@@ -324,8 +323,7 @@ TEST_F(QdxtoolTest, CheckFindsPasswordsNobodyCanTypeAndBytesBeyondTheForm) {
     SCOPED_TRACE(c.what);
     Bytes image = sample_image();
     std::memcpy(&image[0x070], c.password, 10);
-    Bytes file = concatenated(identifier, image);
-    write_host(at("PW.810"), file);
+    write_host(at("PW.810"), data_file_of("QDX71-81", image));
     ToolRun r = run("check '" + at("PW.810") + "'");
     if (!c.finding) {
       EXPECT_EQ(r.status, 0) << r.out;
@@ -337,7 +335,7 @@ TEST_F(QdxtoolTest, CheckFindsPasswordsNobodyCanTypeAndBytesBeyondTheForm) {
 
   // Bytes after the form: the loaders take the form and leave the rest; check tells.
   Bytes image = sample_image();
-  Bytes data = concatenated(identifier, image);
+  Bytes data = data_file_of("QDX71-81", image);
   Bytes old_form = image;
   Bytes source(60, 0);
   put16(source, 2, 74);
@@ -354,9 +352,7 @@ TEST_F(QdxtoolTest, CheckFindsPasswordsNobodyCanTypeAndBytesBeyondTheForm) {
     SCOPED_TRACE(c.name);
     write_host(at(c.name), c.bytes);
     EXPECT_EQ(run("check '" + at(c.name) + "'").status, 0) << "whole, it is consistent";
-    Bytes bytes = c.bytes;
-    bytes.insert(bytes.end(), 8, 0xFF);
-    write_host(at(c.name), bytes);
+    write_host(at(c.name), concatenated(c.bytes, Bytes(8, 0xFF)));
     ToolRun r = run("check '" + at(c.name) + "'");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find(at(c.name) + ": " + c.finding), std::string::npos) << r.out;

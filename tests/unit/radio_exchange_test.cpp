@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/model.h"
 #include "link/radio_exchange.h"
 #include "link/serial_line.h"
 #include "pc/config.h"
@@ -188,7 +189,7 @@ TEST_F(RadioExchange, FaultsNameTheStepAndWhatTheRadioAnswered) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     start();
-    model_type = static_cast<uint8_t>(c.direction == 1 ? 1 : 0);
+    model_type = static_cast<uint8_t>(c.direction == 1 ? model_800 : model_900);
     band_index = 1;
     sim::RadioConfig config = radio_config(c.code);
     config.silent_after_block = c.silent_after;
@@ -244,7 +245,7 @@ TEST_F(RadioExchange, StopRequestSendsTheEndCommandAtTheNextBlockAndTakesNothing
   for (int direction : {0, 1}) {
     SCOPED_TRACE(direction == 0 ? "Read" : "Write");
     start();
-    model_type = direction == 0 ? 3 : 1;
+    model_type = direction == 0 ? model_400_f2 : model_800;
     testpc::SimPort& port = radio();
     Bytes radio_before = memory(port);
     rec.stop_after_block = 9;
@@ -259,7 +260,7 @@ TEST_F(RadioExchange, StopRequestSendsTheEndCommandAtTheNextBlockAndTakesNothing
     EXPECT_EQ(port.radio.mode, sim::Radio::idle);
     EXPECT_EQ(port.radio.blocks_answered, 10);
     EXPECT_EQ(image(), rec.image_before);
-    EXPECT_EQ(model_type, direction == 0 ? 3 : 1);
+    EXPECT_EQ(model_type, direction == 0 ? model_400_f2 : model_800);
     if (direction == 1) {
       EXPECT_EQ(Bytes(port.radio.memory + 10 * radio_block_length, port.radio.memory + image_size),
                 Bytes(radio_before.begin() + 10 * radio_block_length, radio_before.end()))
@@ -319,13 +320,13 @@ TEST_F(RadioExchange, AbortGivesUpAWaitAtOnce) {
 
 TEST_F(RadioExchange, ReadRefusedAfterTheModelReplyAcknowledgesItAndEnds) {
   testpc::SimPort& port = radio(radio_config("M230B", '2'));
-  model_type = 1;
+  model_type = model_800;
   rec.accept = false;
   EXPECT_EQ(radio_exchange(0, &recording_user), exchange_refused);
   EXPECT_EQ(rec.calls, (std::vector<std::string>{"accept 0 M230B2N fits"}));
   EXPECT_EQ(port.sent(7), (Bytes{radio_model_query, radio_ack, radio_end_command}));
   EXPECT_EQ(port.radio.mode, sim::Radio::idle);
-  EXPECT_EQ(model_type, 1) << "the model of the radio is not kept";
+  EXPECT_EQ(model_type, model_800) << "the model of the radio is not kept";
 }
 
 TEST_F(RadioExchange, WriteOfAnotherModelIsOfferedAsDiffering) {

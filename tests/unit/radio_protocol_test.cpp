@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/model.h"
 #include "image/source_image.h"
 #include "image/storage.h"
 #include "link/radio_transfer.h"
@@ -206,7 +207,7 @@ TEST_F(RadioProtocol, WriteWarnsWhenTheReplyIsNotTheExpectedOne) {
 }
 
 TEST_F(RadioProtocol, CancelAtTheModelWarningEndsWithAckAndTheEndCommand) {
-  model_type = 2;
+  model_type = model_400_f1;
   PtyRadio radio(radio_config("M220B", '1'));
   fill_pattern(radio.radio().memory, 5);
   Bytes before(radio.radio().memory, radio.radio().memory + image_size);
@@ -219,11 +220,11 @@ TEST_F(RadioProtocol, CancelAtTheModelWarningEndsWithAckAndTheEndCommand) {
   EXPECT_EQ(tail, (Bytes{radio_model_query, radio_ack, 'E'}));
   EXPECT_EQ(Bytes(radio.radio().memory, radio.radio().memory + image_size), before);
   EXPECT_EQ(radio.radio().mode, sim::Radio::idle);
-  EXPECT_EQ(model_type, 2);
+  EXPECT_EQ(model_type, model_400_f1);
 }
 
 TEST_F(RadioProtocol, OverwriteAtTheModelWarningWritesAnyway) {
-  model_type = 2;
+  model_type = model_400_f1;
   PtyRadio radio(radio_config("M220B", '1'));
   radio.start();
   pc.enter().text("O").text("N").enter();
@@ -326,7 +327,7 @@ TEST_F(RadioProtocol, BandDigitOneGivesF1OrSpByTheDataRead) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.pc_sp) + std::to_string(c.radio_sp));
     SetUp();
-    model_type = c.pc_sp ? 5 : 2;
+    model_type = c.pc_sp ? model_400_sp : model_400_f1;
     radio_image[option_flags_at] = static_cast<uint8_t>(c.pc_sp ? 0x7B : 0xFB);
     PtyRadio radio(radio_config("M210B", '1'));
     radio.radio().memory[option_flags_at] = static_cast<uint8_t>(c.radio_sp ? 0x7B : 0xFB);
@@ -361,7 +362,7 @@ TEST_F(RadioProtocol, ReadFrom800MHzRadioWhile900MHzIsSelected) {
   for (bool source_loaded : {true, false}) {
     SCOPED_TRACE(source_loaded ? "source set loaded" : "no source set");
     SetUp();
-    model_type = 0;
+    model_type = model_900;
     set_text(data_file_name, "RADIO1.910");
     set_text(source_file_name, "LIBRARY.91S");
     if (source_loaded) {
@@ -375,7 +376,7 @@ TEST_F(RadioProtocol, ReadFrom800MHzRadioWhile900MHzIsSelected) {
     pc.enter().enter();
     ASSERT_TRUE(transfer(0));
     radio.stop();
-    EXPECT_EQ(model_type, 1);
+    EXPECT_EQ(model_type, model_800);
     EXPECT_STREQ(data_file_name, "QDX71R.810");
     std::string source(source_file_name);
     EXPECT_EQ(source.substr(source.size() - 4), ".81S");
@@ -643,13 +644,13 @@ TEST_F(RadioProtocol, RadiosimServesItsImageFileAndSavesItBackAfterAWrite) {
   ASSERT_EQ(sim.path().rfind("/dev/pts/", 0), 0u) << sim.path();
   ASSERT_EQ(std::filesystem::read_symlink(link), sim.path());
 
-  model_type = 3;
+  model_type = model_400_f2;
   pc::machine.com[0] = link;
   fill_pattern(radio_image, 1);
   pc.enter().enter();
   ASSERT_TRUE(transfer(0)) << testpc::ScriptedPc::screen_dump();
   EXPECT_EQ(Bytes(radio_image, radio_image + image_size), memory);
-  EXPECT_EQ(model_type, 3) << "the file's model name makes the radio answer M210B2";
+  EXPECT_EQ(model_type, model_400_f2) << "the file's model name makes the radio answer M210B2";
 
   radio_image[0x200] = 0x5A;
   pc.enter().text("N").enter();

@@ -117,6 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, RandomFrames,
     ::testing::Values(Terminal{"xterm_ansi", pc::Colours::ansi, pc::CursorStyle::decscusr, true},
                       Terminal{"xterm_truecolour", pc::Colours::truecolour, pc::CursorStyle::decscusr, true},
+                      Terminal{"xterm_256", pc::Colours::palette256, pc::CursorStyle::decscusr, true},
                       Terminal{"xterm_mono", pc::Colours::mono, pc::CursorStyle::decscusr, true},
                       Terminal{"linux_console", pc::Colours::ansi, pc::CursorStyle::linux_console, true},
                       Terminal{"dumb", pc::Colours::mono, pc::CursorStyle::decscusr, false}),

@@ -75,7 +75,7 @@ inline void set_table_lockout(int s, bool no) {
 
 // The scan list of system s: the systems whose index is in `yes` are in it, every other is not.
 inline void scan_list(int s, std::initializer_list<int> yes) {
-  int at = readable_record(s) + (system_format(s) == 1 ? trk_scan_list_at : conv_scan_list_at);
+  int at = readable_record(s) + (system_format(s) == format_trunking ? trk_scan_list_at : conv_scan_list_at);
   std::memset(radio_image + at, 0xFF, 4);
   for (int n : yes) radio_image[at + n / 8] = static_cast<uint8_t>(radio_image[at + n / 8] & ~(1u << (n % 8)));
 }
@@ -125,7 +125,7 @@ inline void rich_800_image() {
   message(1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345");   // all 32: no terminator in the image
 
   // System 1: trunking with repeaters and groups.
-  apply_system_format(0, 1);
+  make_system_of_format(0, format_trunking);
   set_system_name(0, "DISPATCH");
   int at = readable_record(0);
   set_word(at + trk_system_flags_at, 0xE22D);   // Auto TEL Yes, weight 3, scan list Yes, home 2, area 1, TA Yes
@@ -142,13 +142,13 @@ inline void rich_800_image() {
   trunking_group(0, 249, 250, 250, 0xFFEF, "END\0X\xFF\xFF\xFF");   // Lockout Yes
 
   // System 3: trunking, not in the scan list, nothing else set.
-  apply_system_format(2, 1);
+  make_system_of_format(2, format_trunking);
   set_system_name(2, "TAXI\0\0\0\0");
   at = readable_record(2);
   set_word(at + trk_system_flags_at, static_cast<uint16_t>(get_word(at) | trk_home_repeater_bits));   // home 31
 
   // System 4: conventional with the data group.
-  apply_system_format(3, 2);
+  make_system_of_format(3, format_conventional);
   set_system_name(3, "SITE-B\0\0");
   at = readable_record(3);
   set_word(at + conv_system_flags_at, 0xFF7C);   // Auto Telephone Yes, scan list Yes
@@ -158,10 +158,10 @@ inline void rich_800_image() {
   conventional_group(3, 6, 0x0000, 0x0000, dqt(0754, 1), qt_2503, 0xFE00, "LAST-GRP");
 
   // System 6: conventional, never named.
-  apply_system_format(5, 2);
+  make_system_of_format(5, format_conventional);
 
   // System 32: trunking with one group.
-  apply_system_format(31, 1);
+  make_system_of_format(31, format_trunking);
   set_system_name(31, "LAST SYS");
   at = readable_record(31);
   set_word(at + trk_system_flags_at, static_cast<uint16_t>(get_word(at) & ~system_scan_list_bit));
@@ -184,7 +184,7 @@ inline void rich_400_image() {
   set_word(test_frequency_at + 4 * 12 + 2, 0x7FFF);
   message(0, "UHF");
 
-  apply_system_format(0, 1);
+  make_system_of_format(0, format_trunking);
   set_system_name(0, "UHF TRK ");
   set_table_lockout(0, false);
   repeater(0, 0, repeater_rx_raster_bit | repeater_tx_raster_bit, 12008, 12408);   // 450.1000 / 455.1000
@@ -192,12 +192,12 @@ inline void rich_400_image() {
   repeater(0, 10, repeater_rx_raster_bit | repeater_tx_raster_bit, 0x7FFF, 12408);   // no receive frequency
   trunking_group(0, 0, 10, 11, 0xFFFF, "UHF-G1\0\0");
 
-  apply_system_format(1, 2);
+  make_system_of_format(1, format_conventional);
   set_system_name(1, "UHF CONV");
   conventional_group(1, 0, 12008, 12408, dqt(023, 1), qt_1000, 0xFFCF, "REPEATER");   // Horn, Bsy Yes
   conventional_group(1, 1, 16001, 0x7FFF, no_encode_tone, 0xFFFF, 0xFF3F, "G2\0\0\0\0\0\0");   // 10 kHz rx
 
-  apply_system_format(2, 2);
+  make_system_of_format(2, format_conventional);
   set_system_name(2, "EMPTY   ");
   free_area_count = static_cast<uint16_t>(free_area_bytes());
 }
@@ -209,13 +209,13 @@ inline void rich_900_image() {
   set_aux_switch(6);   // Option Sig.
   set_frequency_bits(test_frequency_at + 4 * 8, channel_base_900 + 399);
 
-  apply_system_format(0, 2);
+  make_system_of_format(0, format_conventional);
   set_system_name(0, "NINE CNV");
   conventional_group(0, 0, channel_base_900 + 1, channel_base_900 + 1, qt_670, 0xFFFF, 0xFFFF, "CH1     ");
   conventional_group(0, 2, channel_base_900 + 399, channel_base_900 + 399, no_encode_tone, dqt(0754, 0), 0xFE00,
                      "CH399   ");
 
-  apply_system_format(1, 1);
+  make_system_of_format(1, format_trunking);
   set_system_name(1, "NINE TRK");
   repeater(1, 0, 0, channel_base_900 + 58, 0xFFFF);
   free_area_count = static_cast<uint16_t>(free_area_bytes());

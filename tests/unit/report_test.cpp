@@ -218,14 +218,14 @@ TEST_F(Report, TextsKeptWithoutTerminatorsPrintTheirOwnBytesOnly) {
 // A trunking system whose groups are `numbers`, on a fresh 800 MHz image.
 void trunking_system_with_groups(const std::vector<int>& numbers) {
   fresh_image(1);
-  apply_system_format(0, 1);
+  make_system_of_format(0, format_trunking);
   set_system_name(0, "PAGING  ");
   for (int number : numbers) trunking_group(0, number - 1, number, number, 0xFFFF, "GROUP   ");
 }
 
 void conventional_system_with_groups(int count) {
   fresh_image(2);
-  apply_system_format(0, 2);
+  make_system_of_format(0, format_conventional);
   set_system_name(0, "PAGING  ");
   for (int k = 0; k < count; ++k) conventional_group(0, k, 12008, 12008, 0xFFFF, 0xFFFF, 0xFFFF, "GROUP   ");
 }
@@ -284,7 +284,7 @@ TEST_F(Report, PagesAreNumberedWithoutGapsOverEverySystem) {
   // 32 systems of both formats with one group each: two pages each.
   fresh_image(1);
   for (int s = 0; s < system_slots; ++s) {
-    apply_system_format(s, s % 2 == 0 ? 1 : 2);
+    make_system_of_format(s, s % 2 == 0 ? format_trunking : format_conventional);
     add_group(s, s);
   }
   std::vector<std::vector<std::string>> pages = pages_of(printed_report());
@@ -330,7 +330,7 @@ TEST_F(Report, InconsistentImagesPrintWithoutReadingOutsideTheImage) {
        [] {
          std::mt19937 rng(2024);
          for (int k = 0; k < image_size; ++k) radio_image[k] = static_cast<uint8_t>(rng());
-         model_type = 2;
+         model_type = model_400_f1;
        }},
   };
   for (const Damage& c : cases) {

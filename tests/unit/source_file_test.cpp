@@ -104,7 +104,7 @@ TEST_P(RefusedBlockTest, IsInvalidDataAndChangesNothing) {
   Bytes image = image_bytes();
   SourceSnapshot source = source_snapshot();
   pc.enter();
-  EXPECT_EQ(load_source_file("BAD.41S", 0), 1);
+  EXPECT_EQ(load_source_file("BAD.41S", name_in_data_dir), 1);
   EXPECT_TRUE(box_shows("Invalid Data. Press any key.")) << testpc::ScriptedPc::screen_dump();
   EXPECT_EQ(pc.script_left(), 0u);
   expect_user_state_kept(2, image, source);
@@ -136,7 +136,7 @@ TEST_F(SourceFileTest, CountsOf255AreNoRecordsAndTheLargestSystemsLoad) {
   Bytes bare = with_byte(system_block(true, 0, 0, 0x01), 24, 255);   // repeater count 255: no entries
   Bytes largest = system_block(true, 20, 250, 0x02);
   write("OK.81S", source_file("QDX71-81", {{0, bare, 255}, {19, largest, 250}}));
-  ASSERT_EQ(load_source_file("OK.81S", 0), 0);
+  ASSERT_EQ(load_source_file("OK.81S", name_in_data_dir), 0);
   EXPECT_EQ(source_size[0], 25);
   EXPECT_EQ(source_group_count[0], 255);
   EXPECT_EQ(source_size[19], 3375);
@@ -166,7 +166,7 @@ TEST_P(ModelChangeTest, AsksWhenTheDataImageWouldBeRelabelled) {
     Bytes image = image_bytes();
     SourceSnapshot source = source_snapshot();
     pc.text("C");
-    EXPECT_EQ(load_source_file(c.name, 0), 1);
+    EXPECT_EQ(load_source_file(c.name, name_in_data_dir), 1);
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_TRUE(testpc::ScriptedPc::screen_dump().find("All data will be cleared.") != std::string::npos)
         << testpc::ScriptedPc::screen_dump();
@@ -177,7 +177,7 @@ TEST_P(ModelChangeTest, AsksWhenTheDataImageWouldBeRelabelled) {
   user_state(c.loaded);
   Bytes tests_before = test_frequencies();
   if (c.asks) pc.text("O");
-  ASSERT_EQ(load_source_file(c.name, 0), 0);
+  ASSERT_EQ(load_source_file(c.name, name_in_data_dir), 0);
   EXPECT_EQ(pc.script_left(), 0u);
   EXPECT_EQ(model_type, c.model_after);
   EXPECT_EQ(source_size[2], 64);
@@ -211,9 +211,9 @@ TEST_F(SourceFileTest, AnExtensionOfAnotherModelWasAskedForByTheFileDialogAndIsN
   write("LIB.91S", source_file("QDX71-91", {{0, conventional_2_groups, 2}}));
   fresh_state(1);
   radio_image[0x080] = 0x12;
-  ASSERT_EQ(load_source_file("LIB.91S", 0), 0);
+  ASSERT_EQ(load_source_file("LIB.91S", name_in_data_dir), 0);
   EXPECT_EQ(pc.script_left(), 0u);
-  EXPECT_EQ(model_type, 0);
+  EXPECT_EQ(model_type, model_900);
   Bytes loaded_tests = test_frequencies();
   fresh_state(0);
   EXPECT_EQ(loaded_tests, test_frequencies()) << "another model: its default test frequencies";
@@ -223,9 +223,9 @@ TEST_F(SourceFileTest, TheTemporarySourceFileNeverAsks) {
   // The program starts again as 800 MHz and resumes an F3 set without a question; "qdx.tmp" follows.
   write_host(pc.drive_folder('A') + "/qdxs.tmp", source_file("QDX71-43", {{0, conventional_2_groups, 2}}));
   fresh_state(1);
-  EXPECT_EQ(load_source_file("qdxs.tmp", 1), 0);
+  EXPECT_EQ(load_source_file("qdxs.tmp", name_as_given), 0);
   EXPECT_EQ(pc.script_left(), 0u);
-  EXPECT_EQ(model_type, 4);
+  EXPECT_EQ(model_type, model_400_f3);
   EXPECT_EQ(source_size[0], 52);
 }
 

@@ -41,7 +41,7 @@ TEST_F(SourceImageTest, SavedSourceFileHasTheDescribedLayoutAndFreeSpaceFigure) 
   EXPECT_EQ(source_file_size(), 237);
   Bytes first = block_bytes(0), third = block_bytes(2);
 
-  ASSERT_EQ(save_source_file("LIB.81S", 0), 0);
+  ASSERT_EQ(save_source_file("LIB.81S", name_in_data_dir), 0);
   EXPECT_STREQ(source_file_name, "LIB.81S");
   EXPECT_EQ(pending_command, cmd_esc);
   Bytes file = read_host(in_data("LIB.81S"));
@@ -78,9 +78,9 @@ TEST_F(SourceImageTest, LoadRestoresTheSourceSetAndSetsModelNamesAndDefaults) {
   source_for_data[3] = 5;
   data_for_source[1] = 9;
   set_text(data_file_name, "RADIO.810");
-  ASSERT_EQ(load_source_file("LIB.41S", 0), 0);
+  ASSERT_EQ(load_source_file("LIB.41S", name_in_data_dir), 0);
   EXPECT_EQ(merge_source_loaded, 1);
-  EXPECT_EQ(model_type, 4);
+  EXPECT_EQ(model_type, model_400_f3);
   EXPECT_EQ(band_index, 2);
   ASSERT_EQ(source_size[0], 120);
   ASSERT_EQ(source_size[2], 52);
@@ -114,14 +114,14 @@ TEST_F(SourceImageTest, OldFormSourceFileTakesTheModelFromItsName) {
   Bytes block = system_block(true, 0, 0, 0x01);
   write_host(in_data("OLD.81S"), source_file(nullptr, sizes, counts, block));
   fresh_state(0);
-  ASSERT_EQ(load_source_file("OLD.81S", 0), 0);
-  EXPECT_EQ(model_type, 1);
+  ASSERT_EQ(load_source_file("OLD.81S", name_in_data_dir), 0);
+  EXPECT_EQ(model_type, model_800);
   EXPECT_EQ(block_bytes(1), block);
 
   write_host(in_data("OLD.41S"), source_file(nullptr, sizes, counts, block));
   fresh_state(3);
-  ASSERT_EQ(load_source_file("OLD.41S", 0), 0);
-  EXPECT_EQ(model_type, 3);
+  ASSERT_EQ(load_source_file("OLD.41S", name_in_data_dir), 0);
+  EXPECT_EQ(model_type, model_400_f2);
 }
 
 TEST_F(SourceImageTest, SizesLargerThanAnImageCanHoldAddUpWhenEachFits) {
@@ -136,7 +136,7 @@ TEST_F(SourceImageTest, SizesLargerThanAnImageCanHoldAddUpWhenEachFits) {
   Bytes second = system_block(false, 0, 250, 0x00);
   blocks.insert(blocks.end(), second.begin(), second.end());
   write_host(in_data("BIG.81S"), source_file("QDX71-81", sizes, counts, blocks));
-  ASSERT_EQ(load_source_file("BIG.81S", 0), 0);
+  ASSERT_EQ(load_source_file("BIG.81S", name_in_data_dir), 0);
   EXPECT_EQ(block_bytes(1), second);
   EXPECT_EQ(source_file_size(), 60 + 3375 + 4764);
 }
@@ -175,12 +175,12 @@ TEST_F(SourceImageTest, SourceFileShorterThanItsFormOrWithImpossibleSizesIsRefus
     SourceSnapshot source = source_snapshot();
     pc.key(testpc::scan::enter, 13);
 
-    EXPECT_EQ(load_source_file("BAD.91S", 0), 1);
+    EXPECT_EQ(load_source_file("BAD.91S", name_in_data_dir), 1);
     EXPECT_TRUE(box_shows("Invalid Data. Press any key.")) << testpc::ScriptedPc::screen_dump();
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_TRUE(source_snapshot() == source);
     EXPECT_EQ(source_for_data[0], 1);
-    EXPECT_EQ(model_type, 1);
+    EXPECT_EQ(model_type, model_800);
     EXPECT_STREQ(source_file_name, "KEEP.81S");
     EXPECT_STREQ(data_file_name, "KEEP.810");
     EXPECT_EQ(image_bytes(), image);
@@ -205,7 +205,7 @@ TEST_F(SourceImageTest, OutOfMemoryLeavesThatSystemAndTheLaterOnesNotUsed) {
   source_memory_limit = 200;           // 70 held and 120 more fit; after the 40 go, 52 more do not
   pc.key(testpc::scan::enter, 13);
 
-  EXPECT_EQ(load_source_file("LIB.81S", 0), 0);
+  EXPECT_EQ(load_source_file("LIB.81S", name_in_data_dir), 0);
   EXPECT_TRUE(box_shows("Out Of Memory. Press Any key.")) << testpc::ScriptedPc::screen_dump();
   EXPECT_EQ(pc.script_left(), 0u);
   EXPECT_EQ(block_bytes(0), first);
@@ -222,7 +222,7 @@ TEST_F(SourceImageTest, OutOfMemoryLeavesThatSystemAndTheLaterOnesNotUsed) {
 TEST_F(SourceImageTest, MissingSourceFileGivesTwoAndChangesNothing) {
   put_source_system(0, 30, 0x01, 4);
   SourceSnapshot source = source_snapshot();
-  EXPECT_EQ(load_source_file("NONE.81S", 0), 2);
+  EXPECT_EQ(load_source_file("NONE.81S", name_in_data_dir), 2);
   EXPECT_EQ(merge_source_loaded, 1);
   EXPECT_TRUE(source_snapshot() == source);
   EXPECT_STREQ(source_file_name, "QDX71R.81S");
@@ -231,14 +231,14 @@ TEST_F(SourceImageTest, MissingSourceFileGivesTwoAndChangesNothing) {
 
 TEST_F(SourceImageTest, FailedSourceSaveKeepsThePreviousFile) {
   put_source_system(0, 30, 0x01, 4);
-  ASSERT_EQ(save_source_file("LIB.81S", 0), 0);
+  ASSERT_EQ(save_source_file("LIB.81S", name_in_data_dir), 0);
   Bytes old_file = read_host(in_data("LIB.81S"));
   put_source_system(1, 60, 0x00, 2);
   set_text(source_file_name, "OTHER.81S");
   ReadOnlyFolder read_only(data_folder());
   if (!read_only.works()) GTEST_SKIP() << "this machine lets every write through";
   pc.key(testpc::scan::enter, 13);
-  EXPECT_EQ(save_source_file("LIB.81S", 0), 1);
+  EXPECT_EQ(save_source_file("LIB.81S", name_in_data_dir), 1);
   EXPECT_TRUE(box_shows("Write Protect. Press any key.")) << testpc::ScriptedPc::screen_dump();
   EXPECT_EQ(read_host(in_data("LIB.81S")), old_file);
   EXPECT_STREQ(source_file_name, "OTHER.81S");

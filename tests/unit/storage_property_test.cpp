@@ -42,8 +42,8 @@ struct Model {
 
   int size(int n) const {
     const ModelSystem& s = systems[n];
-    if (s.format == 0) return 0;
-    if (s.format == 1) return 25 + 5 * static_cast<int>(s.repeaters.size()) + 13 * static_cast<int>(s.groups.size());
+    if (s.format == format_not_used) return 0;
+    if (s.format == format_trunking) return 25 + 5 * static_cast<int>(s.repeaters.size()) + 13 * static_cast<int>(s.groups.size());
     return 14 + 19 * static_cast<int>(s.groups.size());
   }
   int free_bytes() const {
@@ -84,12 +84,12 @@ class StorageProperty : public storagetest::StorageFixture {
   void change_format(int n, int format) {
     ModelSystem& s = model.systems[n];
     int free_after_removal = model.free_bytes() + model.size(n);
-    int record = format == 1 ? 25 : 14;
-    bool fits = format == 0 || free_after_removal >= record;
+    int record = format == format_trunking ? 25 : 14;
+    bool fits = format == format_not_used || free_after_removal >= record;
     EXPECT_EQ(box_shown([&] { make_system(n, format); }), !fits) << "step " << step;
     s = ModelSystem{};
     s.format = fits ? format : 0;
-    if (s.format == 0) return;
+    if (s.format == format_not_used) return;
     char name[20];
     std::snprintf(name, sizeof name, "S%02d-%04d", n & 31, step % 10000);
     s.name.assign(name, 8);
@@ -99,8 +99,8 @@ class StorageProperty : public storagetest::StorageFixture {
 
   void add_group_step(int n, int k) {
     ModelSystem& s = model.systems[n];
-    int size = s.format == 1 ? 13 : 19;
-    bool acts = s.format != 0 && !s.groups.count(k + 1) && s.groups.size() < 250;
+    int size = s.format == format_trunking ? 13 : 19;
+    bool acts = s.format != format_not_used && !s.groups.count(k + 1) && s.groups.size() < 250;
     bool fits = model.free_bytes() >= size;
     int result = 1;
     EXPECT_EQ(box_shown([&] { result = add_group(n, k); }), acts && !fits) << "step " << step;
@@ -115,14 +115,14 @@ class StorageProperty : public storagetest::StorageFixture {
 
   void delete_group_step(int n, int k) {
     ModelSystem& s = model.systems[n];
-    bool acts = s.format != 0 && s.groups.count(k + 1);
+    bool acts = s.format != format_not_used && s.groups.count(k + 1);
     EXPECT_EQ(delete_group(n, k), acts ? 0 : 1) << "step " << step;
     if (acts) s.groups.erase(k + 1);
   }
 
   void add_repeater_step(int n, int k) {
     ModelSystem& s = model.systems[n];
-    bool acts = s.format == 1 && !s.repeaters.count(k + 1);
+    bool acts = s.format == format_trunking && !s.repeaters.count(k + 1);
     bool fits = model.free_bytes() >= 5;
     int result = 1;
     EXPECT_EQ(box_shown([&] { result = add_repeater(n, k); }), acts && !fits) << "step " << step;
@@ -136,7 +136,7 @@ class StorageProperty : public storagetest::StorageFixture {
 
   void delete_repeater_step(int n, int k) {
     ModelSystem& s = model.systems[n];
-    bool acts = s.format == 1 && s.repeaters.count(k + 1);
+    bool acts = s.format == format_trunking && s.repeaters.count(k + 1);
     EXPECT_EQ(delete_repeater(n, k), acts ? 0 : 1) << "step " << step;
     if (acts) s.repeaters.erase(k + 1);
   }
@@ -148,7 +148,7 @@ class StorageProperty : public storagetest::StorageFixture {
     const ModelSystem& s = model.systems[n];
     bool growing = step % 1500 < 1100;
     int what = pick(0, 99);
-    if (growing && s.format == 0 && what < 30)
+    if (growing && s.format == format_not_used && what < 30)
       change_format(n, pick(1, 2));
     else if (!growing && what < 6)
       change_format(n, pick(0, 2));
@@ -172,7 +172,7 @@ class StorageProperty : public storagetest::StorageFixture {
     for (int n = 0; n < 32; ++n) {
       const ModelSystem& s = model.systems[n];
       const storagetest::Packed& p = layout.systems[n];
-      if ((s.format != 0) != p.used || (p.used && p.format != s.format))
+      if ((s.format != format_not_used) != p.used || (p.used && p.format != s.format))
         return ::testing::AssertionFailure() << "system " << n << " format " << p.format << ", model " << s.format;
       if (!p.used) continue;
       if (group_count_of(n) != (s.had_group ? static_cast<int>(s.groups.size()) : 255))
@@ -181,12 +181,12 @@ class StorageProperty : public storagetest::StorageFixture {
         return ::testing::AssertionFailure() << "system " << n << " groups differ";
       if (std::vector<int>(s.repeaters.begin(), s.repeaters.end()) != p.repeaters)
         return ::testing::AssertionFailure() << "system " << n << " repeaters differ";
-      if (s.format == 1 && radio_image[p.at + 24] != s.repeaters.size())
+      if (s.format == format_trunking && radio_image[p.at + 24] != s.repeaters.size())
         return ::testing::AssertionFailure() << "system " << n << " repeater_count " << int(radio_image[p.at + 24]);
-      int name_at = p.at + (s.format == 1 ? 16 : 6);
+      int name_at = p.at + (s.format == format_trunking ? 16 : 6);
       if (std::string(reinterpret_cast<char*>(radio_image + name_at), 8) != s.name)
         return ::testing::AssertionFailure() << "system " << n << " name differs";
-      int group_size = s.format == 1 ? 13 : 19;
+      int group_size = s.format == format_trunking ? 13 : 19;
       for (size_t g = 0; g < p.groups.size(); ++g) {
         int k = p.groups[g] - 1;
         for (int b = 1; b < group_size; ++b)
@@ -203,10 +203,10 @@ class StorageProperty : public storagetest::StorageFixture {
             return ::testing::AssertionFailure() << "system " << n << " repeater " << k + 1 << " byte " << b;
       }
       // Every used system's scan list holds exactly the used systems.
-      int list = p.at + (s.format == 1 ? 12 : 2);
+      int list = p.at + (s.format == format_trunking ? 12 : 2);
       for (int j = 0; j < 32; ++j) {
         bool listed = ((radio_image[list + j / 8] >> (j % 8)) & 1) == 0;
-        if (listed != (model.systems[j].format != 0))
+        if (listed != (model.systems[j].format != format_not_used))
           return ::testing::AssertionFailure() << "system " << n << " scan list bit " << j;
       }
     }
@@ -279,7 +279,7 @@ class StorageCorrupt : public StorageProperty, public ::testing::WithParamInterf
       case 19:
         if (group_exists(n, k)) {
           int at = group_address(n, k) - 0x2600;
-          int size = system_format(n) == 1 ? 13 : 19;
+          int size = system_format(n) == format_trunking ? 13 : 19;
           EXPECT_TRUE(at >= 0x100 && at + size <= image_size) << at;
         }
         break;
@@ -292,7 +292,7 @@ class StorageCorrupt : public StorageProperty, public ::testing::WithParamInterf
       default: {
         int at = readable_record(n);
         if (at >= 0) {
-          int size = system_format(n) == 1 ? 25 : 14;
+          int size = system_format(n) == format_trunking ? 25 : 14;
           EXPECT_TRUE(at >= 0x100 && at + size <= image_size) << at;
         }
         break;
@@ -357,7 +357,7 @@ TEST_P(StorageCorrupt, EveryOperationStaysInsideTheImage) {
     // Whatever the image held, making every system unused empties the system table.
     for (int n = 0; n < 32; ++n) {
       keep_a_key_ready();
-      set_system_format(n, 0);
+      set_system_format(n, format_not_used);
     }
     for (int n = 0; n < 32; ++n) ASSERT_EQ(table_word(n), 0xFFFF);
     for (int n = 0; n < 32; ++n) ASSERT_EQ(group_count_of(n), 255);

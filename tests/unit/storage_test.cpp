@@ -90,16 +90,16 @@ TEST_F(StorageTest, FormatChangesReturnTheSystemCount) {
     int system_count;
   } steps[] = {{0, 1, 1}, {3, 2, 2}, {7, 1, 3}, {3, 1, 3}, {3, 0, 2}, {0, 0, 1}, {7, 2, 1}, {7, 0, 255}};
   for (const Step& s : steps) {
-    if (s.format != 0) {
+    if (s.format != format_not_used) {
       set_system_format(s.n, s.format);   // a system with data of the other format, or the same, first
       add_groups(s.n, 0, 2);
-      if (system_format(s.n) == 1) add_repeaters(s.n, 0, 1);
+      if (system_format(s.n) == format_trunking) add_repeaters(s.n, 0, 1);
     }
     EXPECT_EQ(set_system_format(s.n, s.format), s.system_count) << s.n << " " << s.format;
     EXPECT_EQ(radio_image[0x040], s.system_count);
     EXPECT_EQ(system_format(s.n), s.format);
     EXPECT_EQ(group_count_of(s.n), 255);
-    EXPECT_EQ(system_size(s.n), s.format == 0 ? 0 : s.format == 1 ? 25 : 14);
+    EXPECT_EQ(system_size(s.n), s.format == format_not_used ? 0 : s.format == format_trunking ? 25 : 14);
     EXPECT_TRUE(image_consistent()) << s.n << " " << s.format;
   }
 }
@@ -265,7 +265,7 @@ TEST_F(StorageTest, DeletingTheLastGroupLeavesCountZero) {
     make_system(0, format);
     make_system(1, format);
     add_groups(0, 10, 1);
-    int record = format == 1 ? 25 : 14;
+    int record = format == format_trunking ? 25 : 14;
     EXPECT_EQ(delete_group(0, 10), 0);
     EXPECT_EQ(group_count_of(0), 0);
     EXPECT_EQ(system_size(0), record);
@@ -462,7 +462,7 @@ TEST_F(StorageTest, DataRunningPastTheEndIsRemovedUpToTheEnd) {
   EXPECT_EQ(free_area_bytes(), 0);
   Bytes system0(radio_image + 0x100, radio_image + 0x100 + 4764);
 
-  set_system_format(1, 0);
+  set_system_format(1, format_not_used);
   EXPECT_EQ(table_word(1), 0xFFFF);
   EXPECT_EQ(Bytes(radio_image + 0x100, radio_image + 0x100 + 4764), system0);
   for (int k = 0x100 + 4764; k < image_size; ++k) ASSERT_EQ(radio_image[k], 0xFF) << k;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 #include "support/image_bytes.h"
@@ -57,11 +58,11 @@ inline Layout read_layout() {
       break;
     }
     s.format = (radio_image[at] & 1) ? 1 : 2;
-    int record = s.format == 1 ? 25 : 14;
+    int record = s.format == format_trunking ? 25 : 14;
     int repeaters = 0;
-    if (s.format == 1 && at + 24 < image_size) repeaters = radio_image[at + 24] == 255 ? 0 : radio_image[at + 24];
+    if (s.format == format_trunking && at + 24 < image_size) repeaters = radio_image[at + 24] == 255 ? 0 : radio_image[at + 24];
     int groups = group_count_of(n) == 255 ? 0 : group_count_of(n);
-    int group_size = s.format == 1 ? 13 : 19;
+    int group_size = s.format == format_trunking ? 13 : 19;
     s.size = record + 5 * repeaters + group_size * groups;
     if (at + s.size > image_size) {
       layout.fits = false;
@@ -124,21 +125,13 @@ inline ::testing::AssertionResult image_consistent() {
 class StorageFixture : public testpc::ScreenFixture {
  protected:
   StorageFixture() {
-    model_type = 1;
+    model_type = model_800;
     set_image_defaults();
     set_test_frequency_defaults_800();
   }
 
   // A system made as the home screen makes it: format, scan lists, trunking defaults.
-  static void make_system(int n, int format) {
-    set_system_format(n, format);
-    int now = system_format(n);
-    if (now == 0)
-      remove_from_scan_lists(n);
-    else
-      add_to_scan_lists(n);
-    if (now == 1) init_trunking_system(n);
-  }
+  static void make_system(int n, int format) { make_system_of_format(n, format); }
 
   static void add_groups(int n, int first, int count) {
     for (int k = first; k < first + count; ++k) ASSERT_EQ(add_group(n, k), 0) << "group " << k + 1;

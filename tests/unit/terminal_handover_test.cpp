@@ -257,7 +257,7 @@ TEST(HandOverRoundTrip, OnATerminalThatAnswersNothingAsksOnlyOnce) {
   auto send = [&](const char* keys) { (void)!write(master, keys, std::strlen(keys)); };
   EXPECT_TRUE(wait_for("Press any key to start.", 0));
   send("\r");
-  EXPECT_TRUE(wait_for("Arrows:Move  Space,F2:Select  Alt:Menu", 0));
+  EXPECT_TRUE(wait_for("Arrows:Move  Space,F2:Select  F12:Menu", 0));   // F12 stands for Alt here
   for (int round = 0; round < 2; ++round) {
     size_t mark = out.size();
     send("\x1b[15~");   // F5

@@ -311,7 +311,7 @@ TEST_F(TestModeProtocol, ARadioOfAnotherModelIsToldAndEnded) {
   EXPECT_NE(box.find("First Execute Read From Radio."), std::string::npos);
   EXPECT_EQ(sent(), wake_up + model_query + end_command);
   EXPECT_EQ(port->radio.mode, sim::Radio::idle);
-  EXPECT_EQ(model_type, 1);
+  EXPECT_EQ(model_type, model_800);
 }
 
 TEST_F(TestModeProtocol, AReplyOfNoKnownRadioIsRefusedWithNak) {
@@ -384,7 +384,7 @@ TEST_F(TestModeProtocol, RadiosimLogsTheSessionInOrderAndKeepsTheStoredValue) {
   }
   testpc::RadiosimProcess sim({"--demo", "--link", link, "--log", log, "--tuning", tuning}, folder + "/out.txt");
   ASSERT_TRUE(testpc::RadiosimProcess::wait_for_path(link)) << content_of(folder + "/out.txt");
-  model_type = 1;
+  model_type = model_800;
   set_image_defaults();
   pc::machine.com[0] = link;
   pc.fkey(2).fkey(10).down_arrow().enter().right_arrow().right_arrow().enter().esc();

@@ -9,6 +9,7 @@
 #include "editors/frequency.h"
 #include "editors/tones.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
 #include "support/scripted_pc.h"
@@ -141,9 +142,9 @@ class ToneFields : public ToneTest {
  protected:
   void SetUp() override {
     ToneTest::SetUp();
-    model_type = 1;
+    model_type = model_800;
     set_image_defaults();
-    set_system_format(1, 2);
+    set_system_format(1, format_conventional);
     add_group(1, 2);
     record = conventional_group_offset(1, 2);
     ASSERT_GE(record, 0x100);

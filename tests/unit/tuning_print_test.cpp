@@ -12,6 +12,7 @@
 #include "companion/test_mode.h"
 #include "companion/tuning.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "pc/printer.h"
 #include "state/state.h"
 #include "support/scripted_pc.h"
@@ -100,7 +101,7 @@ Lines operator+(Lines a, const Lines& b) {
 }
 
 TEST_F(TuningPrint, An800MHzRadio) {
-  model_type = 1;
+  model_type = model_800;
   bool form_feed = false;
   Lines expected = header("HX-310 (800 MHz)") +
                    Lines{"      RF Power                                      | 100"} + deviations() +
@@ -110,7 +111,7 @@ TEST_F(TuningPrint, An800MHzRadio) {
 }
 
 TEST_F(TuningPrint, A900MHzRadioNamesItsModel) {
-  model_type = 0;
+  model_type = model_900;
   bool form_feed = false;
   Lines got = printed(&form_feed);
   ASSERT_GT(got.size(), 5u);
@@ -119,7 +120,7 @@ TEST_F(TuningPrint, A900MHzRadioNamesItsModel) {
 }
 
 TEST_F(TuningPrint, A400MHzRadioWithItsFourTestPoints) {
-  model_type = 2;
+  model_type = model_400_f1;
   bool form_feed = false;
   Lines expected = header("HX-210 (400 MHz)") +
                    Lines{
@@ -140,7 +141,7 @@ TEST_F(TuningPrint, A400MHzRadioWithItsFourTestPoints) {
 
 // The Sp variant of band 3 (F3) whose radio sends the 16-byte block: the F3 points, no Frequency Adjustment.
 TEST_F(TuningPrint, AnSpRadioTakesThePointsOfItsBandAndAShortBlockHasNoFrequencyAdjustment) {
-  model_type = 5;
+  model_type = model_400_sp;
   radio_band_digit = '3';
   long_block = 0;
   channel_rx_word = 8248;   // 403.1000 MHz

@@ -1,2 +1,2 @@
 #include "image/storage.h"
-#include "ui/screen.h"
+#include "state/state.h"
