@@ -161,7 +161,7 @@ void screen_block_done(int direction, int block) {
 // A Write cancelled after some blocks went in leaves the radio with the first blocks of the image and
 // the rest of what it held: say so.
 void show_partial_write() {
-  char line1[40];
+  char line1[48];  // room for any int, though blocks_written is 2-47 here
   if (blocks_written == 1)
     std::snprintf(line1, sizeof line1, "Only block 0 of %d was written.", radio_block_count);
   else

@@ -166,6 +166,13 @@ Cell cell_at(const Frame& f, int i, Colours colours) {
 }
 
 // The bytes that move the cursor along row `row` from column `from` to column `to` (both on the screen).
+// `prefix`, then `rest`: appended piece by piece (g++ 12 at -O3 warns falsely, -Wrestrict, of "..." + a string).
+std::string joined(const char* prefix, const std::string& rest) {
+  std::string both = prefix;
+  both += rest;
+  return both;
+}
+
 std::string along_row(const Shown* s, const Frame& next, int row, int from, int to, Colours colours) {
   std::string out;
   if (to == from) return out;
@@ -191,7 +198,7 @@ std::string along_row(const Shown* s, const Frame& next, int row, int from, int 
   out = "\x1b[";
   append_number(gap, &out);
   out.push_back('D');
-  std::string again = "\r" + along_row(s, next, row, 0, to, colours);
+  std::string again = joined("\r", along_row(s, next, row, 0, to, colours));
   return again.size() < out.size() ? again : out;
 }
 
@@ -211,11 +218,11 @@ void move_to(Shown* s, const Frame& next, int col, int row, Colours colours, std
   };
   bool col_known = s->at_col >= 0 && s->at_col < screen_cols;
   if (s->at_row == row) {
-    consider("\r" + along_row(s, next, row, 0, col, colours));
+    consider(joined("\r", along_row(s, next, row, 0, col, colours)));
     if (col_known) consider(along_row(s, next, row, s->at_col, col, colours));
   } else if (s->at_row >= 0 && row == s->at_row + 1) {
-    consider("\r\n" + along_row(s, next, row, 0, col, colours));
-    if (col_known) consider("\n" + along_row(s, next, row, s->at_col, col, colours));
+    consider(joined("\r\n", along_row(s, next, row, 0, col, colours)));
+    if (col_known) consider(joined("\n", along_row(s, next, row, s->at_col, col, colours)));
   } else if (s->at_row >= 0 && col_known && s->at_col == col) {
     int gap = row > s->at_row ? row - s->at_row : s->at_row - row;
     std::string vertical = "\x1b[";

@@ -314,6 +314,7 @@ void attach_serial_device(int port, SerialDevice* dev) {
   close_own(p);
   p.attached = dev;
   p.pending = -1;
+  faults[port] = PortFault{};
 }
 
 uint8_t bios_serial_init(int port, uint8_t settings) {

@@ -204,8 +204,11 @@ int read_password_file(const char* path) {
 
 int tool_retry(int question) {
   if (exchange_stop_requested || question == question_check_radio_type) return 0;
-  // A port that cannot be opened (in use, missing, refused) is not waited for: the reason is the answer.
-  if (exchange_fault.port_problem) return 0;
+  // A port held by another program, refused or no serial port is not waited for: the reason is the answer.
+  // A device that is missing (a USB cable being plugged in) is waited for as a radio is.
+  if (exchange_fault.port_problem && exchange_fault.port_problem != pc::port_missing &&
+      exchange_fault.port_problem != pc::port_failed)
+    return 0;
   // Only a Write waits for a radio to be put on; the read-back must find the radio just written.
   if (exchange_fault.step == step_wake_up)
     return (radio_run.wait_for_radio && (radio_run.mode == mode_write || radio_run.mode == mode_backup)) ? 1 : 0;

@@ -2,8 +2,12 @@
 // screens, then Write the data back.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -74,6 +78,46 @@ TEST(Radio, ReadFromTheRadioThenWriteItBack) {
   EXPECT_TRUE(testpc::content_of(s.folder() + "/backups/" + kept[0]) == bytes);
 
   EXPECT_TRUE(s.exit_main_program()) << s.screen();
+}
+
+// Another program holds the cable's port: the Read's Check Connection box names it between its lines,
+// Cancel goes back, and when the program ends it says it whole on standard error.
+TEST(Radio, PortHeldByAnotherProgramIsNamedInTheBoxAndAtTheEnd) {
+  if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  testpc::RadioOnLink radio;
+  ASSERT_TRUE(radio.start({"--demo"}));
+  int other = open(radio.link().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+
+  // The main program with its standard error in a file.
+  std::string err = radio.folder() + "/qdx71r.err";
+  std::string program = radio.folder() + "/qdx71r-err";
+  testpc::put_file(program, "#!/bin/sh\nexec " + testpc::shell_quote(testpc::built_program("qdx71r")) +
+                                " \"$@\" 2>" + testpc::shell_quote(err) + "\n");
+  ASSERT_EQ(chmod(program.c_str(), 0755), 0);
+  TmuxSession s(radio.com1());
+  ASSERT_TRUE(s.start(program) && s.pass_title_screen()) << s.screen();
+
+  s.send_keys("F12");
+  ASSERT_TRUE(s.wait_for("Exit (=F3)")) << s.screen();
+  s.send_keys("Right");
+  s.send_keys("Right");
+  s.send_keys("Right");
+  ASSERT_TRUE(s.wait_for("Read from radio")) << s.screen();
+  s.send_keys("Enter");
+  ASSERT_TRUE(s.wait_for("Read data from the radio.")) << s.screen();
+  s.send_keys("o", true);
+  ASSERT_TRUE(s.wait_for("COM1 is in use by another program", 20000)) << s.screen();
+  EXPECT_NE(s.screen().find("Check Connection. Retry or Cancel ?"), std::string::npos) << s.screen();
+  s.send_keys("c", true);
+  ASSERT_TRUE(eventually([&] { return s.screen().find("Check Connection") == std::string::npos; })) << s.screen();
+  s.send_keys("Escape");
+  ASSERT_TRUE(s.wait_for("Space,F2:Select  Alt:Menu")) << s.screen();
+  EXPECT_TRUE(s.exit_main_program()) << s.screen();
+  EXPECT_TRUE(eventually([&] { return !content_of(err).empty(); }, 5000));
+  EXPECT_EQ(content_of(err), "qdx71r: COM1 (" + radio.link() + ") is in use by another program\n");
+  close(other);
 }
 
 // A Read or Write of the screens ended from outside: the radio is sent the end command (no block after it)
