@@ -85,13 +85,10 @@ void run_print_job(int type, int help_page) {
   int printed = type == print_job_help_text   ? print_jobs.help_text(help_page)
                 : type == print_job_edit_data ? print_jobs.edit_data()
                                               : print_jobs.tuning_data();
-  if (kept) {
-    if (printed)
-      show_slot(print_backdrop_slot);
-    else
-      discard_slot(print_backdrop_slot);
-  }
-  if (printed) finish_print_job();
+  if (printed)
+    finish_print_job(kept ? print_backdrop_slot : -1);
+  else if (kept)
+    discard_slot(print_backdrop_slot);
 }
 
 const char* print_text(int newline, int indent, const char* text) {
@@ -139,9 +136,12 @@ int wait_for_printer(int s) {
   return 1;
 }
 
-int finish_print_job() {
+int finish_print_job(int backdrop_slot) {
   std::string why;
-  if (pc::printer_end_job(&why) == 0) {
+  // The end of the job waits for a printer command to finish: the wait box stays up until then.
+  int ended = pc::printer_end_job(&why);
+  if (backdrop_slot >= 0) show_slot(backdrop_slot);
+  if (ended == 0) {
     show_message_box("Print Out Complete.", "Press any key.");
     return 0;
   }

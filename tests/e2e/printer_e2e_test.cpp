@@ -35,6 +35,8 @@ TEST(PrinterE2e, TheWaitBoxIsSeenWhileASlowPrinterCommandRuns) {
   testpc::put_file(release, "");
   ASSERT_TRUE(s.wait_for("Print Out Complete.")) << s.screen();
   s.send_keys("Enter");
+  // The companion shows the home screen as its backdrop: the key for the Exit goes to the main program.
+  ASSERT_TRUE(eventually([&] { return s.running_program() == "qdx71r"; })) << s.screen();
   ASSERT_TRUE(s.wait_for("HX-310[800MHz]")) << s.screen();
   EXPECT_TRUE(s.exit_main_program()) << s.screen();
 }
