@@ -28,7 +28,7 @@ struct Folder {
     if (mkdtemp(name)) path = name;
   }
   ~Folder() {
-    if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+    if (!path.empty() && std::system(("rm -rf '" + path + "'").c_str()) != 0) std::perror("rm -rf");
   }
 };
 

@@ -57,10 +57,10 @@ tmux -S "$socket" -f /dev/null new-session -d -x 80 -y 25 -s qdx \
   "cd '$work/A' && exec env QDX71R_MACHINE='$work/machine.ini' TERM=xterm-256color '$bin/qdx71r'"
 wait_for "Press any key to start."
 tmux -S "$socket" send-keys -t qdx Enter
-wait_for "Space,F2:Select  Alt:Menu"
+wait_for "Space,F2:Select  F12:Menu"
 tmux -S "$socket" send-keys -t qdx F1
 wait_for "< System Information >═"
-wait_for "F1:Help Index  Alt:Abort  Esc:Main"
+wait_for "F1:Help Index  F12:Abort  Esc:Main"
 cmp -s "$root/usr/share/qdx71r/QDX71R.HLP" "$work/A/QDX71R/QDX71R.HLP" ||
   fail "the help shown is not the installed help file"
 echo "installed package: qdx71r, qdxprn, qdxtool new and check, ${#pages[@]} manual pages, F1 help in a terminal"

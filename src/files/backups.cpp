@@ -32,7 +32,11 @@ std::string backup_file_name(const pc::LocalTime& t, int model, int sequence) {
   std::snprintf(stamp, sizeof stamp, "%04d%02d%02d-%02d%02d%02d-", t.year % 10000, t.month % 100, t.day % 100,
                 t.hour % 100, t.minute % 100, t.second % 100);
   std::string name = std::string(stamp) + backup_model_word(model);
-  if (sequence > 1) name += "-" + std::to_string(sequence);
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about "-" + a string.
+  if (sequence > 1) {
+    name += '-';
+    name += std::to_string(sequence);
+  }
   return name + extension_of(model >= 0 && model < model_count ? model : 1, false);
 }
 

@@ -182,10 +182,17 @@ bool export_csv(const uint8_t* image, int model, int system, std::string* csv, s
   }
   if (any_raw) columns.push_back("raw");
   csv->clear();
-  for (size_t c = 0; c < columns.size(); ++c) *csv += (c ? "," : "") + csv_cell(columns[c]);
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about "," + a string.
+  for (size_t c = 0; c < columns.size(); ++c) {
+    if (c) *csv += ',';
+    *csv += csv_cell(columns[c]);
+  }
   *csv += "\n";
   for (const auto& line : cells) {
-    for (size_t c = 0; c < columns.size(); ++c) *csv += (c ? "," : "") + csv_cell(line[c]);
+    for (size_t c = 0; c < columns.size(); ++c) {
+      if (c) *csv += ',';
+      *csv += csv_cell(line[c]);
+    }
     *csv += "\n";
   }
   return true;

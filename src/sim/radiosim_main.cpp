@@ -132,7 +132,9 @@ std::string numbered(const char* path, int k, int count, bool before_extension =
   if (count == 1) return p;
   size_t slash = p.rfind('/');
   size_t dot = p.rfind('.');
-  std::string number = "-" + std::to_string(k);
+  // Appended piece by piece: g++ 12 at -O3 warns falsely (-Wrestrict) about "-" + a string.
+  std::string number = "-";
+  number += std::to_string(k);
   if (before_extension && dot != std::string::npos && (slash == std::string::npos || dot > slash + 1))
     return p.substr(0, dot) + number + p.substr(dot);
   return p + number;
