@@ -113,7 +113,7 @@ TEST(Radio, PortHeldByAnotherProgramIsNamedInTheBoxAndAtTheEnd) {
   s.send_keys("c", true);
   ASSERT_TRUE(eventually([&] { return s.screen().find("Check Connection") == std::string::npos; })) << s.screen();
   s.send_keys("Escape");
-  ASSERT_TRUE(s.wait_for("Space,F2:Select  Alt:Menu")) << s.screen();
+  ASSERT_TRUE(s.wait_for("Space,F2:Select  F12:Menu")) << s.screen();
   EXPECT_TRUE(s.exit_main_program()) << s.screen();
   EXPECT_TRUE(eventually([&] { return !content_of(err).empty(); }, 5000));
   EXPECT_EQ(content_of(err), "qdx71r: COM1 (" + radio.link() + ") is in use by another program\n");
