@@ -890,6 +890,55 @@ bool export_plan(const uint8_t* image, int model, std::string* yaml, std::vector
   return true;
 }
 
+bool export_source_plan(int model, const std::vector<SourceSystemBlock>& systems, std::string* yaml,
+                        std::vector<std::string>* refusal) {
+  static CheckReport report;
+  clear_report(&report);
+  for (const SourceSystemBlock& s : systems)
+    check_source_block(s.number, s.block, s.size, s.group_count, &report);
+  if (report.count > 0) {
+    for (int i = 0; i < report.count && i < check_lines_kept; ++i) refusal->push_back(report.lines[i]);
+    return false;
+  }
+  if (model < 0 || model >= model_count) {
+    refusal->push_back("the file does not name its model");
+    return false;
+  }
+  PlanNode plan = branch(PlanNode::map, "");
+  plan.children.push_back(scalar("plan version", std::to_string(plan_format_version)));
+  plan.children.push_back(scalar(source_set_key, "true"));
+  plan.children.push_back(scalar("model", model_names[model]));
+  // A source system's scan list names systems of the data image it goes into, used or not: all 32 count.
+  Layout all;
+  for (int n = 0; n < system_slots; ++n) {
+    Layout::System any;
+    any.number = n;
+    all.systems.push_back(any);
+  }
+  PlanNode list = branch(PlanNode::list, "systems");
+  for (const SourceSystemBlock& s : systems) {
+    // The block alone in an image of its own as system `number`: the scan switch off and the table's
+    // lockout at "No", so only what the block holds is written.
+    static uint8_t image[image_size];
+    std::memset(image, 0, image_size);
+    if (s.size <= 0 || header_size + s.size > image_size) continue;
+    std::memcpy(image + header_size, s.block, static_cast<size_t>(s.size));
+    Layout::System one;
+    one.number = s.number - 1;
+    one.at = header_size;
+    one.format = (image[header_size] & system_trunking_bit) ? 1 : 2;
+    one.repeaters = one.format == 1 ? count_value(image[header_size + repeater_count_at]) : 0;
+    one.groups = count_value(s.group_count);
+    image[system_table_at + 2 * one.number] = static_cast<uint8_t>(table_lockout_bit & 0xFF);
+    image[system_table_at + 2 * one.number + 1] = static_cast<uint8_t>(table_lockout_bit >> 8);
+    image[group_count_at + one.number] = s.group_count;
+    list.children.push_back(system_node(image, all, one, model));
+  }
+  plan.children.push_back(list);
+  *yaml = plan_yaml(plan);
+  return true;
+}
+
 // ================================================================================================
 // Differences in the plan's terms.
 // ================================================================================================

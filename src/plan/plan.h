@@ -44,6 +44,22 @@ std::string plan_yaml(const PlanNode& plan);
 // Both in one.
 bool export_plan(const uint8_t* image, int model, std::string* yaml, std::vector<std::string>* refusal);
 
+// ---- The systems of a source file ----
+// The top-level key that marks the plan of a source set ("source set: true"); import refuses such a plan.
+constexpr const char source_set_key[] = "source set";
+// One non-empty system of a source set: its number (1-20), its storage block and the group count with it.
+struct SourceSystemBlock {
+  int number = 0;
+  const uint8_t* block = nullptr;
+  long size = 0;
+  uint8_t group_count = 0;
+};
+// The plan of a source set of `model`: the marker, the model and `systems:`, each system written as the
+// plan of an image writes it (without System Lockout, which a source block does not hold). False, with the
+// source check's lines in *refusal, when a block is not one whole system or the model is not named.
+bool export_source_plan(int model, const std::vector<SourceSystemBlock>& systems, std::string* yaml,
+                        std::vector<std::string>* refusal);
+
 struct PlanTarget {
   const uint8_t* onto = nullptr;       // the image a partial plan is applied to; nullptr for a complete plan
   int onto_model = -1;

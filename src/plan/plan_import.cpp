@@ -659,6 +659,14 @@ bool import_root(const InNode* parsed, const std::string& yaml, const PlanTarget
       ctx.error(top, "a plan holds keys and values (model, systems, ...)");
       return false;
     }
+    // A source set's plan holds systems without a radio's image around them: it makes no data file.
+    for (size_t i = 0; i + 1 < root.items.size(); i += 2)
+      if (root.items[i].IsScalar() && root.items[i].Scalar() == source_set_key) {
+        ctx.error(mark_of(root.items[i], top), std::string(source_set_key) +
+                                                   ": this is the plan of a source file's systems, which import "
+                                                   "does not read: export a data file for a plan to import");
+        return false;
+      }
     MapIn plan(ctx, root, top, "the plan",
                {"plan version", "model", "password", "feature options", "fixed call", "option signalling", "mode",
                 "data", "embedded message", "test frequencies", "systems", "raw"});

@@ -137,6 +137,81 @@ TEST(PlanExport, AScreenMadeImageReadsInTheScreensTerms) {
     EXPECT_NE(yaml.find(line), std::string::npos) << line << "\n" << yaml;
 }
 
+// The system of `number` in a plan's text, from its "- System No." line to the next system or the end.
+std::string system_text(const std::string& yaml, int number) {
+  size_t from = yaml.find("  - System No.: " + std::to_string(number) + "\n");
+  if (from == std::string::npos) return "";
+  size_t to = yaml.find("\n  - System No.: ", from + 1);
+  return yaml.substr(from, to == std::string::npos ? std::string::npos : to + 1 - from);
+}
+
+// Source systems are written as the systems of an image are: a 900 MHz trunking system with repeaters and a
+// conventional system, taken out of an image as the merge takes them, read as source systems 3 and 20.
+TEST(PlanExport, ASourceSetsSystemsReadAsTheImagesSystems) {
+  fresh_image(0);
+  make_system(0, 1);
+  make_system(1, 2);
+  put_name(record_at(0) + trk_system_name_at, "ALPHA");
+  put_name(record_at(1) + conv_system_name_at, "BRAVO");
+  for (int k : {0, 1}) {
+    add_repeater(0, k);
+    int r = repeater_at(0, k);
+    set_frequency_bits(r + 1, fcc_channel_to_word(0, 40 + k));
+    set_frequency_bits(r + 3, fcc_channel_to_word(0, 40 + k));
+    radio_image[r] &= 0x3F;
+  }
+  add_group(0, 16);
+  put_name(group_at(0, 16) + trk_group_name_at, "GRPTWO");
+  add_group(1, 0);
+  int c = group_at(1, 0);
+  set_frequency_bits(c + conv_rx_at, fcc_channel_to_word(0, 100));
+  set_frequency_bits(c + conv_tx_at, fcc_channel_to_word(0, 100));
+  set_word(c + encode_tone_at, 0xC000 + 1000);
+  put_name(c + conv_group_name_at, "CH ONE");
+  std::string data = export_working(0);
+  ASSERT_EQ(data.find("raw"), std::string::npos) << data;
+
+  const int trunking_size = record_at(1) - record_at(0);
+  const int conventional_size = conventional_record_size + conventional_group_size;
+  Bytes blocks(radio_image + record_at(0), radio_image + record_at(1) + conventional_size);
+  std::vector<SourceSystemBlock> set = {
+      {3, blocks.data(), trunking_size, radio_image[group_count_at + 0]},
+      {20, blocks.data() + trunking_size, conventional_size, radio_image[group_count_at + 1]}};
+  std::string yaml;
+  std::vector<std::string> refusal;
+  ASSERT_TRUE(export_source_plan(0, set, &yaml, &refusal)) << (refusal.empty() ? "" : refusal[0]);
+  EXPECT_EQ(yaml.find("raw"), std::string::npos) << yaml;
+  EXPECT_NE(yaml.find("\nplan version: 1\nsource set: true\nmodel: HX-320\nsystems:\n  - System No.: 3\n"),
+            std::string::npos) << yaml;
+  EXPECT_EQ(yaml.find("password"), std::string::npos) << yaml;
+  EXPECT_EQ(yaml.find("test frequencies"), std::string::npos) << yaml;
+  // The image's scan switch and system table are not in a block: its own lockout bit shows as Scan List.
+  for (auto [image_number, source_number] : {std::pair{1, 3}, std::pair{2, 20}}) {
+    std::string expected = system_text(data, image_number);
+    ASSERT_NE(expected, "") << data;
+    expected.replace(0, expected.find('\n'), "  - System No.: " + std::to_string(source_number));
+    size_t lockout = expected.find("    System Lockout: ");
+    ASSERT_NE(lockout, std::string::npos) << expected;
+    expected.replace(lockout, expected.find('\n', lockout) + 1 - lockout, "    Scan List: false\n");
+    EXPECT_EQ(system_text(yaml, source_number), expected);
+  }
+  EXPECT_NE(yaml.find("      - {No: 2, FCC: 41, TEL: false}\n"), std::string::npos) << yaml;
+
+  // A block that is not one whole system is refused with the source check's reasons, and nothing written.
+  std::vector<std::string> expected_refusal;
+  static CheckReport report;
+  clear_report(&report);
+  set[0].group_count = 2;   // one group stored
+  check_source_block(3, set[0].block, set[0].size, set[0].group_count, &report);
+  ASSERT_GT(report.count, 0);
+  for (int i = 0; i < report.count; ++i) expected_refusal.push_back(report.lines[i]);
+  yaml.clear();
+  refusal.clear();
+  EXPECT_FALSE(export_source_plan(0, set, &yaml, &refusal));
+  EXPECT_EQ(refusal, expected_refusal);
+  EXPECT_EQ(yaml, "");
+}
+
 // Edits in a plan give the image the screens' own operations give for the same edits.
 TEST(PlanImport, AnEditedPlanImportsAsTheScreensWouldEdit) {
   RandomImage random(77);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "image/image.h"
+#include "image/storage.h"
 #include "support/host.h"
 #include "support/main_program_steps.h"
 #include "support/radiosim_process.h"
@@ -146,6 +148,94 @@ TEST_F(QdxtoolPlan, ExportRefusesWhatCheckRefusesWithTheSameReasons) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, check.out + "qdxtool: " + at("BROKEN.810") + ": the image does not pass qdxtool check\n");
+}
+
+// A source file holds the storage blocks of whole systems: a trunking system with two repeaters and a
+// conventional one, cut out of a data file, become source systems 2 and 5; their plan is the data file's
+// plan of the same systems.
+TEST_F(QdxtoolPlan, ExportOfASourceFileWritesItsSystemsAsTheDataFileDoes) {
+  ASSERT_EQ(run("new 800 " + q("EMPTY.810")).status, 0);
+  ToolRun r = run("export " + q("EMPTY.810"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string plan = r.out;
+  const std::string trunking =
+      "    Format: Trunking\n"
+      "    System Name: \"ALPHA\"\n";
+  replace(&plan, "systems: []\n",
+          "systems:\n"
+          "  - System No.: 1\n" + trunking +
+          "    System Scan List: [1, 3]\n"
+          "    Repeaters:\n"
+          "      - {No: 1, FCC: 5, \"-12.5\": false, TEL: true}\n"
+          "      - {No: 2, FCC: 9, \"-12.5\": true, TEL: false}\n"
+          "    Groups:\n"
+          "      - {Grp: 1, Enc: 1, Dec: 1, Grp-Name: \"GRPONE\", Call: true}\n"
+          "      - {Grp: 17, Enc: 17, Dec: 17, Grp-Name: \"GRPTWO\"}\n"
+          "  - System No.: 3\n"
+          "    Format: Conventional\n"
+          "    System Name: \"SITE-B\"\n"
+          "    System Scan List: [3]\n"
+          "    Groups:\n"
+          "      - {Grp: 4, Grp-Name: \"CHFOUR\"}\n");
+  testpc::put_file(at("two.yaml"), plan);
+  r = run("import " + q("two.yaml") + " " + q("TWO.810"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = run("export " + q("TWO.810"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string data_plan = r.out;
+
+  std::string data = content_of(at("TWO.810")).substr(8);
+  const int first = trunking_record_size + 2 * repeater_entry_size + 2 * trunking_group_size;
+  const int second = conventional_record_size + conventional_group_size;
+  std::string source = "QDX71-81" + std::string(60, '\0');
+  source[8 + 2 * 1] = static_cast<char>(first);
+  source[8 + 2 * 4] = static_cast<char>(second);
+  source[8 + 40 + 1] = 2;
+  source[8 + 40 + 4] = 1;
+  source += data.substr(header_size, first + second);
+  testpc::put_file(at("LIB.81S"), source);
+  ASSERT_EQ(run("check " + q("LIB.81S")).status, 0);
+
+  r = run("export " + q("LIB.81S"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // The data file's systems as source systems 2 and 5. A block holds no system table and no scan switch:
+  // its own lockout bit is written as Scan List (No in these records, which the data file's plan leaves
+  // out under its scan switch) in place of the table's System Lockout.
+  std::string systems = data_plan.substr(data_plan.find("systems:\n"));
+  replace(&systems, "  - System No.: 1\n", "  - System No.: 2\n");
+  replace(&systems, "  - System No.: 3\n", "  - System No.: 5\n");
+  for (size_t at; (at = systems.find("    System Lockout: ")) != std::string::npos;)
+    systems.replace(at, systems.find('\n', at) + 1 - at, "    Scan List: false\n");
+  EXPECT_EQ(r.out,
+            "# qdx71r radio plan, format 1\n"
+            "# The radio's data in the terms of its screens; the keys are described in docs/plan-format.md.\n"
+            "plan version: 1\n"
+            "source set: true\n"
+            "model: HX-310\n" + systems);
+  EXPECT_NE(r.out.find("      - {No: 2, FCC: 9, \"-12.5\": true, TEL: false}\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Grp-Name: \"CHFOUR\""), std::string::npos) << r.out;
+
+  // Import makes no data file of it and says why, at the marker.
+  testpc::put_file(at("set.yaml"), r.out);
+  r = run("import " + q("set.yaml") + " " + q("SET.810"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.rfind(at("set.yaml") + ":4:1: source set: ", 0), 0u) << r.err;
+  EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), "qdxtool: " + at("SET.810") + " was not written\n") << r.err;
+  EXPECT_FALSE(std::filesystem::exists(at("SET.810")));
+
+  // A source file whose block is not one whole system is refused with the check's reason.
+  std::string damaged = source;
+  damaged[8 + 40 + 1] = 3;   // three groups named, two stored
+  testpc::put_file(at("BAD.81S"), damaged);
+  ToolRun check = run("check " + q("BAD.81S"));
+  EXPECT_EQ(check.status, 1);
+  ASSERT_NE(check.out, "");
+  r = run("export " + q("BAD.81S") + " -o " + q("bad.yaml"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, check.out + "qdxtool: " + at("BAD.81S") + ": the source file does not pass qdxtool check\n");
+  EXPECT_FALSE(std::filesystem::exists(at("bad.yaml")));
 }
 
 TEST_F(QdxtoolPlan, OneSystemsTableAsCsvBothWays) {
