@@ -190,13 +190,12 @@ const ExchangeUser screen_user = {
 
 // ---- an ending signal during the exchange ----
 // The exchange stops at its next point where the radio takes the end command and sends it; at a question
-// or the password box (the radio waits for a command) the way out sends it. Then the program ends.
-bool exchange_running = false;
-
+// or the password box (the radio waits for a command) the way out sends it. Then the program ends. The
+// action is set only while the exchange runs.
 void stop_at_signal(int /*sig*/) { exchange_stop_requested = 1; }
 
 void stop_way_out(int /*sig*/) {
-  if (!exchange_running || exchange_end_acknowledged) return;
+  if (exchange_end_acknowledged) return;
   serial_discard_input();
   send_end_command();
 }
@@ -305,11 +304,9 @@ void radio_transfer(int direction) {
   blocks_written = 0;
   exchange_stop_requested = 0;
   pc::set_stop_action(&transfer_stop);
-  exchange_running = true;
   int result = radio_exchange(direction, &screen_user);
-  exchange_running = false;
-  // Stopped by a signal: the exchange has sent the end command; the program ends as the signal ends it.
-  if (result == exchange_interrupted && pc::stop_pending()) pc::end_by_signal(pc::stop_pending());
+  // Stopped by a signal: the exchange has sent the end command; clearing the action ends the program as
+  // the signal ends it.
   pc::set_stop_action(nullptr);
   give_back_password_topic();
   if (direction == 1 && result == exchange_cancelled && blocks_written > 0 && blocks_written < radio_block_count)
