@@ -16,6 +16,9 @@ namespace {
 const char* const model_words[model_count] = {"HX-320", "HX-310", "HX-210-F1", "HX-210-F2", "HX-210-F3", "HX-210-Sp"};
 constexpr int stamp_length = 15;   // YYYYMMDD-HHMMSS
 
+// A model out of range is named as model 1 (HX-310).
+int known_model(int model) { return model >= 0 && model < model_count ? model : 1; }
+
 bool all_digits(const std::string& s, size_t from, size_t count) {
   if (from + count > s.size() || count == 0) return false;
   for (size_t i = from; i < from + count; ++i)
@@ -25,7 +28,7 @@ bool all_digits(const std::string& s, size_t from, size_t count) {
 
 }  // namespace
 
-const char* backup_model_word(int model) { return model_words[model >= 0 && model < model_count ? model : 1]; }
+const char* backup_model_word(int model) { return model_words[known_model(model)]; }
 
 std::string backup_file_name(const pc::LocalTime& t, int model, int sequence) {
   char stamp[40];
@@ -37,7 +40,7 @@ std::string backup_file_name(const pc::LocalTime& t, int model, int sequence) {
     name += '-';
     name += std::to_string(sequence);
   }
-  return name + extension_of(model >= 0 && model < model_count ? model : 1, false);
+  return name + extension_of(known_model(model), false);
 }
 
 bool is_backup_name(const std::string& name, std::string* order) {
@@ -94,7 +97,7 @@ BackupOutcome keep_radio_backup(const std::string& folder, int model, const uint
     return out;
   }
   uint8_t bytes[identifier_size + image_size];
-  int m = model >= 0 && model < model_count ? model : 1;
+  int m = known_model(model);
   std::memcpy(bytes, model_identifiers[m], identifier_size);
   std::memcpy(bytes + identifier_size, image, image_size);
   for (int sequence = 1; sequence <= backups_kept; ++sequence) {
