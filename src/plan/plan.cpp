@@ -375,6 +375,17 @@ bool apply_group_shift(uint8_t* g, int model, bool shifted, std::string* why) {
   return true;
 }
 
+// A plan value as its YAML scalar: quoted texts without their quotes.
+std::string scalar_of(const std::string& value) {
+  if (value.size() < 2 || value.front() != '"') return value;
+  std::string plain;
+  for (size_t i = 1; i + 1 < value.size(); ++i) {
+    if (value[i] == '\\' && i + 2 < value.size()) ++i;
+    plain += value[i];
+  }
+  return plain;
+}
+
 }  // namespace plan
 
 // ================================================================================================
@@ -754,17 +765,6 @@ void add_raw(PlanNode& node, const uint8_t* have, const uint8_t* want, int at, i
   PlanNode raw = branch(PlanNode::list, "raw");
   raw_runs(have, want, at, at + size, at, false, &raw);
   if (!raw.children.empty()) node.children.push_back(raw);
-}
-
-// A plan value as its YAML scalar: quoted texts without their quotes.
-std::string scalar_of(const std::string& value) {
-  if (value.size() < 2 || value.front() != '"') return value;
-  std::string plain;
-  for (size_t i = 1; i + 1 < value.size(); ++i) {
-    if (value[i] == '\\' && i + 2 < value.size()) ++i;
-    plain += value[i];
-  }
-  return plain;
 }
 
 InNode in_tree(const PlanNode& node) {

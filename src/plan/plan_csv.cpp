@@ -18,17 +18,6 @@ using namespace plan;
 
 namespace {
 
-// The text of a plan value for a cell: names without their quotes.
-std::string cell_text(const std::string& value) {
-  if (value.size() < 2 || value.front() != '"') return value;
-  std::string plain;
-  for (size_t i = 1; i + 1 < value.size(); ++i) {
-    if (value[i] == '\\' && i + 2 < value.size()) ++i;
-    plain += value[i];
-  }
-  return plain;
-}
-
 std::string csv_cell(const std::string& text) {
   bool plain = !text.empty() && text.find_first_of(",\"\r\n") == std::string::npos && text.front() != ' ' &&
                text.back() != ' ';
@@ -168,10 +157,10 @@ bool export_csv(const uint8_t* image, int model, int system, std::string* csv, s
     bool shifted = false;
     for (auto& [key, value] : row) {
       for (size_t c = 0; c < columns.size(); ++c)
-        if (columns[c] == key) line[c] = cell_text(value);
+        if (columns[c] == key) line[c] = scalar_of(value);
       std::string ignored;
       if (key == "-12.5") shifted = value == "true";
-      else if (key != "Grp") apply_group_value(fresh, model, where.trunking, key, cell_text(value), false, &ignored);
+      else if (key != "Grp") apply_group_value(fresh, model, where.trunking, key, scalar_of(value), false, &ignored);
     }
     std::string ignored;
     apply_group_shift(fresh, model, shifted, &ignored);

@@ -405,16 +405,22 @@ bool read_frequency(const Ctx& ctx, const MapIn& map, const char* key, uint16_t*
   return true;
 }
 
+// The keys that give a frequency pair: the FCC channel on the 800/900 MHz models ("-12.5" too on the 800),
+// receive and transmit on the 400 MHz model.
+void add_frequency_keys(int model, std::vector<std::string>* keys) {
+  if (is_fcc_model(model)) {
+    keys->push_back("FCC");
+    if (model == 1) keys->push_back("-12.5");
+  } else {
+    keys->insert(keys->end(), {"Receive", "Transmit"});
+  }
+}
+
 void read_test_frequencies(const Ctx& ctx, const Entry& e) {
   std::vector<ItemIn> items = read_numbered(ctx, e, "No.", test_frequency_slots, "test frequency");
   for (const ItemIn& item : items) {
     std::vector<std::string> keys = {"No."};
-    if (is_fcc_model(ctx.model)) {
-      keys.push_back("FCC");
-      if (ctx.model == 1) keys.push_back("-12.5");
-    } else {
-      keys.insert(keys.end(), {"Receive", "Transmit"});
-    }
+    add_frequency_keys(ctx.model, &keys);
     MapIn map(ctx, *item.node, item.mark, "test frequency " + std::to_string(item.number), keys);
     uint8_t unnumbered[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     uint8_t* slot = item.number > 0 ? radio_image + test_frequency_at + 4 * (item.number - 1) : unnumbered;
@@ -445,12 +451,7 @@ void read_name(const Ctx& ctx, const MapIn& map, const char* key, uint8_t* bytes
 
 void read_repeater(const Ctx& ctx, const ItemIn& item, uint8_t* r) {
   std::vector<std::string> keys = {"No", "TEL", "raw"};
-  if (is_fcc_model(ctx.model)) {
-    keys.push_back("FCC");
-    if (ctx.model == 1) keys.push_back("-12.5");
-  } else {
-    keys.insert(keys.end(), {"Receive", "Transmit"});
-  }
+  add_frequency_keys(ctx.model, &keys);
   MapIn map(ctx, *item.node, item.mark, "repeater " + std::to_string(item.number), keys);
   std::vector<RawBytes> raw = read_raw(ctx, map.find("raw"), repeater_entry_size, any_byte, "of a repeater entry (0-4)");
   put_raw(raw, r);

@@ -28,6 +28,8 @@ bool apply_group_value(uint8_t* g, int model, bool trunking, const std::string& 
                        bool is_null, std::string* why);
 // "-12.5": true on a group whose FCC channel is set.
 bool apply_group_shift(uint8_t* g, int model, bool shifted, std::string* why);
+// A plan value as plain text (a YAML scalar, a CSV cell): quoted texts without their quotes.
+std::string scalar_of(const std::string& value);
 
 }  // namespace plan
 
