@@ -289,6 +289,11 @@ void end_by_signal(int sig) {
   running_way_out = true;
   if (current_backend) current_backend->suspend();
   remove_own_temporary_files();
+  die_by(sig);
+  _exit(128 + sig);
+}
+
+void die_by(int sig) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
   sigemptyset(&dfl.sa_mask);
@@ -298,7 +303,6 @@ void end_by_signal(int sig) {
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
-  _exit(128 + sig);
 }
 
 std::string program_folder_override;

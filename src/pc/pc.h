@@ -148,6 +148,9 @@ int stop_pending();
 void check_stop();
 // Ends the program as `sig` ends it: the terminal given back, the own temporary files removed.
 [[noreturn]] void end_by_signal(int sig);
+// Puts `sig` back to its default action, unblocks it and raises it: the program ends as the signal ends it
+// (a core dump for a crash); returns only for a signal whose default is to be ignored. Async-signal-safe.
+void die_by(int sig);
 // For the signal handler and the terminal back end: asks for the stop of `sig` when an action is set and
 // no stop is pending (true), else false (the caller ends the program at once). Async-signal-safe.
 bool request_stop(int sig);

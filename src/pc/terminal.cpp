@@ -58,18 +58,6 @@ void give_back_from_signal() {
   tcsetattr(sig_fd, TCSANOW, &sig_termios);
 }
 
-void die_by(int sig) {
-  struct sigaction dfl {};
-  dfl.sa_handler = SIG_DFL;
-  sigemptyset(&dfl.sa_mask);
-  sigaction(sig, &dfl, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-}
-
 // SIGTERM, SIGHUP ...: the terminal back, then the signal's own ending (the shell sees 128 + signal).
 // Crashes: the same, and the default action (a core dump) follows.
 // SIGTERM, SIGHUP and SIGINT while a part of the program takes the stop (pc::set_stop_action): only the stop
