@@ -179,8 +179,22 @@ inline double screen_bytes_per_key(pc::Colours colours, const std::function<void
   return machine.bytes_per_key();
 }
 
-// `editor` on system index 0 of the image `fill_image` makes, over the home screen, with `first` and
-// `second` alternating `count` times; the bytes per counted key.
+// `editor` on system index 0 of the image `fill_image` makes, over the home screen: the bytes per key of
+// `keys` after `lead`.
+inline double editor_keys_bytes_per_key(pc::Colours colours, const std::function<void()>& fill_image,
+                                        int (*editor)(int), const std::deque<uint8_t>& lead,
+                                        const std::deque<uint8_t>& keys) {
+  return screen_bytes_per_key(
+      colours,
+      [&] {
+        fill_image();
+        draw_home_frame();
+        open_slot(4);
+      },
+      [&] { editor(0); }, lead, keys);
+}
+
+// The editor with `first` and `second` alternating `count` times; the bytes per counted key.
 inline double editor_bytes_per_key(pc::Colours colours, const std::function<void()>& fill_image, int (*editor)(int),
                                    uint8_t first, uint8_t second, int count) {
   std::deque<uint8_t> keys;
@@ -188,28 +202,15 @@ inline double editor_bytes_per_key(pc::Colours colours, const std::function<void
     keys.push_back(first);
     keys.push_back(second);
   }
-  return screen_bytes_per_key(
-      colours,
-      [&] {
-        fill_image();
-        draw_home_frame();
-        open_slot(4);
-      },
-      [&] { editor(0); }, {}, keys);
+  return editor_keys_bytes_per_key(colours, fill_image, editor, {}, keys);
 }
 
 // The same editor scrolled one line at a time: Down to the page's bottom row (not counted), then Down
 // `count` times, each of which moves the page by one group.
 inline double editor_scroll_bytes_per_key(pc::Colours colours, const std::function<void()>& fill_image,
                                           int (*editor)(int), int count) {
-  return screen_bytes_per_key(
-      colours,
-      [&] {
-        fill_image();
-        draw_home_frame();
-        open_slot(4);
-      },
-      [&] { editor(0); }, std::deque<uint8_t>(9, scan_down), std::deque<uint8_t>(static_cast<size_t>(count), scan_down));
+  return editor_keys_bytes_per_key(colours, fill_image, editor, std::deque<uint8_t>(9, scan_down),
+                                   std::deque<uint8_t>(static_cast<size_t>(count), scan_down));
 }
 
 }  // namespace bench

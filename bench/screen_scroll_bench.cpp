@@ -89,42 +89,39 @@ void memory_map_scroll(benchmark::State& state, pc::Colours colours) {
   state.counters["bytes"] = bytes;
 }
 
-void help_topic_scroll(benchmark::State& state, pc::Colours colours) {
+// Bytes per key of one help screen, opened by `open` after `setup`, scrolled by `keys`; skipped without a help file.
+template <class Setup, class Open>
+void help_scroll(benchmark::State& state, pc::Colours colours, Setup setup, Open open, std::deque<uint8_t> keys) {
   HelpDrive drive;
   if (!drive.ok()) {
     state.SkipWithError("no help file beside the benchmark");
     return;
   }
   double bytes = 0;
-  for (auto _ : state)
-    bytes = bench::screen_bytes_per_key(
-        colours,
-        [] {
-          prepare_help();
-          load_help_file();
-          help_screen = general_index;
-          help_topic = static_cast<uint16_t>(longest_topic());
-        },
-        [] { open_help(); }, {}, std::deque<uint8_t>(10, bench::scan_down));
+  for (auto _ : state) bytes = bench::screen_bytes_per_key(colours, setup, open, {}, keys);
   state.counters["bytes"] = bytes;
 }
 
+void help_topic_scroll(benchmark::State& state, pc::Colours colours) {
+  help_scroll(
+      state, colours,
+      [] {
+        prepare_help();
+        load_help_file();
+        help_screen = general_index;
+        help_topic = static_cast<uint16_t>(longest_topic());
+      },
+      [] { open_help(); }, std::deque<uint8_t>(10, bench::scan_down));
+}
+
 void full_help_scroll(benchmark::State& state, pc::Colours colours) {
-  HelpDrive drive;
-  if (!drive.ok()) {
-    state.SkipWithError("no help file beside the benchmark");
-    return;
-  }
-  double bytes = 0;
-  for (auto _ : state)
-    bytes = bench::screen_bytes_per_key(
-        colours,
-        [] {
-          prepare_help();
-          load_help_file();
-        },
-        [] { show_full_text(0); }, {}, std::deque<uint8_t>(15, bench::scan_down));
-  state.counters["bytes"] = bytes;
+  help_scroll(
+      state, colours,
+      [] {
+        prepare_help();
+        load_help_file();
+      },
+      [] { show_full_text(0); }, std::deque<uint8_t>(15, bench::scan_down));
 }
 
 void idle_clock(benchmark::State& state, pc::Colours colours) {

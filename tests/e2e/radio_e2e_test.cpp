@@ -25,16 +25,8 @@ using testpc::eventually;
 using testpc::RadiosimProcess;
 using testpc::TmuxSession;
 
-TEST(Radio, ReadFromTheRadioThenWriteItBack) {
-  if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-  testpc::RadioOnLink radio;
-  std::string image = radio.folder() + "/RADIO.810";
-  ASSERT_TRUE(radio.start({"--demo", "--image", image}));
-
-  TmuxSession s(radio.com1());
-  ASSERT_TRUE(s.start_main_program_at_home()) << s.screen();
-
-  // Program > Read from radio.
+// Program > Read from radio, answered "o" to start the reading.
+void start_reading(TmuxSession& s) {
   s.send_keys("F12");
   ASSERT_TRUE(s.wait_for("Exit (=F3)")) << s.screen();
   s.send_keys("Right");
@@ -44,6 +36,18 @@ TEST(Radio, ReadFromTheRadioThenWriteItBack) {
   s.send_keys("Enter");
   ASSERT_TRUE(s.wait_for("Read data from the radio.")) << s.screen();
   s.send_keys("o", true);
+}
+
+TEST(Radio, ReadFromTheRadioThenWriteItBack) {
+  if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
+  testpc::RadioOnLink radio;
+  std::string image = radio.folder() + "/RADIO.810";
+  ASSERT_TRUE(radio.start({"--demo", "--image", image}));
+
+  TmuxSession s(radio.com1());
+  ASSERT_TRUE(s.start_main_program_at_home()) << s.screen();
+
+  ASSERT_NO_FATAL_FAILURE(start_reading(s));
   ASSERT_TRUE(s.wait_for("Now Data Reading.", 5000) || s.wait_for("Done Reading The Radio Data.", 1))
       << s.screen();
   ASSERT_TRUE(s.wait_for("Done Reading The Radio Data.", 30000)) << s.screen();
@@ -99,15 +103,7 @@ TEST(Radio, PortHeldByAnotherProgramIsNamedInTheBoxAndAtTheEnd) {
   TmuxSession s(radio.com1());
   ASSERT_TRUE(s.start(program) && s.pass_title_screen()) << s.screen();
 
-  s.send_keys("F12");
-  ASSERT_TRUE(s.wait_for("Exit (=F3)")) << s.screen();
-  s.send_keys("Right");
-  s.send_keys("Right");
-  s.send_keys("Right");
-  ASSERT_TRUE(s.wait_for("Read from radio")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(s.wait_for("Read data from the radio.")) << s.screen();
-  s.send_keys("o", true);
+  ASSERT_NO_FATAL_FAILURE(start_reading(s));
   ASSERT_TRUE(s.wait_for("COM1 is in use by another program", 20000)) << s.screen();
   EXPECT_NE(s.screen().find("Check Connection. Retry or Cancel ?"), std::string::npos) << s.screen();
   s.send_keys("c", true);

@@ -40,9 +40,8 @@ class TestModeE2e : public ::testing::Test {
     return eventually([&] { return content_of(log).find(text) != std::string::npos; });
   }
 
-  // Program > Test mode, test channel 3 and the transmitter on: the radio transmits.
-  void key_the_transmitter() {
-    ASSERT_TRUE(s->start_main_program_at_home()) << s->screen();
+  // From the home screen, Program > Test mode.
+  void open_test_mode() {
     s->send_keys("F12");
     ASSERT_TRUE(s->wait_for("Exit (=F3)")) << s->screen();
     for (int i = 0; i < 3; ++i) s->send_keys("Right");
@@ -51,6 +50,12 @@ class TestModeE2e : public ::testing::Test {
     s->send_keys("Down");
     s->send_keys("Enter");
     ASSERT_TRUE(s->wait_for("Test Mode  System & Group")) << s->screen();
+  }
+
+  // Program > Test mode, test channel 3 and the transmitter on: the radio transmits.
+  void key_the_transmitter() {
+    ASSERT_TRUE(s->start_main_program_at_home()) << s->screen();
+    ASSERT_NO_FATAL_FAILURE(open_test_mode());
     s->send_keys("3", true);
     s->send_keys("Enter");
     ASSERT_TRUE(s->wait_for("856.4375 MHz")) << s->screen();
@@ -65,16 +70,7 @@ class TestModeE2e : public ::testing::Test {
 
 TEST_F(TestModeE2e, TestModeStoresRfPowerTwoStepsHigherAndTheMainProgramComesBack) {
   ASSERT_TRUE(s->start_main_program_at_home()) << s->screen();
-
-  // Program > Test mode.
-  s->send_keys("F12");
-  ASSERT_TRUE(s->wait_for("Exit (=F3)")) << s->screen();
-  for (int i = 0; i < 3; ++i) s->send_keys("Right");
-  ASSERT_TRUE(s->wait_for("Read from radio")) << s->screen();
-  s->send_keys("Down");
-  s->send_keys("Down");
-  s->send_keys("Enter");
-  ASSERT_TRUE(s->wait_for("Test Mode  System & Group")) << s->screen();
+  ASSERT_NO_FATAL_FAILURE(open_test_mode());
   EXPECT_EQ(s->running_program(), "qdxprn");
   EXPECT_EQ(s->text_at(20, 8, 17), "\xE2\x95\x91  [851.0125 MHz]") << s->screen();
 

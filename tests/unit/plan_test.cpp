@@ -98,13 +98,18 @@ TEST(PlanRoundTrip, ThePasswordIsNeverWritten) {
   EXPECT_EQ(0, std::memcmp(with.image.data() + radio_password_at, other, 10));
 }
 
-// An image made the way the screens make it has no raw bytes, and its plan reads as the screens show it.
-TEST(PlanExport, AScreenMadeImageReadsInTheScreensTerms) {
-  fresh_image(1);
+// A fresh image of `model` with trunking system 1 "ALPHA" and conventional system 2 "BRAVO".
+void two_named_systems(int model) {
+  fresh_image(model);
   make_system(0, 1);
   make_system(1, 2);
   put_name(record_at(0) + trk_system_name_at, "ALPHA");
   put_name(record_at(1) + conv_system_name_at, "BRAVO");
+}
+
+// An image made the way the screens make it has no raw bytes, and its plan reads as the screens show it.
+TEST(PlanExport, AScreenMadeImageReadsInTheScreensTerms) {
+  two_named_systems(1);
   add_repeater(0, 2);
   int r = repeater_at(0, 2);
   set_frequency_bits(r + 1, fcc_channel_to_word(1, 5));
@@ -148,11 +153,7 @@ std::string system_text(const std::string& yaml, int number) {
 // Source systems are written as the systems of an image are: a 900 MHz trunking system with repeaters and a
 // conventional system, taken out of an image as the merge takes them, read as source systems 3 and 20.
 TEST(PlanExport, ASourceSetsSystemsReadAsTheImagesSystems) {
-  fresh_image(0);
-  make_system(0, 1);
-  make_system(1, 2);
-  put_name(record_at(0) + trk_system_name_at, "ALPHA");
-  put_name(record_at(1) + conv_system_name_at, "BRAVO");
+  two_named_systems(0);
   for (int k : {0, 1}) {
     add_repeater(0, k);
     int r = repeater_at(0, k);
