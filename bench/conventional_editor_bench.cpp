@@ -67,16 +67,22 @@ void scroll(benchmark::State& state, bool uhf, pc::Colours colours) {
 }
 
 BENCHMARK_CAPTURE(cursor_move, fcc_ansi, false, pc::Colours::ansi);
+BENCHMARK_CAPTURE(cursor_move, fcc_palette256, false, pc::Colours::palette256);
 BENCHMARK_CAPTURE(cursor_move, fcc_truecolour, false, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(cursor_move, uhf_ansi, true, pc::Colours::ansi);
+BENCHMARK_CAPTURE(cursor_move, uhf_palette256, true, pc::Colours::palette256);
 BENCHMARK_CAPTURE(cursor_move, uhf_truecolour, true, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(page, fcc_ansi, false, pc::Colours::ansi);
+BENCHMARK_CAPTURE(page, fcc_palette256, false, pc::Colours::palette256);
 BENCHMARK_CAPTURE(page, fcc_truecolour, false, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(page, uhf_ansi, true, pc::Colours::ansi);
+BENCHMARK_CAPTURE(page, uhf_palette256, true, pc::Colours::palette256);
 BENCHMARK_CAPTURE(page, uhf_truecolour, true, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(scroll, fcc_ansi, false, pc::Colours::ansi);
+BENCHMARK_CAPTURE(scroll, fcc_palette256, false, pc::Colours::palette256);
 BENCHMARK_CAPTURE(scroll, fcc_truecolour, false, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(scroll, uhf_ansi, true, pc::Colours::ansi);
+BENCHMARK_CAPTURE(scroll, uhf_palette256, true, pc::Colours::palette256);
 BENCHMARK_CAPTURE(scroll, uhf_truecolour, true, pc::Colours::truecolour);
 
 }  // namespace

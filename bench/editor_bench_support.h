@@ -33,8 +33,9 @@ constexpr uint8_t scan_down = 0x50, scan_up = 0x48, scan_page_up = 0x49, scan_pa
 
 struct OutOfKeys {};
 
-// The terminal back end on a pseudo-terminal of 80 x 25 (TERM xterm-256color, no answers to its questions:
-// xterm-style keys). Everything it writes is read on the other side and counted; a NUL written after each
+// The terminal back end on a pseudo-terminal of 80 x 25 (an xterm with the colours asked for: TERM
+// xterm-16color for the 16 colours, xterm-256color for the palette, and COLORTERM truecolor for the exact
+// colours; no answers to its questions: xterm-style keys). Everything it writes is read on the other side and counted; a NUL written after each
 // frame (the renderer never sends one) marks where the frame ends.
 class CountingPc : public pc::TerminalBackend {
  public:
@@ -53,7 +54,7 @@ class CountingPc : public pc::TerminalBackend {
     ws.ws_col = 80;
     ws.ws_row = 25;
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) std::abort();
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", colours == pc::Colours::ansi ? "xterm-16color" : "xterm-256color", 1);
     if (colours == pc::Colours::truecolour)
       setenv("COLORTERM", "truecolor", 1);
     else

@@ -151,10 +151,13 @@ void idle_clock(benchmark::State& state, pc::Colours colours) {
 }
 
 BENCHMARK_CAPTURE(memory_map_scroll, ansi, pc::Colours::ansi);
+BENCHMARK_CAPTURE(memory_map_scroll, palette256, pc::Colours::palette256);
 BENCHMARK_CAPTURE(memory_map_scroll, truecolour, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(help_topic_scroll, ansi, pc::Colours::ansi);
+BENCHMARK_CAPTURE(help_topic_scroll, palette256, pc::Colours::palette256);
 BENCHMARK_CAPTURE(help_topic_scroll, truecolour, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(full_help_scroll, ansi, pc::Colours::ansi);
+BENCHMARK_CAPTURE(full_help_scroll, palette256, pc::Colours::palette256);
 BENCHMARK_CAPTURE(full_help_scroll, truecolour, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(idle_clock, ansi, pc::Colours::ansi);
 

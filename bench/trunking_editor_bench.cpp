@@ -60,10 +60,13 @@ void scroll(benchmark::State& state, pc::Colours colours) {
 }
 
 BENCHMARK_CAPTURE(cursor_move, ansi, pc::Colours::ansi);
+BENCHMARK_CAPTURE(cursor_move, palette256, pc::Colours::palette256);
 BENCHMARK_CAPTURE(cursor_move, truecolour, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(page, ansi, pc::Colours::ansi);
+BENCHMARK_CAPTURE(page, palette256, pc::Colours::palette256);
 BENCHMARK_CAPTURE(page, truecolour, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(scroll, ansi, pc::Colours::ansi);
+BENCHMARK_CAPTURE(scroll, palette256, pc::Colours::palette256);
 BENCHMARK_CAPTURE(scroll, truecolour, pc::Colours::truecolour);
 
 }  // namespace
