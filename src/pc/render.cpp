@@ -153,6 +153,68 @@ void append_style(int style, Colours colours, std::string* out) {
   out->push_back('m');
 }
 
+// The parts of a style's SGR after the reset: the foreground and background colours and blink (colour
+// styles), or bright, underline, inverse and blink (monochrome styles), each as its SGR parameters ("" when
+// the part is off); and the parameters that switch each part off again.
+constexpr int part_count = 4;
+
+void style_parts(int style, Colours colours, std::string parts[part_count]) {
+  for (int k = 0; k < part_count; ++k) parts[k].clear();
+  if (style & mono_marker) {
+    if (style & mono_bright) parts[0] = "1";
+    if (style & mono_underline) parts[1] = "4";
+    if (style & mono_inverse) parts[2] = "7";
+    if (style & mono_blink) parts[3] = "5";
+    return;
+  }
+  int fg = style & 0x0F;
+  int bg = (style >> 4) & 0x07;
+  if (style & style_bright_back) bg |= 8;
+  if (colours == Colours::truecolour) {
+    append_rgb("38;2;", cga_palette[fg], &parts[0]);
+    append_rgb("48;2;", cga_palette[bg], &parts[1]);
+  } else if (colours == Colours::palette256) {
+    parts[0] = "38;5;";
+    append_number(palette256_of_pc.entry[fg], &parts[0]);
+    parts[1] = "48;5;";
+    append_number(palette256_of_pc.entry[bg], &parts[1]);
+  } else {
+    AnsiPair a = ansi_pair_of(fg, bg);
+    append_number(a.fg < 8 ? 30 + a.fg : 90 + a.fg - 8, &parts[0]);
+    append_number(a.bg < 8 ? 40 + a.bg : 100 + a.bg - 8, &parts[1]);
+  }
+  if (style & style_blinks) parts[3] = "5";
+}
+
+// What switches a part off where it was on and the new style has it off (colours are always on).
+constexpr const char* part_off[part_count] = {"22", "24", "27", "25"};
+
+// The SGR that takes the terminal from style `from` (-1 unknown) to `to`: the parts that change, or the
+// reset and all of `to`'s parts, whichever is shorter.
+void append_pen(int from, int to, Colours colours, std::string* out) {
+  std::string next[part_count];
+  style_parts(to, colours, next);
+  std::string reset = "\x1b[0";
+  for (const std::string& p : next)
+    if (!p.empty()) (reset += ';') += p;
+  reset += 'm';
+  if (from < 0 || (from & mono_marker) != (to & mono_marker)) {
+    out->append(reset);
+    return;
+  }
+  std::string was[part_count];
+  style_parts(from, colours, was);
+  std::string change = "\x1b[";
+  for (int k = 0; k < part_count; ++k) {
+    if (next[k] == was[k]) continue;
+    if (change.size() > 2) change += ';';
+    change += next[k].empty() ? part_off[k] : next[k];
+  }
+  if (change.size() == 2) return;  // two attributes that look the same here
+  change += 'm';
+  out->append(change.size() < reset.size() ? change : reset);
+}
+
 struct Cell {
   uint8_t ch;
   int style;
@@ -237,7 +299,7 @@ void move_to(Shown* s, const Frame& next, int col, int row, Colours colours, std
 
 void put_cell(Shown* s, const Cell& cell, Colours colours, std::string* out) {
   if (cell.style != s->pen) {
-    append_style(cell.style, colours, out);
+    append_pen(s->pen, cell.style, colours, out);
     s->pen = cell.style;
   }
   out->append(cp437_utf8(cell.ch), static_cast<size_t>(cp437_utf8_length(cell.ch)));

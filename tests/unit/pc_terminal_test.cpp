@@ -81,8 +81,58 @@ TEST(Cp437, EveryCharacterComesBackFromItsGlyph) {
 // ---- the renderer ----
 
 // A small terminal: enough of xterm's behaviour to see what the renderer's output shows (cursor moves,
-// SGR, clear, UTF-8 text, line wrapping off, scroll regions with SU, SD, IL and DL).
+// SGR, clear, UTF-8 text, line wrapping off, scroll regions with SU, SD, IL and DL). The pen of a cell is
+// written as the full SGR that selects it ("\e[0;fg;bg;5m", "\e[0;1;4;7;5m"), however it was reached.
+struct SgrPen {
+  std::string fg, bg;
+  bool bold = false, underline = false, inverse = false, blink = false;
+
+  void apply(const std::string& params) {
+    std::vector<std::string> p;
+    size_t at = 0;
+    for (;;) {
+      size_t end = params.find(';', at);
+      p.push_back(params.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    for (size_t k = 0; k < p.size(); ++k) {
+      int n = p[k].empty() ? 0 : std::stoi(p[k]);
+      if ((n == 38 || n == 48) && k + 1 < p.size()) {
+        size_t count = p[k + 1] == "5" ? 2 : 4;
+        std::string colour = p[k];
+        for (size_t j = 1; j <= count && k + j < p.size(); ++j) colour += ";" + p[k + j];
+        (n == 38 ? fg : bg) = colour;
+        k += count;
+        continue;
+      }
+      if (n == 0) *this = SgrPen{};
+      else if (n == 1) bold = true;
+      else if (n == 22) bold = false;
+      else if (n == 4) underline = true;
+      else if (n == 24) underline = false;
+      else if (n == 7) inverse = true;
+      else if (n == 27) inverse = false;
+      else if (n == 5) blink = true;
+      else if (n == 25) blink = false;
+      else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) fg = p[k];
+      else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) bg = p[k];
+    }
+  }
+  std::string full() const {
+    std::string s = "\x1b[0";
+    if (!fg.empty()) s += ";" + fg;
+    if (!bg.empty()) s += ";" + bg;
+    if (bold) s += ";1";
+    if (underline) s += ";4";
+    if (inverse) s += ";7";
+    if (blink) s += ";5";
+    return s + "m";
+  }
+};
+
 struct ModelTerminal {
+  SgrPen sgr;
   std::string glyph[25][80];
   std::string pen_at[25][80];
   int col = 0, row = 0;
@@ -161,7 +211,7 @@ struct ModelTerminal {
       case 'T': scroll(top, -(a ? a : 1)); break;
       case 'M': scroll(row, a ? a : 1); col = 0; break;
       case 'L': scroll(row, -(a ? a : 1)); col = 0; break;
-      case 'm': pen = whole; break;
+      case 'm': sgr.apply(params); pen = sgr.full(); break;
       case 'J':
         for (auto& r : glyph) for (auto& g : r) g = " ";
         for (auto& r : pen_at) for (auto& p : r) p = pen;
@@ -254,7 +304,7 @@ TEST_F(Renderer, ChangedAttributeBringsItsSgr) {
   pc::Frame f = blank_frame();
   show(f);
   put(&f, 10, 5, "X", 0x1E);
-  EXPECT_EQ(update(f), "\x1b[6;11H\x1b[0;93;44mX");
+  EXPECT_EQ(update(f), "\x1b[6;11H\x1b[93;44mX") << "the pen's parts that change, no reset";
 }
 
 TEST_F(Renderer, NearbyChangesRewriteTheGapOrSkipIt) {
@@ -440,7 +490,7 @@ TEST_F(Renderer, MonochromeShowsTheAdapterAttributes) {
   put(&f, 2, 0, "u", 0x01);
   put(&f, 3, 0, "i", 0x70);
   put(&f, 4, 0, "h", 0x00);
-  EXPECT_EQ(update(f), "\x1b[H\x1b[0mp\x1b[0;1mb\x1b[0;4mu\x1b[0;7mi\x1b[0m ");
+  EXPECT_EQ(update(f), "\x1b[H\x1b[0mp\x1b[1mb\x1b[0;4mu\x1b[0;7mi\x1b[0m ");
 }
 
 TEST_F(Renderer, BoxDrawingGoesOutAsUtf8) {
@@ -456,7 +506,7 @@ TEST_F(Renderer, BlinkSwitchRedrawsOnlyBlinkingCells) {
   put(&f, 5, 5, "B", 0x9F);
   show(f);
   f.blink = false;
-  EXPECT_EQ(update(f), "\x1b[6;6H\x1b[0;97;104mB");
+  EXPECT_EQ(update(f), "\x1b[6;6H\x1b[97;104mB");
 }
 
 TEST_F(Renderer, MessageBoxCostsFarLessThanARepaint) {
