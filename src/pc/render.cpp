@@ -342,9 +342,12 @@ constexpr int unknown_style = -2;
 bool same_cell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.style == b.style; }
 
 // Rows `top` to `bottom` of the terminal moved by `by` rows: up (the rows below move up, new lines come in
-// at the bottom of the band) when positive, down when negative.
+// at the bottom of the band) when positive, down when negative; only columns `left` to `right` of them where
+// the terminal has left and right margins (the rest of the rows stays).
 struct Scroll {
   int top, bottom, by;
+  int left = 0, right = screen_cols - 1;
+  bool whole_rows() const { return left == 0 && right == screen_cols - 1; }
 };
 
 // Writes the cells of `now` that `was` does not show, in row order. The cursor is hidden first when it is
@@ -366,29 +369,36 @@ int write_changes(Shown* s, const Frame& next, const Cell* now, const Cell* was,
   return jumps;
 }
 
-// What the terminal shows after `scroll`: the band's rows moved, the lines brought in unknown.
+// What the terminal shows after `scroll`: the band's rows (its columns) moved, the lines brought in unknown.
 void apply_scroll(const Scroll& scroll, Cell* shown) {
   int n = scroll.by > 0 ? scroll.by : -scroll.by;
-  Cell* band = shown + scroll.top * screen_cols;
-  int rows = scroll.bottom - scroll.top + 1;
-  size_t kept = static_cast<size_t>((rows - n) * screen_cols) * sizeof(Cell);
-  Cell* fresh;
-  if (scroll.by > 0) {
-    std::memmove(band, band + n * screen_cols, kept);
-    fresh = band + (rows - n) * screen_cols;
-  } else {
-    std::memmove(band + n * screen_cols, band, kept);
-    fresh = band;
-  }
-  for (int i = 0; i < n * screen_cols; ++i) fresh[i] = Cell{' ', unknown_style};
+  size_t width = static_cast<size_t>(scroll.right - scroll.left + 1);
+  auto at = [&](int row) { return shown + row * screen_cols + scroll.left; };
+  if (scroll.by > 0)
+    for (int r = scroll.top; r + n <= scroll.bottom; ++r) std::memcpy(at(r), at(r + n), width * sizeof(Cell));
+  else
+    for (int r = scroll.bottom; r - n >= scroll.top; --r) std::memcpy(at(r), at(r - n), width * sizeof(Cell));
+  int fresh = scroll.by > 0 ? scroll.bottom - n + 1 : scroll.top;
+  for (int r = fresh; r < fresh + n; ++r)
+    for (size_t c = 0; c < width; ++c) at(r)[c] = Cell{' ', unknown_style};
 }
 
-// The scroll on the terminal: the band as the scroll region (unless it is the whole screen), SU or SD there
-// (the Linux console has neither: DL or IL at the band's top row), and the whole screen as the region again.
-// Where the cursor stands afterwards is left unknown.
+// The scroll on the terminal: the band as the scroll region (unless it is the whole screen), its columns as
+// the left and right margins (DECLRMM on, DECSLRM) unless they are whole rows, SU or SD there (the Linux
+// console has neither: DL or IL at the band's top row), and the whole screen as the region again (DECLRMM
+// off, which also sets the margins back to the whole width). Where the cursor stands afterwards is left
+// unknown.
 void append_scroll(Shown* s, const Scroll& scroll, CursorStyle style, std::string* out) {
   int n = scroll.by > 0 ? scroll.by : -scroll.by;
   bool whole = scroll.top == 0 && scroll.bottom == screen_rows - 1;
+  bool margins = !scroll.whole_rows();
+  if (margins) {
+    out->append("\x1b[?69h\x1b[");
+    append_number(scroll.left + 1, out);
+    out->push_back(';');
+    append_number(scroll.right + 1, out);
+    out->push_back('s');
+  }
   if (!whole) {
     out->append("\x1b[");
     append_number(scroll.top + 1, out);
@@ -408,14 +418,15 @@ void append_scroll(Shown* s, const Scroll& scroll, CursorStyle style, std::strin
   else
     out->push_back(scroll.by > 0 ? 'S' : 'T');
   if (!whole) out->append("\x1b[r");
+  if (margins) out->append("\x1b[?69l");
   s->at_col = s->at_row = -1;
 }
 
-// Roughly what bringing a row of the terminal from `shown` to `now` costs in bytes: a cursor move for each
-// run of changed cells (short gaps written again), and the cells.
-int row_cost(const Cell* now, const Cell* shown) {
+// Roughly what bringing columns `from` to `to` of a row of the terminal from `shown` to `now` costs in bytes:
+// a cursor move for each run of changed cells (short gaps written again), and the cells.
+int row_cost(const Cell* now, const Cell* shown, int from = 0, int to = screen_cols - 1) {
   int cost = 0, last = -100;
-  for (int c = 0; c < screen_cols; ++c) {
+  for (int c = from; c <= to; ++c) {
     if (same_cell(now[c], shown[c])) continue;
     int gap = c - last - 1;
     cost += gap <= 4 && last >= 0 ? gap + 1 : 7;
@@ -424,60 +435,140 @@ int row_cost(const Cell* now, const Cell* shown) {
   return cost;
 }
 
+// The same band within left and right margins: the run of columns that gains most by moving with the rows
+// rather than staying (each cell that then shows what the frame holds where it did not, less each that no
+// longer does, less each cell of the lines brought in, which must be written). The columns outside stay
+// where they are (a window's frame, the screen beside the window). False when that run is whole rows or
+// fewer than two columns.
+bool within_margins(const Cell* now, const Cell* was, const Scroll& band, Scroll* narrowed) {
+  int best = 0, best_left = -1, best_right = -1, run = 0, run_left = 0;
+  for (int c = 0; c < screen_cols; ++c) {
+    int gain = 0;
+    for (int r = band.top; r <= band.bottom; ++r) {
+      int source = r + band.by;
+      bool right_now = same_cell(now[r * screen_cols + c], was[r * screen_cols + c]);
+      if (source < band.top || source > band.bottom)
+        gain -= right_now ? 1 : 0;
+      else
+        gain += (right_now ? 0 : 1) - (same_cell(now[r * screen_cols + c], was[source * screen_cols + c]) ? 0 : 1);
+    }
+    if (run <= 0) {
+      run = 0;
+      run_left = c;
+    }
+    run += gain;
+    if (run > best) {
+      best = run;
+      best_left = run_left;
+      best_right = c;
+    }
+  }
+  if (best_left < 0 || best_right - best_left < 1 || (best_left == 0 && best_right == screen_cols - 1)) return false;
+  *narrowed = band;
+  narrowed->left = best_left;
+  narrowed->right = best_right;
+  return true;
+}
+
+// The rectangle of the screen (rows and columns) that gains most when its rows move by `n` rows (up where
+// `dir` is positive): each cell that then shows what the frame holds where it did not, less each that no
+// longer does, less each cell of the lines brought in. Its columns go to `band`; false when none gains.
+constexpr int max_margin_rows = 8;   // bands within margins are looked for moved by so many rows at most
+bool best_rectangle(const Cell* now, const Cell* was, int n, int dir, Scroll* band) {
+  int gain[screen_rows][screen_cols];
+  int first = dir > 0 ? 0 : n, last = dir > 0 ? screen_rows - 1 - n : screen_rows - 1;
+  for (int r = first; r <= last; ++r)
+    for (int c = 0; c < screen_cols; ++c) {
+      const Cell& cell = now[r * screen_cols + c];
+      gain[r][c] = (same_cell(cell, was[r * screen_cols + c]) ? 0 : 1) -
+                   (same_cell(cell, was[(r + dir * n) * screen_cols + c]) ? 0 : 1);
+    }
+  int best = 0;
+  for (int a = first; a <= last; ++a) {
+    int sum[screen_cols] = {};
+    for (int b = a; b <= last; ++b) {
+      int run = 0, run_left = 0;
+      for (int c = 0; c < screen_cols; ++c) {
+        sum[c] += gain[b][c];
+        if (run <= 0) {
+          run = 0;
+          run_left = c;
+        }
+        run += sum[c] - n;
+        if (run > best) {
+          best = run;
+          band->left = run_left;
+          band->right = c;
+        }
+      }
+    }
+  }
+  return best > 0 && band->right > band->left && !band->whole_rows();
+}
+
 // Bands whose rows `now` shows moved by some rows from where `was` shows them, by the bytes the move would
 // spare roughly (the lines it brings in written whole); the best few (at most `room`, at most
-// max_candidates), best first.
+// max_candidates), best first. With `margins`, also bands of only some columns of their rows.
 constexpr int max_candidates = 16;
-int scroll_candidates(const Cell* now, const Cell* was, Scroll* found, int room) {
+int scroll_candidates(const Cell* now, const Cell* was, bool margins, Scroll* found, int room) {
   if (room > max_candidates) room = max_candidates;
-  int differ[screen_rows];
   bool any = false;
-  for (int r = 0; r < screen_rows; ++r) {
-    differ[r] = row_cost(now + r * screen_cols, was + r * screen_cols);
-    any |= differ[r] > 0;
-  }
+  for (int r = 0; r < screen_rows && !any; ++r) any = row_cost(now + r * screen_cols, was + r * screen_cols) > 0;
   if (!any) return 0;
   int scores[max_candidates];
   int count = 0;
-  for (int n = 1; n < screen_rows - 1; ++n)
-    for (int dir : {1, -1}) {
-      // Rows r of the new frame against rows r + dir * n of the shown one; the best run of rows by
-      // Kadane's rule.
-      int first = dir > 0 ? 0 : n, last = dir > 0 ? screen_rows - 1 - n : screen_rows - 1;
-      int best = 0, best_a = -1, best_b = -1, run = 0, run_a = first;
-      for (int r = first; r <= last; ++r) {
-        int gain = differ[r] - row_cost(now + r * screen_cols, was + (r + dir * n) * screen_cols);
-        if (run <= 0) {
-          run = 0;
-          run_a = r;
-        }
-        run += gain;
-        if (run > best) {
-          best = run;
-          best_a = run_a;
-          best_b = r;
-        }
-      }
-      if (best_a < 0) continue;
-      Scroll sc = dir > 0 ? Scroll{best_a, best_b + n, n} : Scroll{best_a - n, best_b, -n};
-      // The lines brought in are written whole.
-      int fresh_from = dir > 0 ? best_b + 1 : best_a - n;
-      for (int r = fresh_from; r < fresh_from + n; ++r) best -= screen_cols + 7 - differ[r];
-      best -= 12;  // the scroll's own bytes, roughly
-      if (best <= 0) continue;
-      int at = count < room ? count++ : room;
-      if (at == room) {
-        if (best <= scores[room - 1]) continue;
-        at = room - 1;
-      }
-      while (at > 0 && scores[at - 1] < best) {
-        scores[at] = scores[at - 1];
-        found[at] = found[at - 1];
-        --at;
-      }
-      scores[at] = best;
-      found[at] = sc;
+  auto keep = [&](const Scroll& sc, int score) {
+    int at = count < room ? count++ : room;
+    if (at == room) {
+      if (score <= scores[room - 1]) return;
+      at = room - 1;
     }
+    while (at > 0 && scores[at - 1] < score) {
+      scores[at] = scores[at - 1];
+      found[at] = found[at - 1];
+      --at;
+    }
+    scores[at] = score;
+    found[at] = sc;
+  };
+  for (int n = 1; n < screen_rows - 1; ++n)
+    for (int dir : {1, -1})
+      for (int narrow = 0; narrow <= (margins && n <= max_margin_rows ? 1 : 0); ++narrow) {
+        // The columns: whole rows, or the rectangle of rows and columns that gains most by moving.
+        Scroll cols{0, screen_rows - 1, dir * n};
+        if (narrow && !best_rectangle(now, was, n, dir, &cols)) continue;
+        int left = cols.left, right = cols.right;
+        // Rows r of the new frame against rows r + dir * n of the shown one; the best run of rows by
+        // Kadane's rule.
+        int differ[screen_rows];
+        for (int r = 0; r < screen_rows; ++r)
+          differ[r] = row_cost(now + r * screen_cols, was + r * screen_cols, left, right);
+        int first = dir > 0 ? 0 : n, last = dir > 0 ? screen_rows - 1 - n : screen_rows - 1;
+        int best = 0, best_a = -1, best_b = -1, run = 0, run_a = first;
+        for (int r = first; r <= last; ++r) {
+          int gain = differ[r] - row_cost(now + r * screen_cols, was + (r + dir * n) * screen_cols, left, right);
+          if (run <= 0) {
+            run = 0;
+            run_a = r;
+          }
+          run += gain;
+          if (run > best) {
+            best = run;
+            best_a = run_a;
+            best_b = r;
+          }
+        }
+        if (best_a < 0) continue;
+        Scroll sc = dir > 0 ? Scroll{best_a, best_b + n, n} : Scroll{best_a - n, best_b, -n};
+        // The lines brought in are written whole.
+        int fresh_from = dir > 0 ? best_b + 1 : best_a - n;
+        for (int r = fresh_from; r < fresh_from + n; ++r) best -= right - left + 1 + 7 - differ[r];
+        best -= narrow ? 25 : 12;  // the scroll's own bytes, roughly
+        if (best <= 0) continue;
+        // The margins again, for the rows of the band alone.
+        if (narrow && !within_margins(now, was, sc, &sc)) continue;
+        keep(sc, best);
+      }
   return count;
 }
 
@@ -545,9 +636,9 @@ bool render_update(Shown* s, const Frame& next, const RenderOptions& options, st
   // copy of what the terminal shows, against the cells alone.
   for (int round = 0; options.scroll && round < 3; ++round) {
     constexpr int tries = 4;
-    Scroll found[tries];
-    int count = scroll_candidates(now, was, found, tries);
-    if (count == 0) break;
+    Scroll found[2 * tries];
+    bool margins = options.margins && options.cursor == CursorStyle::decscusr;
+    int count = scroll_candidates(now, was, margins, found, margins ? 2 * tries : tries);
     std::string trial;
     Shown plain_state = *s;
     bool plain_cursor = cursor_shown;

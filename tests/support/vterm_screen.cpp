@@ -133,6 +133,12 @@ void RenderedScreen::render(const pc::Frame& frame) {
       break;
     }
   }
+  // Left and right margins are on only inside a frame: every DECLRMM on is followed by its off.
+  size_t on = out.rfind("\x1b[?69h");
+  if (on != std::string::npos) {
+    ++margin_scrolls;
+    EXPECT_NE(out.find("\x1b[?69l", on), std::string::npos) << "margins left on at the end of a frame";
+  }
   screen.feed(out);
 }
 
