@@ -18,21 +18,28 @@ namespace {
 constexpr char modes_variable[] = "QDX71R_TERMINAL_MODES";
 // With them, what the terminal answered to the start-up questions, so that the next program does not ask
 // again (and a terminal that answers nothing costs its wait once): "kitty", "xterm" (answered, no kitty
-// protocol) or "silent" (no answer).
+// protocol) or "silent" (no answer), with "+margins" where the terminal can set left and right margins.
 constexpr char answers_variable[] = "QDX71R_TERMINAL_ANSWERS";
 
-const char* answers_text(const TerminalAnswers& a) {
-  if (a.kitty) return "kitty";
-  return a.attributes ? "xterm" : "silent";
+std::string answers_text(const TerminalAnswers& a) {
+  std::string text = a.kitty ? "kitty" : a.attributes ? "xterm" : "silent";
+  if (a.margins) text += "+margins";
+  return text;
 }
 
 TerminalAnswers answers_of(const char* text) {
   TerminalAnswers a;
   if (!text) return a;
   std::string t = text;
-  if (t == "kitty") a = {true, true, true};
-  if (t == "xterm") a = {true, false, true};
-  if (t == "silent") a = {true, false, false};
+  bool margins = false;
+  if (size_t plus = t.find('+'); plus != std::string::npos) {
+    if (t.compare(plus, std::string::npos, "+margins") != 0) return a;
+    margins = true;
+    t.erase(plus);
+  }
+  if (t == "kitty") a = {true, true, true, margins};
+  if (t == "xterm") a = {true, false, true, margins};
+  if (t == "silent") a = {true, false, false, false};
   return a;
 }
 
@@ -99,7 +106,7 @@ class HandOnTerminal final : public TerminalBackend {
     hand_on();
     setenv(modes_variable, encode(modes_).c_str(), 1);
     if (answers().asked)
-      setenv(answers_variable, answers_text(answers()), 1);
+      setenv(answers_variable, answers_text(answers()).c_str(), 1);
     else
       unsetenv(answers_variable);
     char* argv[] = {const_cast<char*>(path), nullptr};
