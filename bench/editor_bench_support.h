@@ -36,7 +36,7 @@ struct OutOfKeys {};
 // The terminal the benchmarks show the screens on: an xterm with the colours asked for (TERM xterm-16color
 // for the 16 colours, xterm-256color for the palette, and COLORTERM truecolor for the exact colours), which
 // answers nothing to the start-up questions, or (`margins`) answers them as xterm does: device attributes,
-// no kitty keyboard protocol, left and right margins that can be set.
+// no kitty keyboard protocol, left and right margins that can be set, no synchronized output.
 struct Terminal {
   pc::Colours colours;
   bool margins = false;
@@ -150,7 +150,7 @@ class CountingPc : public pc::TerminalBackend {
         // xterm's answers to the start-up questions, once they have come whole.
         questions_.append(buf, static_cast<size_t>(n));
         if (questions_.find("\x1b[c") != std::string::npos) {
-          static const char reply[] = "\x1b[?69;2$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+          static const char reply[] = "\x1b[?69;2$y\x1b[?2026;0$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
           (void)!write(master_, reply, sizeof reply - 1);
           answered_ = true;
         }

@@ -384,16 +384,15 @@ void apply_scroll(const Scroll& scroll, Cell* shown) {
 }
 
 // The scroll on the terminal: the band as the scroll region (unless it is the whole screen), its columns as
-// the left and right margins (DECLRMM on, DECSLRM) unless they are whole rows, SU or SD there (the Linux
-// console has neither: DL or IL at the band's top row), and the whole screen as the region again (DECLRMM
-// off, which also sets the margins back to the whole width). Where the cursor stands afterwards is left
-// unknown.
+// the left and right margins (DECSLRM; the terminal back end keeps DECLRMM on) unless they are whole rows,
+// SU or SD there (the Linux console has neither: DL or IL at the band's top row), and the whole screen as
+// the region again, the whole width as the margins. Where the cursor stands afterwards is left unknown.
 void append_scroll(Shown* s, const Scroll& scroll, CursorStyle style, std::string* out) {
   int n = scroll.by > 0 ? scroll.by : -scroll.by;
   bool whole = scroll.top == 0 && scroll.bottom == screen_rows - 1;
   bool margins = !scroll.whole_rows();
   if (margins) {
-    out->append("\x1b[?69h\x1b[");
+    out->append("\x1b[");
     append_number(scroll.left + 1, out);
     out->push_back(';');
     append_number(scroll.right + 1, out);
@@ -418,7 +417,7 @@ void append_scroll(Shown* s, const Scroll& scroll, CursorStyle style, std::strin
   else
     out->push_back(scroll.by > 0 ? 'S' : 'T');
   if (!whole) out->append("\x1b[r");
-  if (margins) out->append("\x1b[?69l");
+  if (margins) out->append("\x1b[s");
   s->at_col = s->at_row = -1;
 }
 
@@ -563,7 +562,7 @@ int scroll_candidates(const Cell* now, const Cell* was, bool margins, Scroll* fo
         // The lines brought in are written whole.
         int fresh_from = dir > 0 ? best_b + 1 : best_a - n;
         for (int r = fresh_from; r < fresh_from + n; ++r) best -= right - left + 1 + 7 - differ[r];
-        best -= narrow ? 25 : 12;  // the scroll's own bytes, roughly
+        best -= narrow ? 22 : 12;  // the scroll's own bytes, roughly
         if (best <= 0) continue;
         // The margins again, for the rows of the band alone.
         if (narrow && !within_margins(now, was, sc, &sc)) continue;

@@ -25,6 +25,7 @@ struct TerminalAnswers {
   bool kitty = false;
   bool attributes = false;
   bool margins = false;      // left and right margins can be set (DECLRMM, as xterm answers DECRQM)
+  bool no_sync = false;      // the terminal does not know synchronized output (its answer to DECRQM 2026)
 };
 
 struct TerminalOptions {

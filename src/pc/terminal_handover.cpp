@@ -18,12 +18,14 @@ namespace {
 constexpr char modes_variable[] = "QDX71R_TERMINAL_MODES";
 // With them, what the terminal answered to the start-up questions, so that the next program does not ask
 // again (and a terminal that answers nothing costs its wait once): "kitty", "xterm" (answered, no kitty
-// protocol) or "silent" (no answer), with "+margins" where the terminal can set left and right margins.
+// protocol) or "silent" (no answer), with "+margins" where the terminal can set left and right margins and
+// "+nosync" where it does not know synchronized output.
 constexpr char answers_variable[] = "QDX71R_TERMINAL_ANSWERS";
 
 std::string answers_text(const TerminalAnswers& a) {
   std::string text = a.kitty ? "kitty" : a.attributes ? "xterm" : "silent";
   if (a.margins) text += "+margins";
+  if (a.no_sync) text += "+nosync";
   return text;
 }
 
@@ -31,15 +33,23 @@ TerminalAnswers answers_of(const char* text) {
   TerminalAnswers a;
   if (!text) return a;
   std::string t = text;
-  bool margins = false;
-  if (size_t plus = t.find('+'); plus != std::string::npos) {
-    if (t.compare(plus, std::string::npos, "+margins") != 0) return a;
-    margins = true;
-    t.erase(plus);
+  bool margins = false, no_sync = false;
+  size_t plus = t.find('+');
+  for (size_t at = plus; at != std::string::npos;) {
+    size_t next = t.find('+', at + 1);
+    std::string word = t.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    if (word == "margins")
+      margins = true;
+    else if (word == "nosync")
+      no_sync = true;
+    else
+      return a;  // not from this program: asked again
+    at = next;
   }
-  if (t == "kitty") a = {true, true, true, margins};
-  if (t == "xterm") a = {true, false, true, margins};
-  if (t == "silent") a = {true, false, false, false};
+  if (plus != std::string::npos) t.erase(plus);
+  if (t == "kitty") a = {true, true, true, margins, no_sync};
+  if (t == "xterm") a = {true, false, true, margins, no_sync};
+  if (t == "silent") a = {true, false, false, false, false};
   return a;
 }
 

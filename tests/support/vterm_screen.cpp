@@ -3,6 +3,7 @@
 #include <vterm.h>
 
 #include <cstdio>
+#include <regex>
 
 #include "pc/cp437.h"
 
@@ -133,11 +134,15 @@ void RenderedScreen::render(const pc::Frame& frame) {
       break;
     }
   }
-  // Left and right margins are on only inside a frame: every DECLRMM on is followed by its off.
-  size_t on = out.rfind("\x1b[?69h");
-  if (on != std::string::npos) {
+  // Left and right margins are set only inside a frame: the last DECSLRM with margins is followed by the
+  // whole width again.
+  static const std::regex margins("\x1b\\[[0-9]+;[0-9]+s");
+  size_t last = std::string::npos;
+  for (auto m = std::sregex_iterator(out.begin(), out.end(), margins); m != std::sregex_iterator(); ++m)
+    last = static_cast<size_t>(m->position());
+  if (last != std::string::npos) {
     ++margin_scrolls;
-    EXPECT_NE(out.find("\x1b[?69l", on), std::string::npos) << "margins left on at the end of a frame";
+    EXPECT_NE(out.find("\x1b[s", last), std::string::npos) << "margins left set at the end of a frame";
   }
   screen.feed(out);
 }

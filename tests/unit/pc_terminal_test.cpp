@@ -894,6 +894,44 @@ TEST_F(PtyTerminal, ShiftedRowsScrollUnlessTheTerminalIsDumb) {
   }
 }
 
+// xterm answers that it can set left and right margins and does not know synchronized output: the program
+// keeps the margins mode on while it has the terminal, scrolls a window's columns within margins (the
+// screen beside the window stays), sends its frames without the synchronized-output brackets, takes the mode
+// off when it gives the terminal back, and none of the answers is taken for a key.
+TEST_F(PtyTerminal, AnXtermWithMarginsScrollsAWindowWithinThemAndGetsTheModeBackAtTheEnd) {
+  open_terminal("\x1b[?69;2$y\x1b[?2026;0$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c");
+  use_as_pc();
+  EXPECT_TRUE(terminal.answers().margins);
+  EXPECT_TRUE(terminal.answers().no_sync);
+  EXPECT_FALSE(pc::key_waiting()) << "an answer taken for typed keys";
+  ASSERT_TRUE(wait_for("\x1b[?69h"));
+  auto fill = [](int first) {
+    for (int row = 0; row < 25; ++row) {
+      std::string beside = "Home " + std::to_string(row);
+      for (size_t i = 0; i < beside.size(); ++i) pc::video_memory[row * 160 + 2 * static_cast<int>(i)] = static_cast<uint8_t>(beside[i]);
+    }
+    for (int row = 4; row < 20; ++row) {
+      std::string text = "Line " + std::to_string(first + row) + " of the help text in its window";
+      for (size_t i = 0; i < text.size(); ++i) pc::video_memory[row * 160 + 2 * (20 + static_cast<int>(i))] = static_cast<uint8_t>(text[i]);
+    }
+  };
+  fill(0);
+  terminal.present();
+  ASSERT_TRUE(wait_for("Line 19 of the help text"));
+  size_t mark = seen().size();
+  fill(1);
+  terminal.present();
+  ASSERT_TRUE(wait_for("\x1b[s", mark));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::string sent = seen().substr(mark);
+  EXPECT_NE(sent.find("s\x1b[5;20r\x1b[S\x1b[r\x1b[s"), std::string::npos) << "a scroll within margins: " << sent;
+  EXPECT_EQ(sent.find("\x1b[?2026h"), std::string::npos) << "synchronized output to a terminal without it";
+  EXPECT_EQ(sent.find("Home"), std::string::npos) << "the screen beside the window was written again";
+  mark = seen().size();
+  terminal.close();
+  EXPECT_TRUE(wait_for("\x1b[?69l", mark)) << "the margins mode left on";
+}
+
 TEST_F(PtyTerminal, SmallTerminalGetsTheMessageUntilEnlarged) {
   set_size(60, 20);
   open_terminal();

@@ -70,6 +70,7 @@ TEST_P(RandomFrames, TheTerminalShowsEveryFrameExactlyAndScrollsOnlyToSpareBytes
   screen.options.cursor = t.cursor;
   screen.options.scroll = t.scroll;
   screen.options.margins = t.margins;
+  if (t.margins) screen.screen.feed("\x1b[?69h");  // as the terminal back end takes such a terminal
   pc::Frame f = first_frame(rng);
   screen.render(f);
   ASSERT_TRUE(screen.shows(f));
