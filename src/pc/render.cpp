@@ -469,6 +469,23 @@ bool within_margins(const Cell* now, const Cell* was, const Scroll& band, Scroll
   return true;
 }
 
+// The band within the margins of the first and the last column in which its rows change between `was`
+// and `now`; false when those are whole rows or fewer than two columns.
+bool changed_columns(const Cell* now, const Cell* was, const Scroll& band, Scroll* narrowed) {
+  int left = screen_cols, right = -1;
+  for (int r = band.top; r <= band.bottom; ++r)
+    for (int c = 0; c < screen_cols; ++c)
+      if (!same_cell(now[r * screen_cols + c], was[r * screen_cols + c])) {
+        left = c < left ? c : left;
+        right = c > right ? c : right;
+      }
+  if (right - left < 1 || (left == 0 && right == screen_cols - 1)) return false;
+  *narrowed = band;
+  narrowed->left = left;
+  narrowed->right = right;
+  return true;
+}
+
 // The rectangle of the screen (rows and columns) that gains most when its rows move by `n` rows (up where
 // `dir` is positive): each cell that then shows what the frame holds where it did not, less each that no
 // longer does, less each cell of the lines brought in. Its columns go to `band`; false when none gains.
@@ -564,8 +581,13 @@ int scroll_candidates(const Cell* now, const Cell* was, bool margins, Scroll* fo
         for (int r = fresh_from; r < fresh_from + n; ++r) best -= right - left + 1 + 7 - differ[r];
         best -= narrow ? 22 : 12;  // the scroll's own bytes, roughly
         if (best <= 0) continue;
-        // The margins again, for the rows of the band alone.
-        if (narrow && !within_margins(now, was, sc, &sc)) continue;
+        // The margins again, for the rows of the band alone; and as well all the columns in which the band's
+        // rows change (cells repainted here and there can cost more than a wider line brought in).
+        if (narrow) {
+          Scroll spanning = sc;
+          if (changed_columns(now, was, sc, &spanning)) keep(spanning, best - 1);
+          if (!within_margins(now, was, sc, &sc)) continue;
+        }
         keep(sc, best);
       }
   return count;
