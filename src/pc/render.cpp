@@ -266,8 +266,11 @@ std::string along_row(const Shown* s, const Frame& next, int row, int from, int 
 
 void move_to(Shown* s, const Frame& next, int col, int row, Colours colours, std::string* out) {
   if (s->at_row == row && s->at_col == col) return;
-  // The shortest of: the absolute move; along the row; to the next row by CR LF or LF alone (the region is
-  // the whole screen and the cursor above its last row, so a line feed never scrolls); straight up or down.
+  // The shortest of: the absolute move (CUP); a move to the row, then along it. To the row: LF alone one
+  // row down (the region is the whole screen and the cursor above its last row, so a line feed never
+  // scrolls), RI one row up (never at the top row, so it never scrolls either), CUD or CUU, or VPA; all
+  // keep the column. Along the row: CR, CHA, or from the cursor's column (cursor moves, or the cells
+  // written again).
   std::string best = "\x1b[";
   if (row > 0 || col > 0) append_number(row + 1, &best);
   if (col > 0) {
@@ -275,23 +278,36 @@ void move_to(Shown* s, const Frame& next, int col, int row, Colours colours, std
     append_number(col + 1, &best);
   }
   best.push_back('H');
-  auto consider = [&best](std::string way) {
-    if (way.size() < best.size()) best = std::move(way);
-  };
   bool col_known = s->at_col >= 0 && s->at_col < screen_cols;
-  if (s->at_row == row) {
-    consider(joined("\r", along_row(s, next, row, 0, col, colours)));
-    if (col_known) consider(along_row(s, next, row, s->at_col, col, colours));
-  } else if (s->at_row >= 0 && row == s->at_row + 1) {
-    consider(joined("\r\n", along_row(s, next, row, 0, col, colours)));
-    if (col_known) consider(joined("\n", along_row(s, next, row, s->at_col, col, colours)));
-  } else if (s->at_row >= 0 && col_known && s->at_col == col) {
-    int gap = row > s->at_row ? row - s->at_row : s->at_row - row;
-    std::string vertical = "\x1b[";
-    if (gap > 1) append_number(gap, &vertical);
-    vertical.push_back(row > s->at_row ? 'B' : 'A');
-    consider(vertical);
+  std::string to_col = joined("\r", along_row(s, next, row, 0, col, colours));
+  if (col > 0) {
+    std::string cha = "\x1b[";
+    append_number(col + 1, &cha);
+    cha.push_back('G');
+    if (cha.size() < to_col.size()) to_col = cha;
   }
+  if (col_known) {
+    std::string along = along_row(s, next, row, s->at_col, col, colours);
+    if (along.size() <= to_col.size()) to_col = along;
+  }
+  std::string to_row;
+  if (s->at_row != row) {
+    to_row = "\x1b[";
+    append_number(row + 1, &to_row);
+    to_row.push_back('d');
+    if (s->at_row >= 0) {
+      int gap = row > s->at_row ? row - s->at_row : s->at_row - row;
+      std::string vertical = "\x1b[";
+      if (gap > 1) append_number(gap, &vertical);
+      vertical.push_back(row > s->at_row ? 'B' : 'A');
+      if (gap == 1) vertical = row > s->at_row ? "\n" : "\x1bM";
+      if (vertical.size() < to_row.size()) to_row = vertical;
+    }
+  }
+  // Every move to the row keeps the column: a move along the row from the cursor's column only where that
+  // is known, else from CR or by CHA.
+  std::string relative = to_col.compare(0, 1, "\r") == 0 ? "\r" + to_row + to_col.substr(1) : to_row + to_col;
+  if (relative.size() < best.size()) best = relative;
   out->append(best);
   s->at_col = col;
   s->at_row = row;

@@ -152,6 +152,9 @@ struct ModelTerminal {
         std::string params = s.substr(i + 2, j - i - 2);
         control(params, s[j], s.substr(i, j - i + 1));
         i = j + 1;
+      } else if (c == 0x1b && i + 1 < s.size() && s[i + 1] == 'M') {  // RI: up a row (never scrolls here)
+        row = std::max(0, row - 1);
+        i += 2;
       } else if (c == '\r') {
         col = 0;
         ++i;
@@ -203,6 +206,8 @@ struct ModelTerminal {
     switch (final) {
       case 'H': row = (a ? a : 1) - 1; col = (b ? b : 1) - 1; break;
       case 'C': col += a ? a : 1; break;
+      case 'G': col = (a ? a : 1) - 1; break;
+      case 'd': row = (a ? a : 1) - 1; break;
       case 'D': col = std::max(0, std::min(col, 79) - (a ? a : 1)); break;
       case 'A': row = std::max(0, row - (a ? a : 1)); break;
       case 'B': row = std::min(24, row + (a ? a : 1)); break;
