@@ -461,14 +461,18 @@ int dos_open(const char* path, OpenMode mode) {
   if (mode == OpenMode::write) {
     f.fd = create_temporary(loc, &f.target, &f.temp, &f.temp_slot);
   } else {
-    f.fd = open(loc.host.c_str(), (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    // Opened without waiting: a FIFO nobody writes to would hold a plain open until a writer comes, and
+    // a terminal must not become the controlling one. Only a regular file is kept, in blocking mode.
+    f.fd = open(loc.host.c_str(), (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (f.fd < 0) {
       report_errno(errno, writing, loc.drive);
     } else {
       struct stat st;
-      if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // a folder or a device is no file
+      if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // a folder, a FIFO or a device is no file
         close(f.fd);
         f.fd = -1;
+      } else {
+        fcntl(f.fd, F_SETFL, fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
       }
     }
   }
