@@ -268,9 +268,6 @@ int note_own_temporary(const char* path) {
   return -1;
 }
 
-void forget_own_temporary(int slot) {
-  if (slot >= 0 && slot < max_handles) own_temporaries[slot].used = 0;
-}
 
 struct OpenFile {
   bool used = false;
@@ -418,6 +415,22 @@ void split_free_space(uint32_t bytes, uint32_t* clusters, uint32_t* sectors_per_
 }
 
 }  // namespace
+
+void forget_own_temporary(int slot) {
+  if (slot >= 0 && slot < max_handles) own_temporaries[slot].used = 0;
+}
+
+int make_own_temporary(char* templ, int* slot) {
+  *slot = -1;
+  int fd;
+  {
+    EndingSignalsHeld held;
+    fd = mkostemp(templ, O_CLOEXEC);
+    if (fd >= 0) *slot = note_own_temporary(templ);
+  }
+  if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
+}
 
 int critical_code_for_errno(int err) {
   switch (err) {

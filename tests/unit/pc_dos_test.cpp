@@ -626,6 +626,32 @@ TEST_F(DosTest, TheOwnTemporaryFilesGoAndTheOldFileStays) {
   pc::dos_abandon(writing);
 }
 
+// The PDF printer's temporary file is one of the program's own: an ending signal while it is written
+// removes it; once it has been put in place (forgotten), the signal leaves the placed file alone.
+TEST_F(DosTest, AnOwnTemporaryFileMadeOutsideTheDosFilesGoesUntilItIsPlaced) {
+  std::string templ = root + "/A/.lpt1-XXXXXX";
+  int slot;
+  int fd = pc::make_own_temporary(templ.data(), &slot);
+  ASSERT_GE(fd, 0);
+  int other = ::open(templ.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);   // held while it is written
+  ::close(other);
+  pc::remove_own_temporary_files();
+  EXPECT_TRUE(entries(root + "/A").empty());
+  ::close(fd);
+  pc::forget_own_temporary(slot);
+
+  templ = root + "/A/.lpt1-XXXXXX";
+  fd = pc::make_own_temporary(templ.data(), &slot);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  ASSERT_EQ(rename(templ.c_str(), a("REPORT.pdf").c_str()), 0);
+  pc::forget_own_temporary(slot);
+  put(templ, "another program's file of that name");
+  pc::remove_own_temporary_files();
+  EXPECT_EQ(entries(root + "/A").size(), 2u);
+}
+
 TEST_F(DosTest, TheWorkingFolderLockIsHeldByOneProgram) {
   // Another program holds it: its process number is told, and nothing is taken.
   int other = ::open((root + "/A/" + pc::folder_lock_file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
