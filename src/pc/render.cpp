@@ -158,32 +158,38 @@ void append_style(int style, Colours colours, std::string* out) {
 // the part is off); and the parameters that switch each part off again.
 constexpr int part_count = 4;
 
-void style_parts(int style, Colours colours, std::string parts[part_count]) {
-  for (int k = 0; k < part_count; ++k) parts[k].clear();
+struct Part {
+  char text[20];   // the longest: "38;2;255;255;255"
+};
+
+void style_parts(int style, Colours colours, Part parts[part_count]) {
+  for (int k = 0; k < part_count; ++k) parts[k].text[0] = 0;
+  auto set = [](Part* p, const char* lead, int n) { std::snprintf(p->text, sizeof p->text, "%s%d", lead, n); };
+  auto set_rgb = [](Part* p, const char* lead, uint32_t rgb) {
+    std::snprintf(p->text, sizeof p->text, "%s%u;%u;%u", lead, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  };
   if (style & mono_marker) {
-    if (style & mono_bright) parts[0] = "1";
-    if (style & mono_underline) parts[1] = "4";
-    if (style & mono_inverse) parts[2] = "7";
-    if (style & mono_blink) parts[3] = "5";
+    if (style & mono_bright) set(&parts[0], "", 1);
+    if (style & mono_underline) set(&parts[1], "", 4);
+    if (style & mono_inverse) set(&parts[2], "", 7);
+    if (style & mono_blink) set(&parts[3], "", 5);
     return;
   }
   int fg = style & 0x0F;
   int bg = (style >> 4) & 0x07;
   if (style & style_bright_back) bg |= 8;
   if (colours == Colours::truecolour) {
-    append_rgb("38;2;", cga_palette[fg], &parts[0]);
-    append_rgb("48;2;", cga_palette[bg], &parts[1]);
+    set_rgb(&parts[0], "38;2;", cga_palette[fg]);
+    set_rgb(&parts[1], "48;2;", cga_palette[bg]);
   } else if (colours == Colours::palette256) {
-    parts[0] = "38;5;";
-    append_number(palette256_of_pc.entry[fg], &parts[0]);
-    parts[1] = "48;5;";
-    append_number(palette256_of_pc.entry[bg], &parts[1]);
+    set(&parts[0], "38;5;", palette256_of_pc.entry[fg]);
+    set(&parts[1], "48;5;", palette256_of_pc.entry[bg]);
   } else {
     AnsiPair a = ansi_pair_of(fg, bg);
-    append_number(a.fg < 8 ? 30 + a.fg : 90 + a.fg - 8, &parts[0]);
-    append_number(a.bg < 8 ? 40 + a.bg : 100 + a.bg - 8, &parts[1]);
+    set(&parts[0], "", a.fg < 8 ? 30 + a.fg : 90 + a.fg - 8);
+    set(&parts[1], "", a.bg < 8 ? 40 + a.bg : 100 + a.bg - 8);
   }
-  if (style & style_blinks) parts[3] = "5";
+  if (style & style_blinks) set(&parts[3], "", 5);
 }
 
 // What switches a part off where it was on and the new style has it off (colours are always on).
@@ -192,26 +198,29 @@ constexpr const char* part_off[part_count] = {"22", "24", "27", "25"};
 // The SGR that takes the terminal from style `from` (-1 unknown) to `to`: the parts that change, or the
 // reset and all of `to`'s parts, whichever is shorter.
 void append_pen(int from, int to, Colours colours, std::string* out) {
-  std::string next[part_count];
+  Part next[part_count];
   style_parts(to, colours, next);
   std::string reset = "\x1b[0";
-  for (const std::string& p : next)
-    if (!p.empty()) (reset += ';') += p;
-  reset += 'm';
+  for (const Part& p : next)
+    if (p.text[0]) {
+      reset.push_back(';');
+      reset.append(p.text);
+    }
+  reset.push_back('m');
   if (from < 0 || (from & mono_marker) != (to & mono_marker)) {
     out->append(reset);
     return;
   }
-  std::string was[part_count];
+  Part was[part_count];
   style_parts(from, colours, was);
   std::string change = "\x1b[";
   for (int k = 0; k < part_count; ++k) {
-    if (next[k] == was[k]) continue;
-    if (change.size() > 2) change += ';';
-    change += next[k].empty() ? part_off[k] : next[k];
+    if (std::strcmp(next[k].text, was[k].text) == 0) continue;
+    if (change.size() > 2) change.push_back(';');
+    change.append(next[k].text[0] ? next[k].text : part_off[k]);
   }
   if (change.size() == 2) return;  // two attributes that look the same here
-  change += 'm';
+  change.push_back('m');
   out->append(change.size() < reset.size() ? change : reset);
 }
 
@@ -306,7 +315,8 @@ void move_to(Shown* s, const Frame& next, int col, int row, Colours colours, std
   }
   // Every move to the row keeps the column: a move along the row from the cursor's column only where that
   // is known, else from CR or by CHA.
-  std::string relative = to_col.compare(0, 1, "\r") == 0 ? "\r" + to_row + to_col.substr(1) : to_row + to_col;
+  std::string relative = to_row + to_col;
+  if (to_col.compare(0, 1, "\r") == 0) relative = joined("\r", to_row + to_col.substr(1));
   if (relative.size() < best.size()) best = relative;
   out->append(best);
   s->at_col = col;
