@@ -3,7 +3,6 @@
 #include <vterm.h>
 
 #include <cstdio>
-#include <regex>
 
 #include "pc/cp437.h"
 
@@ -136,10 +135,11 @@ void RenderedScreen::render(const pc::Frame& frame) {
   }
   // Left and right margins are set only inside a frame: the last DECSLRM with margins is followed by the
   // whole width again.
-  static const std::regex margins("\x1b\\[[0-9]+;[0-9]+s");
   size_t last = std::string::npos;
-  for (auto m = std::sregex_iterator(out.begin(), out.end(), margins); m != std::sregex_iterator(); ++m)
-    last = static_cast<size_t>(m->position());
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 2)) {
+    size_t end = out.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && out[end] == 's' && out.find(';', at + 2) < end) last = at;
+  }
   if (last != std::string::npos) {
     ++margin_scrolls;
     EXPECT_NE(out.find("\x1b[s", last), std::string::npos) << "margins left set at the end of a frame";
