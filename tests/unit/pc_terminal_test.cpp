@@ -312,6 +312,105 @@ TEST_F(Renderer, ChangedAttributeBringsItsSgr) {
   EXPECT_EQ(update(f), "\x1b[6;11H\x1b[93;44mX") << "the pen's parts that change, no reset";
 }
 
+// From one changed cell to the next, the shortest of the absolute move and the moves to the row (LF, RI,
+// CUD, CUU, VPA; all keep the column) and along it (CR, CHA, CUF, CUB, the cells written again).
+struct MoveCase {
+  int col, row;          // the second cell; the first is at 10,5
+  const char* between;
+};
+
+class CursorMove : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(CursorMove, TakesTheShortestWay) {
+  const MoveCase& c = GetParam();
+  pc::Shown shown;
+  pc::RenderOptions options;
+  ModelTerminal model;
+  pc::Frame f = blank_frame();
+  std::string out;
+  pc::render_repaint(&shown, f, options, &out);
+  model.feed(out);
+  put(&f, 10, 5, "X", 0x07);
+  put(&f, c.col, c.row, "Y", 0x07);
+  out.clear();
+  pc::render_update(&shown, f, options, &out);
+  model.feed(out);
+  size_t x = out.find('X'), y = out.find('Y');
+  ASSERT_LT(x, y) << out;
+  EXPECT_EQ(out.substr(x + 1, y - x - 1), c.between);
+  EXPECT_EQ(model.glyph[c.row][c.col], "Y");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, CursorMove,
+    ::testing::Values(MoveCase{11, 5, ""}, MoveCase{13, 5, "  "}, MoveCase{70, 5, "\x1b[59C"},
+                      MoveCase{11, 6, "\n"}, MoveCase{0, 6, "\r\n"}, MoveCase{50, 6, "\n\x1b[39C"},
+                      MoveCase{11, 20, "\x1b[21d"},
+                      MoveCase{40, 20, "\x1b[21;41H"}, MoveCase{3, 9, "\x1b[10;4H"}, MoveCase{79, 24, "\x1b[25;80H"}));
+
+// Back to the cursor a row above the last change: RI (the region is the whole screen, so it never scrolls).
+TEST_F(Renderer, TheCursorARowUpIsReachedByReverseIndex) {
+  pc::Frame f = blank_frame();
+  f.cursor_start = 6, f.cursor_end = 7, f.cursor_col = 11, f.cursor_row = 4;
+  show(f);
+  put(&f, 10, 5, "X", 0x07);
+  EXPECT_EQ(update(f), "\x1b[?25l\n\bX\x1bM\x1b[?25h") << "down a row and one back, and up again";
+  put(&f, 20, 5, "Z", 0x07);
+  f.cursor_col = 0;
+  EXPECT_EQ(update(f), "\x1b[?25l\n\x1b[9CZ\r\x1bM\x1b[?25h");
+  EXPECT_EQ(model.row, 4);
+  EXPECT_EQ(model.col, 0);
+}
+
+// From one attribute to the next, the terminal is sent the parts of the SGR that change (colours, blink on
+// or off; bright, underline, inverse), or the reset with all parts where that is shorter, or nothing where
+// both look the same on this terminal.
+struct PenCase {
+  uint8_t from, to;
+  pc::Colours colours;
+  const char* between;   // what goes out between the two characters
+};
+
+class PenChange : public ::testing::TestWithParam<PenCase> {};
+
+TEST_P(PenChange, SendsOnlyWhatChanges) {
+  const PenCase& c = GetParam();
+  pc::Shown shown;
+  pc::RenderOptions options;
+  options.colours = c.colours;
+  ModelTerminal model;
+  pc::Frame f = blank_frame();
+  std::string out;
+  pc::render_repaint(&shown, f, options, &out);
+  model.feed(out);
+  put(&f, 10, 5, "A", c.from);
+  put(&f, 11, 5, "B", c.to);
+  out.clear();
+  pc::render_update(&shown, f, options, &out);
+  model.feed(out);
+  size_t a = out.find('A'), b = out.find('B');
+  ASSERT_LT(a, b) << out;
+  EXPECT_EQ(out.substr(a + 1, b - a - 1), c.between);
+  if (c.colours != pc::Colours::mono) {
+    EXPECT_EQ(model.pen_at[5][11], sgr(c.to, true, c.colours));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, PenChange,
+    ::testing::Values(PenCase{0x1F, 0x7F, pc::Colours::ansi, "\x1b[100m"},
+                      PenCase{0x1F, 0x1E, pc::Colours::ansi, "\x1b[93m"},
+                      PenCase{0x1F, 0x4E, pc::Colours::ansi, "\x1b[93;41m"},
+                      PenCase{0x1E, 0x9E, pc::Colours::ansi, "\x1b[5m"},
+                      PenCase{0x9E, 0x1E, pc::Colours::ansi, "\x1b[25m"},
+                      PenCase{0x9E, 0x4F, pc::Colours::ansi, "\x1b[0;97;41m"},   // shorter than 97;41;25
+                      PenCase{0x78, 0x70, pc::Colours::ansi, ""},                // both black on the mid grey
+                      PenCase{0x7F, 0x5F, pc::Colours::palette256, "\x1b[48;5;127m"},
+                      PenCase{0x7F, 0x7E, pc::Colours::truecolour, "\x1b[38;2;255;255;85m"},
+                      PenCase{0x0F, 0x07, pc::Colours::mono, "\x1b[0m"},          // shorter than 22
+                      PenCase{0x09, 0x01, pc::Colours::mono, "\x1b[22m"},
+                      PenCase{0x70, 0xF0, pc::Colours::mono, "\x1b[5m"}));
+
 TEST_F(Renderer, NearbyChangesRewriteTheGapOrSkipIt) {
   pc::Frame f = blank_frame();
   show(f);
