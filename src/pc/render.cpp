@@ -554,9 +554,11 @@ bool best_rectangle(const Cell* now, const Cell* was, int n, int dir, Scroll* ba
 constexpr int max_candidates = 16;
 int scroll_candidates(const Cell* now, const Cell* was, bool margins, Scroll* found, int room) {
   if (room > max_candidates) room = max_candidates;
-  bool any = false;
-  for (int r = 0; r < screen_rows && !any; ++r) any = row_cost(now + r * screen_cols, was + r * screen_cols) > 0;
-  if (!any) return 0;
+  // A band moved changes two rows at least (the clock's second changes one).
+  int changed_rows = 0;
+  for (int r = 0; r < screen_rows && changed_rows < 2; ++r)
+    if (row_cost(now + r * screen_cols, was + r * screen_cols) > 0) ++changed_rows;
+  if (changed_rows < 2) return 0;
   int scores[max_candidates];
   int count = 0;
   auto keep = [&](const Scroll& sc, int score) {
