@@ -23,6 +23,7 @@
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 char companion_exit_message[512];
 uint8_t data_temp_rewritten = 1;
@@ -31,12 +32,6 @@ uint8_t source_temp_rewritten = 1;
 namespace {
 
 const char main_program_file[] = "qdx71r.exe";
-
-constexpr int base_slot = 0;
-constexpr int home_slot = 10;
-constexpr int kept_screen_slot = 12;
-constexpr int not_found_slot = 13;
-constexpr int job_slot = 93;
 
 constexpr int systems_per_column = 16;
 
@@ -102,14 +97,14 @@ void draw_companion_information(int slot) {
 void show_not_found_box() {
   constexpr int col = 25, row = 9, width = 28, height = 6;
   uint8_t a = general_message_colour;
-  open_slot(not_found_slot);
-  draw_box(not_found_slot, col, row, width, height, a);
-  put_text_attr(not_found_slot, col + 1, row + 1, a, "      File not found.     ");
-  put_text_attr(not_found_slot, col + 1, row + 2, a, "    Insert Another Disk.  ");
-  put_text_attr(not_found_slot, col + 1, row + 4, a, "       Press any key.     ");
-  draw_shadow(not_found_slot, col, row, width, height);
-  set_help_line(not_found_slot, "Esc:Quit", "");
-  show_slot(not_found_slot);
+  open_slot(slot::not_found);
+  draw_box(slot::not_found, col, row, width, height, a);
+  put_text_attr(slot::not_found, col + 1, row + 1, a, "      File not found.     ");
+  put_text_attr(slot::not_found, col + 1, row + 2, a, "    Insert Another Disk.  ");
+  put_text_attr(slot::not_found, col + 1, row + 4, a, "       Press any key.     ");
+  draw_shadow(slot::not_found, col, row, width, height);
+  set_help_line(slot::not_found, "Esc:Quit", "");
+  show_slot(slot::not_found);
 }
 
 // Step 1: "File not found." and a key until the main program is there (true), or Esc (false). Only F1 is
@@ -119,10 +114,10 @@ bool wait_for_main_program() {
   uint8_t busy = hot_key_busy;
   hot_key_busy = 1;
   while (!pc::program_exists(main_program_file)) {
-    open_slot(kept_screen_slot);
+    open_slot(slot::kept_screen);
     show_not_found_box();
     get_command();
-    show_slot(kept_screen_slot);
+    show_slot(slot::kept_screen);
     if (pending_command == cmd_esc) {
       found = false;
       break;
@@ -173,9 +168,9 @@ void companion_start_up(int argc, char** argv) {
   load_settings();
   read_temporary_files();
   draw_home_frame();
-  open_slot(home_slot);
-  draw_companion_information(home_slot);
-  show_slot(home_slot);
+  open_slot(slot::home);
+  draw_companion_information(slot::home);
+  show_slot(slot::home);
   pending_command = cmd_esc;
   clear_assignment_maps();
 }
@@ -191,20 +186,20 @@ void draw_companion_backdrop() {
     merge_direction = 1;
     clear_assignment_maps();
     merge_menu_bar_line = draw_menu_bar_line;
-    open_slot(home_slot);
-    draw_merge_screen(home_slot);
-    set_help_line(home_slot, merge_help, "");
+    open_slot(slot::home);
+    draw_merge_screen(slot::home);
+    set_help_line(slot::home, merge_help, "");
     update_clock(0);
-    show_slot(home_slot);
+    show_slot(slot::home);
     return;
   }
-  open_slot(base_slot);
-  draw_companion_information(base_slot);
-  show_slot(base_slot);
-  open_slot(home_slot);
-  set_help_line(home_slot, home_help, home_shift_help);
-  fill_attr(home_slot, 3, 7, feature_highlight_colour, 35);
-  show_slot(home_slot);
+  open_slot(slot::base);
+  draw_companion_information(slot::base);
+  show_slot(slot::base);
+  open_slot(slot::home);
+  set_help_line(slot::home, home_help, home_shift_help);
+  fill_attr(slot::home, 3, 7, feature_highlight_colour, 35);
+  show_slot(slot::home);
   help_screen = 123;
   help_topic = 46;
 }
@@ -217,7 +212,7 @@ void run_companion_job() {
     return;
   }
   // Job 0 prints the help topic of state block D, job 1 the edit data.
-  if (!print_job_registered(companion_job) || !wait_for_printer(job_slot)) return;
+  if (!print_job_registered(companion_job) || !wait_for_printer(slot::print_dialog)) return;
   run_print_job(companion_job, companion_help_topic);
 }
 

@@ -17,6 +17,7 @@
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 uint8_t test_channel = 1;
 uint8_t test_signal = 1;
@@ -36,11 +37,6 @@ const char* const test_signal_names[test_signal_count] = {
 };
 
 namespace {
-
-constexpr int under_window_slot = 40;
-constexpr int window_slot = 41;
-constexpr int backdrop_slot = 49;
-constexpr int question_slot = 52;
 
 constexpr int window_col = 20, window_row = 3, window_width = 45, window_height = 9;
 constexpr int channel_col = 31, signal_col = 46, field_row = 6;
@@ -155,10 +151,10 @@ void leave_test_mode() {
 bool start_up() {
   bool identified = false;
   for (;;) {
-    open_slot(backdrop_slot);
-    draw_program_menu(backdrop_slot);
-    show_slot(backdrop_slot);
-    open_slot(backdrop_slot);
+    open_slot(slot::test_mode_backdrop);
+    draw_program_menu(slot::test_mode_backdrop);
+    show_slot(slot::test_mode_backdrop);
+    open_slot(slot::test_mode_backdrop);
     show_wait_box("Please wait for Reading tuning data.", "");
     int result = 0;
     if (!identified) {
@@ -169,7 +165,7 @@ bool start_up() {
       identified = true;
       result = identify_radio();
       if (result == 3) {
-        show_slot(backdrop_slot);
+        show_slot(slot::test_mode_backdrop);
         return false;
       }
     }
@@ -186,27 +182,27 @@ bool start_up() {
     if (result == 0) {
       shown_channel = test_channel;
       shown_signal = test_signal;
-      show_slot(backdrop_slot);
-      open_slot(under_window_slot);
+      show_slot(slot::test_mode_backdrop);
+      open_slot(slot::test_window_under);
       return true;
     }
     if (result == 2) {
       send_byte(radio_nak);
-      show_slot(backdrop_slot);
-      open_slot(backdrop_slot);
+      show_slot(slot::test_mode_backdrop);
+      open_slot(slot::test_mode_backdrop);
       show_error_box("Read Radio Data. Press Any Key");
       wait_key();
       end_test_mode();
       test_aborted = 1;
-      show_slot(backdrop_slot);
+      show_slot(slot::test_mode_backdrop);
       return false;
     }
     if (!ask_check_connection()) {
-      show_slot(backdrop_slot);
+      show_slot(slot::test_mode_backdrop);
       end_test_mode_anyway();
       return false;
     }
-    show_slot(backdrop_slot);
+    show_slot(slot::test_mode_backdrop);
   }
 }
 
@@ -283,14 +279,14 @@ void run_window() {
       default: break;
     }
     if (test_aborted) {
-      show_slot(under_window_slot);
+      show_slot(slot::test_window_under);
       end_test_mode_anyway();
       return;
     }
     // Esc ends test mode from every level; Alt only from this window (from the tuning menu it comes back).
     if (command == cmd_esc || command == cmd_alt) {
       leave_test_mode();
-      show_slot(under_window_slot);
+      show_slot(slot::test_window_under);
       return;
     }
   }
@@ -448,7 +444,8 @@ int ask_check_connection() {
   // No F5 over the question: the print would talk to the radio while its line is in doubt.
   uint8_t busy = hot_key_busy;
   hot_key_busy = 1;
-  int retry = ask_retry_cancel(question_slot, general_message_colour, "Error !!", "Check Connection. Retry or Cancel ?");
+  int retry =
+      ask_retry_cancel(slot::test_mode_question, general_message_colour, "Error !!", "Check Connection. Retry or Cancel ?");
   hot_key_busy = busy;
   if (!retry) {
     test_aborted = 1;
@@ -486,26 +483,26 @@ void format_channel_frequency(char* text) {
 void draw_test_window() {
   int x = window_col, y = window_row;
   uint8_t a = windows_colour;
-  open_slot(window_slot);
-  copy_slot(window_slot, under_window_slot);
-  draw_shadowed_box(window_slot, x, y, window_width, window_height, a);
+  open_slot(slot::test_window);
+  copy_slot(slot::test_window, slot::test_window_under);
+  draw_shadowed_box(slot::test_window, x, y, window_width, window_height, a);
   for (int i = 0; i < 7; ++i) {
     if (window_lines[i])
-      put_text_attr(window_slot, x + 1, y + 1 + i, a, window_lines[i]);
+      put_text_attr(slot::test_window, x + 1, y + 1 + i, a, window_lines[i]);
     else
-      put_hline_attr(window_slot, x, y + 1 + i, a, window_width, "\xC7\xC4\xB6");
+      put_hline_attr(slot::test_window, x, y + 1 + i, a, window_width, "\xC7\xC4\xB6");
   }
   char text[24];
   std::snprintf(text, sizeof text, "%2d", shown_channel + 1);
-  put_text(window_slot, channel_col, field_row, text);
+  put_text(slot::test_window, channel_col, field_row, text);
   std::snprintf(text, sizeof text, "%1d", shown_signal + 1);
-  put_text(window_slot, signal_col, field_row, text);
+  put_text(slot::test_window, signal_col, field_row, text);
   format_channel_frequency(text);
-  put_text(window_slot, frequency_col, frequency_row, text);
-  put_text(window_slot, signal_name_col, frequency_row, test_signal_names[shown_signal % test_signal_count]);
-  fill_attr(window_slot, transmitting ? tx_col : rx_col, rx_tx_row, feature_highlight_colour, 2);
-  set_help_line(window_slot, window_help, "");
-  show_slot(window_slot);
+  put_text(slot::test_window, frequency_col, frequency_row, text);
+  put_text(slot::test_window, signal_name_col, frequency_row, test_signal_names[shown_signal % test_signal_count]);
+  fill_attr(slot::test_window, transmitting ? tx_col : rx_col, rx_tx_row, feature_highlight_colour, 2);
+  set_help_line(slot::test_window, window_help, "");
+  show_slot(slot::test_window);
 }
 
 void run_test_mode() {

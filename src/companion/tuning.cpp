@@ -12,16 +12,11 @@
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 uint8_t tuning_point = 0;
 
 namespace {
-
-constexpr int menu_under_slot = 42;
-constexpr int menu_slot = 43;
-constexpr int adjust_under_slot = 46;
-constexpr int adjust_slot = 47;
-constexpr int print_slot = 93;
 
 constexpr int menu_col = 24, menu_row = 9, menu_width = 27, first_entry_row = 12;
 constexpr int adjust_col = 18, adjust_row = 9, adjust_width = 47, adjust_height = 12;
@@ -110,24 +105,24 @@ bool read_radio_again() {
 
 void draw_menu(const uint8_t* items, int count, int selected) {
   uint8_t a = windows_colour;
-  open_slot(menu_slot);
-  copy_slot(menu_slot, menu_under_slot);
+  open_slot(slot::tuning_menu);
+  copy_slot(slot::tuning_menu, slot::tuning_menu_under);
   // The test-mode window thinned out: only System and Frequency stay.
-  put_text_attr(menu_slot, 49, 4, a, "            ");
-  put_text_attr(menu_slot, 39, 6, a, "              ");
-  put_text_attr(menu_slot, 39, 7, a, "    ");
-  put_text_attr(menu_slot, 39, 8, a, "                       ");
-  draw_shadowed_box(menu_slot, menu_col, menu_row, menu_width, count + 4, a);
-  put_text_attr(menu_slot, menu_col + 1, menu_row + 1, a, "       Tuning Mode       ");
-  put_hline_attr(menu_slot, menu_col, menu_row + 2, a, menu_width, "\xC7\xC4\xB6");
+  put_text_attr(slot::tuning_menu, 49, 4, a, "            ");
+  put_text_attr(slot::tuning_menu, 39, 6, a, "              ");
+  put_text_attr(slot::tuning_menu, 39, 7, a, "    ");
+  put_text_attr(slot::tuning_menu, 39, 8, a, "                       ");
+  draw_shadowed_box(slot::tuning_menu, menu_col, menu_row, menu_width, count + 4, a);
+  put_text_attr(slot::tuning_menu, menu_col + 1, menu_row + 1, a, "       Tuning Mode       ");
+  put_hline_attr(slot::tuning_menu, menu_col, menu_row + 2, a, menu_width, "\xC7\xC4\xB6");
   for (int i = 0; i < count; ++i) {
     char line[32];
     std::snprintf(line, sizeof line, " %-23s ", item_info[items[i]].entry);
-    put_text_attr(menu_slot, menu_col + 1, first_entry_row + i, a, line);
+    put_text_attr(slot::tuning_menu, menu_col + 1, first_entry_row + i, a, line);
   }
-  fill_attr(menu_slot, menu_col + 2, first_entry_row + selected, feature_highlight_colour, 23);
-  set_help_line(menu_slot, "Arrows:Move  Enter:Select  Alt:Abort", "");
-  show_slot(menu_slot);
+  fill_attr(slot::tuning_menu, menu_col + 2, first_entry_row + selected, feature_highlight_colour, 23);
+  set_help_line(slot::tuning_menu, "Arrows:Move  Enter:Select  Alt:Abort", "");
+  show_slot(slot::tuning_menu);
 }
 
 // ---- the adjustment window ----
@@ -158,58 +153,58 @@ void item_title(int item, char* text, int size) {
 
 void set_adjust_help(int item) {
   if (item == item_squelch)
-    set_help_line(adjust_slot, help_squelch, "");
+    set_help_line(slot::tuning_adjust, help_squelch, "");
   else if (item == item_sensitivity && four_point_item(item))
-    set_help_line(adjust_slot, help_sensitivity, "");
+    set_help_line(slot::tuning_adjust, help_sensitivity, "");
   else if (item == item_rf_power && four_point_item(item))
-    set_help_line(adjust_slot, help_rf_power, "F2:Tx");
+    set_help_line(slot::tuning_adjust, help_rf_power, "F2:Tx");
   else
-    set_help_line(adjust_slot, help_other, "F2:Tx");
+    set_help_line(slot::tuning_adjust, help_other, "F2:Tx");
 }
 
 // A column of `cells` from `bottom` upwards: `level` full blocks, the rest `empty`.
 void draw_column(int col, int bottom, int cells, int level, uint8_t empty) {
   for (int i = 0; i < cells; ++i)
-    put_char_attr(adjust_slot, col, bottom - i, windows_colour, i < level ? full_block : empty);
+    put_char_attr(slot::tuning_adjust, col, bottom - i, windows_colour, i < level ? full_block : empty);
 }
 
 // A bar of `cells` from `col`: `level` full blocks, the rest light shade.
 void draw_bar(int col, int row, int cells, int level) {
   for (int i = 0; i < cells; ++i)
-    put_char_attr(adjust_slot, col + i, row, windows_colour, i < level ? full_block : light_shade);
+    put_char_attr(slot::tuning_adjust, col + i, row, windows_colour, i < level ? full_block : light_shade);
 }
 
 void draw_adjust_window(int item, int value) {
   uint8_t a = windows_colour;
-  open_slot(adjust_slot);
-  copy_slot(adjust_slot, adjust_under_slot);
-  draw_shadowed_box(adjust_slot, adjust_col, adjust_row, adjust_width, adjust_height, a);
+  open_slot(slot::tuning_adjust);
+  copy_slot(slot::tuning_adjust, slot::tuning_adjust_under);
+  draw_shadowed_box(slot::tuning_adjust, adjust_col, adjust_row, adjust_width, adjust_height, a);
   char text[64];
   item_title(item, text, sizeof text);
-  put_text_centred(adjust_slot, 24, 10, 34, a, text);
-  put_hline_attr(adjust_slot, adjust_col, 11, a, adjust_width, "\xC7\xC4\xB6");
-  put_text(adjust_slot, 21, 12, "1");
-  put_text(adjust_slot, 51, 12, "256");
+  put_text_centred(slot::tuning_adjust, 24, 10, 34, a, text);
+  put_hline_attr(slot::tuning_adjust, adjust_col, 11, a, adjust_width, "\xC7\xC4\xB6");
+  put_text(slot::tuning_adjust, 21, 12, "1");
+  put_text(slot::tuning_adjust, 51, 12, "256");
   // The coarse bar counts eighths of the range, the fine bar the eighth in between.
   draw_bar(coarse_col, coarse_row, coarse_cells, value / 8);
   draw_bar(fine_col, fine_row, fine_cells, value % 8);
   draw_column(volume_col, volume_bottom, volume_cells, volume / 4, medium_shade);
   draw_column(volume_fine_col, volume_fine_bottom, volume_fine_cells, volume % 4, medium_shade);
-  put_text(adjust_slot, 60, 13, "31");
-  put_text(adjust_slot, 60, 16, "Vol");
-  put_text(adjust_slot, 60, 19, "0");
+  put_text(slot::tuning_adjust, 60, 13, "31");
+  put_text(slot::tuning_adjust, 60, 16, "Vol");
+  put_text(slot::tuning_adjust, 60, 19, "0");
   if (transmitting)
-    put_text_attr(adjust_slot, 24, 17, screen_border_colour, " TX ");
+    put_text_attr(slot::tuning_adjust, 24, 17, screen_border_colour, " TX ");
   else
-    put_text_attr(adjust_slot, 24, 17, a, "    ");
-  put_text(adjust_slot, 31, 17, "Data : ");
+    put_text_attr(slot::tuning_adjust, 24, 17, a, "    ");
+  put_text(slot::tuning_adjust, 31, 17, "Data : ");
   std::snprintf(text, sizeof text, "%3d", value);
-  put_text(adjust_slot, 38, 17, text);
-  put_text(adjust_slot, 31, 19, "Volume : ");
+  put_text(slot::tuning_adjust, 38, 17, text);
+  put_text(slot::tuning_adjust, 31, 19, "Volume : ");
   std::snprintf(text, sizeof text, "%2d", volume);
-  put_text(adjust_slot, 40, 19, text);
+  put_text(slot::tuning_adjust, 40, 19, text);
   set_adjust_help(item);
-  show_slot(adjust_slot);
+  show_slot(slot::tuning_adjust);
 }
 
 // ---- the report ----
@@ -276,7 +271,7 @@ void tuning_menu() {
   uint8_t items[10];
   int count = tuning_menu_items(items);
   int selected = 0;
-  open_slot(menu_under_slot);
+  open_slot(slot::tuning_menu_under);
   for (;;) {
     help_topic = item_info[items[selected]].topic;
     draw_menu(items, count, selected);
@@ -286,22 +281,22 @@ void tuning_menu() {
       case cmd_down: selected = (selected + 1) % count; break;
       case cmd_enter:
         if (items[selected] == item_print)
-          print_dialog(print_slot, print_job_tuning_data, 0);
+          print_dialog(slot::print_dialog, print_job_tuning_data, 0);
         else
           adjust_item(items[selected]);
         tuning_point = 0;
         if (pending_command == cmd_esc || test_aborted) {
-          discard_slot(menu_under_slot);
+          discard_slot(slot::tuning_menu_under);
           return;
         }
         break;
-      case cmd_esc: discard_slot(menu_under_slot); return;
+      case cmd_esc: discard_slot(slot::tuning_menu_under); return;
       case cmd_alt:
         if (exchange_until_done([] { return select_test_signal(test_signal); }) != 0) {
-          discard_slot(menu_under_slot);
+          discard_slot(slot::tuning_menu_under);
           return;
         }
-        show_slot(menu_under_slot);
+        show_slot(slot::tuning_menu_under);
         pending_command = cmd_alt;
         return;
       default: break;
@@ -315,7 +310,7 @@ void adjust_item(int item) {
   adjusted_item = item;
   tuning_point = 0;
   if (!item_command(item, item_select)) return;
-  open_slot(adjust_under_slot);
+  open_slot(slot::tuning_adjust_under);
   for (;;) {
     help_topic = item_info[item].topic;
     int entry = tuning_entry(item, tuning_point);
@@ -365,22 +360,22 @@ void adjust_item(int item) {
         break;
       case cmd_enter:
         if (transmitter_off() != 0 || !item_command(item, item_store)) break;
-        show_slot(adjust_under_slot);
+        show_slot(slot::tuning_adjust_under);
         return;
       case cmd_alt:
         if (!read_radio_again()) break;
-        show_slot(adjust_under_slot);
+        show_slot(slot::tuning_adjust_under);
         pending_command = cmd_alt;
         return;
       case cmd_esc:
         if (transmitting && !read_radio_again()) break;
-        discard_slot(adjust_under_slot);
+        discard_slot(slot::tuning_adjust_under);
         pending_command = cmd_esc;
         return;
       default: break;
     }
     if (!ok || test_aborted) {
-      discard_slot(adjust_under_slot);
+      discard_slot(slot::tuning_adjust_under);
       return;
     }
   }

@@ -6,13 +6,13 @@
 #include "link/radio_transfer.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
 int memory_map_cursor = 0;   // the image offset of the cursor byte, 0-6143
 int memory_map_top = 0;      // the offset of the page's bottom-left byte, a multiple of 16, at most 5888
 
-constexpr int map_slot = 57;
 constexpr int box_col = 10;
 constexpr int box_row = 1;
 constexpr int box_width = 58;
@@ -77,9 +77,9 @@ void draw_window(int slot) {
 void show_cursor_cell(uint8_t value, uint8_t attr) {
   char text[4];
   std::snprintf(text, sizeof text, "%02X", value);
-  open_slot(map_slot);
-  put_text_attr(map_slot, cell_col(memory_map_cursor), cell_row(memory_map_cursor), attr, text);
-  show_slot(map_slot);
+  open_slot(slot::memory_map);
+  put_text_attr(slot::memory_map, cell_col(memory_map_cursor), cell_row(memory_map_cursor), attr, text);
+  show_slot(slot::memory_map);
 }
 
 int hex_digit(unsigned c) {
@@ -153,10 +153,10 @@ void follow_cursor(int n) {
   else if (n >= old_top + page_bytes)
     memory_map_top = row_start(n) - (page_bytes - row_bytes);
   memory_map_cursor = n;
-  open_slot(map_slot);
-  if (memory_map_top != old_top) put_all_rows(map_slot);
-  put_address_mark(map_slot);
-  show_slot(map_slot);
+  open_slot(slot::memory_map);
+  if (memory_map_top != old_top) put_all_rows(slot::memory_map);
+  put_address_mark(slot::memory_map);
+  show_slot(slot::memory_map);
 }
 
 }  // namespace
@@ -165,9 +165,9 @@ void edit_memory_map() {
   copy_image_to_transfer();
   memory_map_cursor = 0;
   memory_map_top = 0;
-  open_slot(map_slot);
-  draw_window(map_slot);
-  show_slot(map_slot);
+  open_slot(slot::memory_map);
+  draw_window(slot::memory_map);
+  show_slot(slot::memory_map);
   for (;;) {
     int16_t code = edit_byte();
     if (code == cmd_esc || code == cmd_alt) {
