@@ -8,16 +8,14 @@
 #include "image/storage.h"
 #include "shell/menu_bar.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-uint8_t home_column = 0;
-uint8_t home_row = 0;
-uint8_t format_popup_col = 28;
-uint8_t format_popup_row = 7;
+HomeScreen home_screen;
 
 namespace {
 
@@ -35,11 +33,7 @@ const char home_shift_help[] = "F2:Select";
 const char popup_help[] = "Arrows:Move  Enter:Select  Alt:Abort";
 const char* const format_names[3] = {"Not Used", "Trunking", "Conventional"};
 
-// Where the bar was painted last, so that the next paint can take it away.
-uint8_t painted_column = 0;
-uint8_t painted_row = 0;
-
-int current_system() { return home_column * systems_per_column + home_row; }
+int current_system() { return home_screen.home_column * systems_per_column + home_screen.home_row; }
 int bar_col(int column) { return 3 + 40 * column; }
 
 // The lockout of each system lives in the system table while the scan switch is not "Scan list".
@@ -84,10 +78,11 @@ void set_home_help_line(int slot) { set_help_line(slot, home_help, home_shift_he
 // Step 3 of the loop: the bar moves to the cursor and the current line is rewritten.
 void paint_cursor_bar() {
   open_slot(slot::home);
-  fill_attr(slot::home, bar_col(painted_column), first_system_row + painted_row, display_back_colour, bar_width);
-  fill_attr(slot::home, bar_col(home_column), first_system_row + home_row, feature_highlight_colour, bar_width);
-  painted_column = home_column;
-  painted_row = home_row;
+  HomeScreen& h = home_screen;
+  fill_attr(slot::home, bar_col(h.painted_column), first_system_row + h.painted_row, display_back_colour, bar_width);
+  fill_attr(slot::home, bar_col(h.home_column), first_system_row + h.home_row, feature_highlight_colour, bar_width);
+  h.painted_column = h.home_column;
+  h.painted_row = h.home_row;
   draw_system_line(slot::home, current_system());
   show_slot(slot::home);
 }
@@ -99,8 +94,8 @@ void repaint_information() {
 }
 
 void draw_format_popup(int selection) {
-  int c = format_popup_col;
-  int r = format_popup_row;
+  int c = window_places.format_popup.col;
+  int r = window_places.format_popup.row;
   uint8_t a = windows_colour;
   open_slot(slot::home_popup);
   copy_slot(slot::home_popup, slot::home);
@@ -204,7 +199,7 @@ int choose_system_format(int current, int n) {
   for (;;) {
     draw_format_popup(selection);
     get_command();
-    move_window(slot::home_popup, &format_popup_col, &format_popup_row, popup_width, popup_height);
+    move_window(slot::home_popup, window_places.format_popup, popup_width, popup_height);
     switch (pending_command) {
       case cmd_esc:
       case cmd_alt:
@@ -245,28 +240,28 @@ void run_home_screen() {
 
     switch (pending_command) {
       case cmd_up:
-        home_row = static_cast<uint8_t>((home_row + 15) % systems_per_column);
-        if (home_row == 15) home_column ^= 1;
+        home_screen.home_row = static_cast<uint8_t>((home_screen.home_row + 15) % systems_per_column);
+        if (home_screen.home_row == 15) home_screen.home_column ^= 1;
         next = bar;
         break;
       case cmd_down:
-        home_row = static_cast<uint8_t>((home_row + 1) % systems_per_column);
-        if (home_row == 0) home_column ^= 1;
+        home_screen.home_row = static_cast<uint8_t>((home_screen.home_row + 1) % systems_per_column);
+        if (home_screen.home_row == 0) home_screen.home_column ^= 1;
         next = bar;
         break;
       case cmd_left:
       case cmd_right:
-        home_column ^= 1;
+        home_screen.home_column ^= 1;
         next = bar;
         break;
       case cmd_home:
-        home_column = 0;
-        home_row = 0;
+        home_screen.home_column = 0;
+        home_screen.home_row = 0;
         next = bar;
         break;
       case cmd_end:
-        home_column = 1;
-        home_row = 15;
+        home_screen.home_column = 1;
+        home_screen.home_row = 15;
         next = bar;
         break;
       case cmd_select:

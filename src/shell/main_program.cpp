@@ -151,6 +151,11 @@ void save_settings() {
   disk_error = 0;
 }
 
+void reset_shell_state() {
+  home_screen = HomeScreen{};
+  menu_bar = MenuBar{};
+}
+
 void release_for_exit() {
   free_all_slots();
   save_settings();

@@ -19,6 +19,7 @@
 #include "shell/exit_dialog.h"
 #include "shell/setup.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
@@ -26,10 +27,7 @@
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-uint8_t current_menu = 0;
-uint8_t menu_selection[menu_count] = {};
-uint8_t band_window_col = 15;
-uint8_t band_window_row = 5;
+MenuBar menu_bar;
 const char menu_key_help[] = "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main";
 
 namespace {
@@ -278,8 +276,8 @@ void start_model_data() {
 int loaded_band() { return band_index < band_count ? band_index : 0; }
 
 void draw_band_window(int selection) {
-  int c = band_window_col;
-  int r = band_window_row;
+  int c = window_places.band_window.col;
+  int r = window_places.band_window.row;
   uint8_t a = windows_colour;
   static const char* const bands[band_count] = {" F1 : 450 - 488 MHz ", " F2 : 488 - 520 MHz ",
                                                 " F3 : 403 - 430 MHz ", " Sp : 403 - 520 MHz "};
@@ -371,7 +369,7 @@ void run_band_window() {
   for (;;) {
     draw_band_window(selection);
     get_command();
-    move_window(slot::band_window, &band_window_col, &band_window_row, band_width, band_height);
+    move_window(slot::band_window, window_places.band_window, band_width, band_height);
     int chosen = -1;
     if (key_char >= '1' && key_char <= '3')
       chosen = key_char - '1';
@@ -396,7 +394,7 @@ void run_band_window() {
 
 void run_pull_down(int menu) {
   const PullDown& m = pull_down_of(menu);
-  uint8_t& selection = menu_selection[menu];
+  uint8_t& selection = menu_bar.menu_selection[menu];
   if (selection >= m.entry_count) selection = 0;
   for (;;) {
     set_entry_help(m.entries[selection]);
@@ -428,15 +426,16 @@ void run_pull_down(int menu) {
 }
 
 void run_menu_bar() {
+  uint8_t& menu = menu_bar.current_menu;
   for (;;) {
-    if (current_menu >= menu_count) current_menu = 0;
-    run_pull_down(current_menu);
+    if (menu >= menu_count) menu = 0;
+    run_pull_down(menu);
     if (exit_requested) return;
     switch (pending_command) {
       case cmd_esc:
       case cmd_alt: return;
-      case cmd_left: current_menu = static_cast<uint8_t>((current_menu + menu_count - 1) % menu_count); break;
-      case cmd_right: current_menu = static_cast<uint8_t>((current_menu + 1) % menu_count); break;
+      case cmd_left: menu = static_cast<uint8_t>((menu + menu_count - 1) % menu_count); break;
+      case cmd_right: menu = static_cast<uint8_t>((menu + 1) % menu_count); break;
       default: break;
     }
   }

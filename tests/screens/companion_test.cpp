@@ -112,8 +112,8 @@ class Companion : public ::testing::Test {
     set_text(source_file_name, "LIBRARY.81S");
     merge_mode = static_cast<uint8_t>(merge);
     companion_job = static_cast<uint8_t>(job);
-    home_column = 0;
-    home_row = 11;   // the main program's cursor on system 12
+    home_screen.home_column = 0;
+    home_screen.home_row = 11;   // the main program's cursor on system 12
     ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
     ASSERT_EQ(save_source_file("qdxs.tmp", name_as_given), 0);
     sent_data = temp_data();

@@ -18,7 +18,9 @@
 #include "shell/home_screen.h"
 #include "shell/menu_bar.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "support/screen_fixture.h"
+#include "support/state_reset.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -56,7 +58,7 @@ class ShellTestOn : public ::testing::Test {
   Pc pc;
 
   void SetUp() override {
-    testpc::reset_toolkit();
+    testpc::reset_all_state();
     pc::set_critical_error_handler(testpc::record_disk_error);
     set_image_defaults();
     set_test_frequency_defaults_800();
@@ -68,14 +70,6 @@ class ShellTestOn : public ::testing::Test {
     merge_source_loaded = 0;
     eeprom_display_enabled = 0;
     companion_job = 0;
-    home_column = 0;
-    home_row = 0;
-    format_popup_col = 28;
-    format_popup_row = 7;
-    current_menu = 0;
-    for (uint8_t& s : menu_selection) s = 0;
-    band_window_col = 15;
-    band_window_row = 5;
   }
 
   // The home screen as the main program runs it, until it returns or the script has run out.

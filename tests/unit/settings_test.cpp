@@ -17,6 +17,7 @@
 #include "state/state.h"
 #include "support/host.h"
 #include "support/screen_fixture.h"
+#include "support/state_reset.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -42,9 +43,7 @@ class HandOverPc : public ScriptedPc {
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    testpc::reset_toolkit();
-    current_menu = 0;
-    for (uint8_t& s : menu_selection) s = 0;
+    testpc::reset_all_state();
     pc::machine.com[0] = "/dev/null";
     pc::machine.com[1] = "/dev/null";
     fs::create_directories(pc.drive_folder('A') + "/HELPDIR");
