@@ -13,9 +13,7 @@
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-uint8_t help_loaded = 0;
-int help_topics_loaded = 0;
-HelpTopic help_topics[help_topic_limit];
+HelpViewerState help_viewer;
 
 namespace {
 
@@ -55,7 +53,7 @@ void help_file_path(char* path, size_t size) {
 }
 
 bool help_is_current() {
-  if (!help_loaded) return false;
+  if (!help_viewer.help_loaded) return false;
   char path[sizeof loaded_path];
   help_file_path(path, sizeof path);
   return std::strcmp(path, loaded_path) == 0;
@@ -93,7 +91,7 @@ long read_text_file(int handle) {
 
 // Builds the topic table from the loaded text.
 void scan_topics(long size) {
-  std::memset(help_topics, 0, sizeof help_topics);
+  std::memset(help_viewer.help_topics, 0, sizeof help_viewer.help_topics);
   int topic = -1;
   bool in_title = false;
   int title_length = 0;
@@ -102,13 +100,13 @@ void scan_topics(long size) {
     if (c == 0) {
       if (topic + 1 == help_topic_limit) break;   // the 141st topic ends the loading
       ++topic;
-      help_topics[topic].text = help_buffer + i + 1;
+      help_viewer.help_topics[topic].text = help_buffer + i + 1;
       in_title = true;
       title_length = 0;
       continue;
     }
     if (topic < 0) continue;   // before the first NUL: no topic's
-    HelpTopic& t = help_topics[topic];
+    HelpTopic& t = help_viewer.help_topics[topic];
     if (in_title) {
       if (c == '\n') {
         in_title = false;
@@ -124,24 +122,20 @@ void scan_topics(long size) {
     ++t.line_count;
     ++t.text_lines;
   }
-  help_topics_loaded = topic + 1;
+  help_viewer.help_topics_loaded = topic + 1;
 }
 
 int text_line_count(int topic) {
-  return topic >= 0 && topic < help_topics_loaded ? help_topics[topic].text_lines : 0;
+  return topic >= 0 && topic < help_viewer.help_topics_loaded ? help_viewer.help_topics[topic].text_lines : 0;
 }
 
-const char* title_of(int topic) { return topic >= 0 && topic < help_topics_loaded ? help_topics[topic].title : ""; }
+const char* title_of(int topic) {
+  return topic >= 0 && topic < help_viewer.help_topics_loaded ? help_viewer.help_topics[topic].title : "";
+}
 
 // ---- the index and topic windows ----
 
-struct HelpView {
-  bool in_topic;
-  const HelpIndex* index;   // the index shown, or the one the topic is listed in
-  int selected, top;        // the index's selected entry and its first shown entry
-  int topic, topic_top;     // the topic and its first shown line
-};
-HelpView view;
+HelpView& view = help_viewer.view;
 
 // The first entry shown when an index is reached with `selected` chosen from below (F1): the page of eight
 // that holds it, as the long indexes are paged.
@@ -337,7 +331,7 @@ void topic_key(int code) {
 // Display lines of a topic in pages: the loader's count, which for topics 0 and 1 (the ones shown in pages)
 // holds a separator after every 20 text lines.
 int display_line_count(int topic) {
-  return topic >= 0 && topic < help_topics_loaded ? help_topics[topic].line_count : 0;
+  return topic >= 0 && topic < help_viewer.help_topics_loaded ? help_viewer.help_topics[topic].line_count : 0;
 }
 
 void draw_full_text(int topic, int top, int count, int last) {
@@ -389,15 +383,20 @@ void allocate_help_buffer() {
 void free_help_buffer() {
   delete[] help_buffer;
   help_buffer = nullptr;
-  help_loaded = 0;
-  help_topics_loaded = 0;
-  std::memset(help_topics, 0, sizeof help_topics);
+  help_viewer.help_loaded = 0;
+  help_viewer.help_topics_loaded = 0;
+  std::memset(help_viewer.help_topics, 0, sizeof help_viewer.help_topics);
+}
+
+void reset_help_state() {
+  free_help_buffer();
+  help_viewer = HelpViewerState{};
 }
 
 int load_help_file() {
   if (!help_buffer) return 1;
-  help_loaded = 0;
-  help_topics_loaded = 0;
+  help_viewer.help_loaded = 0;
+  help_viewer.help_topics_loaded = 0;
   char path[sizeof loaded_path];
   help_file_path(path, sizeof path);
   disk_error = 0;
@@ -426,13 +425,13 @@ int load_help_file() {
   help_buffer[size] = 0;
   scan_topics(size);
   std::memcpy(loaded_path, path, sizeof loaded_path);
-  help_loaded = 1;
+  help_viewer.help_loaded = 1;
   return 0;
 }
 
 const char* help_text_line(int topic, int k) {
   if (k < 0 || k >= text_line_count(topic)) return nullptr;
-  const char* p = help_topics[topic].text;
+  const char* p = help_viewer.help_topics[topic].text;
   for (int i = 0; i < k; ++i) {
     while (*p && *p != '\n') ++p;
     if (*p != '\n') return nullptr;
@@ -544,8 +543,8 @@ void show_full_text(int topic) {
 // ---- printing ----
 
 int print_help_topic(int topic) {
-  if (!help_loaded || topic < 0 || topic >= help_topics_loaded) return 0;
-  const HelpTopic& t = help_topics[topic];
+  if (!help_viewer.help_loaded || topic < 0 || topic >= help_viewer.help_topics_loaded) return 0;
+  const HelpTopic& t = help_viewer.help_topics[topic];
   const char* line = t.text;
   int printed = 0;
   int page = 1;

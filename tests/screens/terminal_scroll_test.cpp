@@ -156,9 +156,9 @@ TEST_P(ScrollingScreens, MemoryMap) {
 TEST_P(ScrollingScreens, HelpTopicWindow) {
   ASSERT_TRUE(put_help_file());
   int longest = 2;
-  for (int t = 2; t < help_topics_loaded; ++t)
-    if (help_topics[t].text_lines > help_topics[longest].text_lines) longest = t;
-  ASSERT_GT(help_topics[longest].text_lines, 12);
+  for (int t = 2; t < help_viewer.help_topics_loaded; ++t)
+    if (help_viewer.help_topics[t].text_lines > help_viewer.help_topics[longest].text_lines) longest = t;
+  ASSERT_GT(help_viewer.help_topics[longest].text_lines, 12);
   help_screen = general_index;
   help_topic = static_cast<uint16_t>(longest);
   press(scan::down, 12);

@@ -1,5 +1,6 @@
 #include "support/state_reset.h"
 
+#include "help/help_viewer.h"
 #include "shell/main_program.h"
 #include "state/window_places.h"
 #include "support/screen_fixture.h"
@@ -10,6 +11,7 @@ void reset_all_state() {
   reset_toolkit();
   reset_window_places();
   reset_shell_state();
+  reset_help_state();
 }
 
 }  // namespace testpc
