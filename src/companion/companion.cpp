@@ -5,6 +5,8 @@
 #include <string>
 
 #include "companion/companion_jobs.h"
+#include "companion/test_mode.h"
+#include "companion/tuning.h"
 #include "editors/merge_screen.h"
 #include "files/data_file.h"
 #include "files/source_file.h"
@@ -25,9 +27,7 @@
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-char companion_exit_message[512];
-uint8_t data_temp_rewritten = 1;
-uint8_t source_temp_rewritten = 1;
+CompanionRun companion_run;
 
 namespace {
 
@@ -60,18 +60,18 @@ void read_temporary_files() {
   std::memcpy(data_name, data_file_name, sizeof data_name);
   std::memcpy(source_name, source_file_name, sizeof source_name);
 
-  source_temp_rewritten = 1;
+  companion_run.source_temp_rewritten = 1;
   int result = load_temporary_file(temp_source_file, load_source_file);
   if (result >= 0) {
     // A system that got no memory is missing from the set: the file holds more than was read.
     long read = identifier_size + source_file_size();
-    source_temp_rewritten = result == 0 && pc::dos_file_size(temp_source_file) == read ? 1 : 0;
+    companion_run.source_temp_rewritten = result == 0 && pc::dos_file_size(temp_source_file) == read ? 1 : 0;
   }
   std::memcpy(data_file_name, data_name, sizeof data_name);
   std::memcpy(source_file_name, source_name, sizeof source_name);
 
   result = load_temporary_file(temp_data_file, load_data_file);
-  data_temp_rewritten = result <= 0 ? 1 : 0;
+  companion_run.data_temp_rewritten = result <= 0 ? 1 : 0;
   disk_error = 0;
 }
 
@@ -129,9 +129,9 @@ bool wait_for_main_program() {
 
 // Step 2, both saves checked; a file that was not read whole stays as it is. True when nothing failed.
 bool write_back_temporary_files() {
-  if (!data_temp_rewritten) return true;
+  if (!companion_run.data_temp_rewritten) return true;
   int result = save_data_file(temp_data_file, name_as_given);
-  if (result == 0 && source_temp_rewritten) result = save_source_file(temp_source_file, name_as_given);
+  if (result == 0 && companion_run.source_temp_rewritten) result = save_source_file(temp_source_file, name_as_given);
   if (result == 2) show_message_box("Temporary file not written.", "Press any key.");
   return result == 0;
 }
@@ -148,7 +148,8 @@ std::string work_folder() {
 int end_without_main_program(const char* what, bool written) {
   std::string folder = work_folder();
   // Lines that fit the 80 columns of the terminal, the folder on one of its own.
-  std::snprintf(companion_exit_message, sizeof companion_exit_message, "qdxprn: %s.\n%s\n  %s\n%s\n", what,
+  char* message = companion_run.companion_exit_message;
+  std::snprintf(message, sizeof companion_run.companion_exit_message, "qdxprn: %s.\n%s\n  %s\n%s\n", what,
                 written ? "The work is kept in qdx.tmp and qdxs.tmp in this folder:"
                         : "qdx.tmp and qdxs.tmp are kept as the main program wrote them, in this folder:",
                 folder.c_str(),
@@ -160,7 +161,7 @@ int end_without_main_program(const char* what, bool written) {
 
 void companion_start_up(int argc, char** argv) {
   is_companion = 1;
-  companion_exit_message[0] = 0;
+  companion_run.companion_exit_message[0] = 0;
   init_program();
   install_companion_print_jobs();
   // The help buffer is the help viewer's: it loads the help file when help is first used.
@@ -173,6 +174,12 @@ void companion_start_up(int argc, char** argv) {
   show_slot(slot::home);
   pending_command = cmd_esc;
   clear_assignment_maps();
+}
+
+void reset_companion_state() {
+  companion_run = CompanionRun{};
+  test_mode = TestModeState{};
+  tuning = TuningState{};
 }
 
 void draw_companion_backdrop() {
@@ -206,7 +213,7 @@ void draw_companion_backdrop() {
 
 void run_companion_job() {
   // The defaults of a "qdx.tmp" that could not be read are nobody's work.
-  if (!data_temp_rewritten) return;
+  if (!companion_run.data_temp_rewritten) return;
   if (companion_job == 2) {
     run_test_mode();
     return;

@@ -215,7 +215,7 @@ TEST_F(Companion, PrintsTheEditDataOverTheSystemInformationScreenAndHandsBack) {
   EXPECT_EQ(screen.substr(12 * 81 + 20, 40), "\xBA          Now Loading Program.        \xBA");
   EXPECT_FALSE(pc.tick_hooked);
   EXPECT_FALSE(pc.error_handler_set);
-  EXPECT_EQ(companion_exit_message[0], 0);
+  EXPECT_EQ(companion_run.companion_exit_message[0], 0);
 }
 
 TEST_F(Companion, OnDriveCTheScreenIsOnlyBlankBeforeTheMainProgram) {
@@ -332,7 +332,7 @@ TEST_F(Companion, FileNotFoundComesBackAfterEveryKeyUntilTheMainProgramIsThere) 
   EXPECT_EQ(second_box.at(26, 10, 26), "      File not found.     ") << "the box again after a key";
   ASSERT_EQ(pc.execs.size(), 1u);
   EXPECT_EQ(without_ticks(temp_data()), without_ticks(sent_data));
-  EXPECT_EQ(companion_exit_message[0], 0);
+  EXPECT_EQ(companion_run.companion_exit_message[0], 0);
 }
 
 TEST_F(Companion, EscAtFileNotFoundWritesTheWorkBackAndSaysHowToResume) {
@@ -343,7 +343,7 @@ TEST_F(Companion, EscAtFileNotFoundWritesTheWorkBackAndSaysHowToResume) {
   EXPECT_TRUE(pc.execs.empty());
   EXPECT_EQ(without_ticks(temp_data()), without_ticks(sent_data));
   EXPECT_EQ(temp_source(), sent_source);
-  EXPECT_EQ(std::string(companion_exit_message),
+  EXPECT_EQ(std::string(companion_run.companion_exit_message),
             "qdxprn: the main program qdx71r was not found.\nThe work is kept in qdx.tmp and qdxs.tmp in this "
             "folder:\n  " +
                 fs::canonical(folder()).string() + "\nStarting qdx71r there resumes it.\n");
@@ -357,7 +357,7 @@ TEST_F(Companion, AMainProgramThatCannotBeStartedEndsTheCompanionInsteadOfTrying
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(pc.execs.size(), 1u) << "one try";
   EXPECT_EQ(pc.script_left(), 0u);
-  std::string message = companion_exit_message;
+  std::string message = companion_run.companion_exit_message;
   EXPECT_EQ(message.find("qdxprn: the main program qdx71r could not be started (Exec format error).\n"), 0u)
       << message;
   EXPECT_NE(message.find("\nThe work is kept in qdx.tmp and qdxs.tmp in this folder:\n  " +
@@ -435,7 +435,7 @@ TEST_F(Companion, WorkThatCannotBeWrittenBackEndsTheCompanionWithoutTheMainProgr
     EXPECT_EQ(trimmed(box), "Write Protect. Press any key.");
     EXPECT_TRUE(pc.execs.empty()) << "no main program on half-written files";
     EXPECT_EQ(content_of(disk + "/qdx.tmp"), sent_data);
-    EXPECT_EQ(std::string(companion_exit_message),
+    EXPECT_EQ(std::string(companion_run.companion_exit_message),
               "qdxprn: the work could not be written back to qdx.tmp and qdxs.tmp.\nqdx.tmp and qdxs.tmp are kept "
               "as the main program wrote them, in this folder:\n  " +
                   fs::canonical(disk).string() + "\nStarting qdx71r there resumes the work from them.\n");

@@ -1,5 +1,6 @@
 #include "support/state_reset.h"
 
+#include "companion/companion.h"
 #include "help/help_viewer.h"
 #include "shell/main_program.h"
 #include "state/window_places.h"
@@ -12,6 +13,7 @@ void reset_all_state() {
   reset_window_places();
   reset_shell_state();
   reset_help_state();
+  reset_companion_state();
 }
 
 }  // namespace testpc
