@@ -87,19 +87,26 @@ void give_source_extension() {
 
 // ---- the screens as the exchange's user ----
 
-// The password's help while its boxes are up; the transfer's own afterwards.
-uint16_t topic_before_password = 0;
-bool password_topic_taken = false;
+// The transfer screens' working state, set afresh at every Read or Write.
+struct TransferScreens {
+  // The password's help while its boxes are up; the transfer's own afterwards.
+  uint16_t topic_before_password = 0;
+  bool password_topic_taken = false;
+  // A Write's blocks that the radio acknowledged, the most of any try: what it holds of the image when the
+  // Write is cancelled part of the way.
+  int blocks_written = 0;
+};
+TransferScreens transfer_screens;
 
 void take_password_topic() {
-  if (!password_topic_taken) topic_before_password = help_topic;
-  password_topic_taken = true;
+  if (!transfer_screens.password_topic_taken) transfer_screens.topic_before_password = help_topic;
+  transfer_screens.password_topic_taken = true;
   help_topic = password_help_topic;
 }
 
 void give_back_password_topic() {
-  if (password_topic_taken) help_topic = topic_before_password;
-  password_topic_taken = false;
+  if (transfer_screens.password_topic_taken) help_topic = transfer_screens.topic_before_password;
+  transfer_screens.password_topic_taken = false;
 }
 
 int screen_retry(int question) {
@@ -143,12 +150,8 @@ void screen_blocks_start(int direction) {
   show_transfer_window(direction);
 }
 
-// A Write's blocks that the radio acknowledged, the most of any try: what it holds of the image when the
-// Write is cancelled part of the way.
-int blocks_written = 0;
-
 void screen_block_done(int direction, int block) {
-  if (direction == 1 && block + 1 > blocks_written) blocks_written = block + 1;
+  if (direction == 1 && block + 1 > transfer_screens.blocks_written) transfer_screens.blocks_written = block + 1;
   show_progress(image_size, block * radio_block_length);
 }
 
@@ -156,10 +159,11 @@ void screen_block_done(int direction, int block) {
 // the rest of what it held: say so.
 void show_partial_write() {
   char line1[48];  // room for any int, though blocks_written is 2-47 here
-  if (blocks_written == 1)
+  if (transfer_screens.blocks_written == 1)
     std::snprintf(line1, sizeof line1, "Only block 0 of %d was written.", radio_block_count);
   else
-    std::snprintf(line1, sizeof line1, "Only blocks 0-%d of %d were written.", blocks_written - 1, radio_block_count);
+    std::snprintf(line1, sizeof line1, "Only blocks 0-%d of %d were written.", transfer_screens.blocks_written - 1,
+                  radio_block_count);
   show_message_box(line1, "Write again to finish. Press any key.");
 }
 
@@ -282,6 +286,19 @@ void show_progress(int total, int done) {
   if (blocks > 0) fill_char_direct(24, 13, 219, blocks);
 }
 
+void reset_link_state() {
+  transfer_screens = TransferScreens{};
+  password_protected = 0;
+  std::memset(last_model_reply, 0, sizeof last_model_reply);
+  exchange_fault = ExchangeFault{};
+  exchange_end_acknowledged = false;
+  exchange_stop_requested = 0;
+  exchange_user = nullptr;
+  serial_short_timeout = 0;
+  serial_count = 0;
+  serial_abort = 0;
+}
+
 void radio_transfer(int direction) {
   uint8_t model_before = model_type;
   open_slot(slot::transfer_screen);
@@ -294,8 +311,8 @@ void radio_transfer(int direction) {
     return;
   }
   show_wait_box(checking_model, "");
-  password_topic_taken = false;
-  blocks_written = 0;
+  transfer_screens.password_topic_taken = false;
+  transfer_screens.blocks_written = 0;
   exchange_stop_requested = 0;
   pc::set_stop_action(&transfer_stop);
   int result = radio_exchange(direction, &screen_user);
@@ -303,7 +320,8 @@ void radio_transfer(int direction) {
   // the signal ends it.
   pc::set_stop_action(nullptr);
   give_back_password_topic();
-  if (direction == 1 && result == exchange_cancelled && blocks_written > 0 && blocks_written < radio_block_count)
+  int written = transfer_screens.blocks_written;
+  if (direction == 1 && result == exchange_cancelled && written > 0 && written < radio_block_count)
     show_partial_write();
 
   // Only a complete Read names the data after the radio's model; one that did not complete leaves the

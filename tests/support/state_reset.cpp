@@ -2,6 +2,7 @@
 
 #include "companion/companion.h"
 #include "help/help_viewer.h"
+#include "link/radio_transfer.h"
 #include "shell/main_program.h"
 #include "state/window_places.h"
 #include "support/screen_fixture.h"
@@ -13,6 +14,7 @@ void reset_all_state() {
   reset_window_places();
   reset_shell_state();
   reset_help_state();
+  reset_link_state();
   reset_companion_state();
 }
 
