@@ -26,6 +26,7 @@
 #include "support/handover_files.h"
 #include "support/host.h"
 #include "support/screen_fixture.h"
+#include "support/state_reset.h"
 #include "support/screen_look.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
@@ -64,7 +65,7 @@ const char menu_bar_row[] = "  File  Model  Edit  Program  Setup                
 class Companion : public ::testing::Test {
  protected:
   void SetUp() override {
-    testpc::reset_toolkit();
+    testpc::reset_all_state();
     pc::set_critical_error_handler(testpc::record_disk_error);
     pc::printer_reset();
     lpt1 = pc.root() + "/lpt1.txt";
@@ -79,7 +80,7 @@ class Companion : public ::testing::Test {
     source_memory_limit = -1;
     pc::printer_reset();
     pc::set_critical_error_handler(nullptr);
-    testpc::reset_toolkit();
+    testpc::reset_all_state();
   }
 
   std::string folder() const { return pc.drive_folder('A'); }

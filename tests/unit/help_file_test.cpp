@@ -16,6 +16,7 @@
 #include "pc/dos.h"
 #include "state/state.h"
 #include "support/screen_fixture.h"
+#include "support/state_reset.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -108,9 +109,8 @@ TEST(HelpIndexes, FormATreeNumberedByPlace) {
 class ShippedHelp : public ::testing::Test {
  protected:
   void SetUp() override {
-    testpc::reset_toolkit();
+    testpc::reset_all_state();
     pc::set_critical_error_handler(testpc::record_disk_error);
-    free_help_buffer();
     install_help_hot_key();
     std::string folder = pc.drive_folder('A') + "/QDX71R";
     fs::create_directories(folder);
@@ -119,9 +119,8 @@ class ShippedHelp : public ::testing::Test {
     set_text(help_file_name, "QDX71R.HLP");
   }
   void TearDown() override {
-    free_help_buffer();
     pc::set_critical_error_handler(nullptr);
-    testpc::reset_toolkit();
+    testpc::reset_all_state();
   }
   ScriptedPc pc;
 };

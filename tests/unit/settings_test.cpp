@@ -49,7 +49,7 @@ class SettingsFile : public ::testing::Test {
     fs::create_directories(pc.drive_folder('A') + "/HELPDIR");
     std::ofstream(pc.drive_folder('A') + "/HELPDIR/QDX71R.HLP") << std::string(1, '\0') << "General help\n";
   }
-  void TearDown() override { testpc::reset_toolkit(); }
+  void TearDown() override { testpc::reset_all_state(); }
 
   std::string settings_path() const { return pc.drive_folder('A') + "/QDX71R.BK"; }
 
