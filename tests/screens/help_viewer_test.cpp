@@ -22,6 +22,7 @@
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
@@ -562,8 +563,8 @@ TEST_F(HelpPages, EscLeavesThePagesToTheCallerAndAltPutsTheScreenBack) {
   EXPECT_EQ(esc[0].code, cmd_esc);
   EXPECT_EQ(help_screen, 15);
   EXPECT_EQ(help_topic, general_help_entry);
-  EXPECT_FALSE(slot_is_open(80));
-  EXPECT_FALSE(slot_is_open(84));
+  EXPECT_FALSE(slot_is_open(slot::full_help_under));
+  EXPECT_FALSE(slot_is_open(slot::help_under));
 
   auto alt = f1_on(15, general_help_entry, [](ScriptedPc& p) { p.alt_tap(); });
   ASSERT_EQ(alt.size(), 1u);
@@ -625,7 +626,7 @@ TEST_F(HelpPages, EscAtThePrintQuestionEndsThePagesAndHelp) {
   ASSERT_EQ(got.size(), 1u) << dump();
   EXPECT_EQ(got[0].code, cmd_esc);
   EXPECT_EQ(captured, "");
-  EXPECT_FALSE(slot_is_open(80));
+  EXPECT_FALSE(slot_is_open(slot::full_help_under));
   EXPECT_EQ(help_topic, general_help_entry);
   EXPECT_EQ(hot_key_popup, 0);
 }

@@ -23,6 +23,7 @@
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(PrintDialog, EscAtTheQuestionLeavesTheScreenToTheCaller) {
   ASSERT_FALSE(run_dialog());
   EXPECT_EQ(pending_command, cmd_esc);
   EXPECT_EQ(edit_data_jobs, 0);
-  EXPECT_FALSE(slot_is_open(93));
+  EXPECT_FALSE(slot_is_open(slot::print_dialog));
 }
 
 TEST_F(PrintDialog, PrinterNotReadyThenOkOnceItIsUsablePrintsTheJob) {

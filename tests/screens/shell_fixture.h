@@ -24,6 +24,7 @@
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace shelltest {
 
@@ -98,9 +99,9 @@ class ShellTestOn : public ::testing::Test {
   }
 
   static void menu_bar_on_slot_0() {
-    open_slot(0);
+    open_slot(slot::base);
     run_menu_bar();
-    show_slot(0);
+    show_slot(slot::base);
   }
 
   void TearDown() override { pc::set_critical_error_handler(nullptr); }

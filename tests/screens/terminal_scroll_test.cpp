@@ -19,6 +19,7 @@
 #include "pc/render.h"
 #include "shell_fixture.h"
 #include "support/vterm_screen.h"
+#include "ui/slots.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST_P(ScrollingScreens, TrunkingGroupTable) {
   scroll_both_ways(30, 30);
   reset_screen_state();
   draw_home_frame();
-  open_slot(4);
+  open_slot(slot::editor_home);
   testpc::run_script([] { trunking_editor(0); });
   expect_shown();
 }
@@ -135,7 +136,7 @@ TEST_P(ScrollingScreens, ConventionalGroupTable) {
   scroll_both_ways(30, 30);
   reset_screen_state();
   draw_home_frame();
-  open_slot(4);
+  open_slot(slot::editor_home);
   testpc::run_script([] { conventional_editor(0); });
   expect_shown();
 }
