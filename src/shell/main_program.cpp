@@ -8,8 +8,9 @@
 
 #include "editors/merge_screen.h"
 #include "editors/trunking_editor.h"
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
-#include "files/file_dialogs.h"
+#include "file_screens/file_dialogs.h"
 #include "files/source_file.h"
 #include "help/help_viewer.h"
 #include "image/image.h"

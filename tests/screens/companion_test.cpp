@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
 #include "files/source_file.h"
 #include "image/image.h"
