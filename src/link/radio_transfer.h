@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "link/radio_exchange.h"
+#include "radio/radio_exchange.h"
 
 void radio_transfer(int direction);             // 0 Read, 1 Write; every outcome is shown to the user
 int confirm_radio_ready(int slot, int direction); // 1 Ok, 0 Cancel
