@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "pc/dos.h"
+#include "support/state_reset.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
@@ -33,13 +34,13 @@ void reset_toolkit() {
 std::ostream& operator<<(std::ostream& out, const Command& c) { return out << "{" << c.code << ", " << c.ch << "}"; }
 
 ScreenFixture::ScreenFixture(const std::string& drives) : pc(drives) {
-  reset_toolkit();
+  reset_all_state();
   pc::set_critical_error_handler(record_disk_error);
 }
 
 ScreenFixture::~ScreenFixture() {
   pc::set_critical_error_handler(nullptr);
-  reset_toolkit();
+  reset_all_state();
 }
 
 std::vector<Command> commands_until_script_ends() {
