@@ -6,6 +6,7 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ int report_file_result(FileResult result) {
 }
 
 int new_data() {
-  if (!ask_ok_cancel(28, general_message_colour, "Warning !!", "All data will be cleared.")) return 0;
+  if (!ask_ok_cancel(slot::file_confirm, general_message_colour, "Warning !!", "All data will be cleared.")) return 0;
   clear_data();
   pending_command = cmd_esc;
   return 1;
