@@ -13,11 +13,11 @@
 // entries and groups its counts name, numbered in ascending order, is refused as invalid_data (disk_error
 // when a critical error came first) and the source set stays as it was. By name_in_data_dir, a file whose
 // identifier names another model than the loaded one (the 400 MHz bands share ".41S") calls `clear_data`
-// first (the screens ask "All data will be cleared."; false keeps the data and ends the load; without one the
-// data is cleared, clear_data of files/data_file.h) unless the
-// extension already made the File dialog ask; F1, F2 and F3 data go on as Sp data without asking. The data
-// image gets the model's test frequencies only when the model changes. When memory runs out the systems
-// before are loaded and the one that got no buffer and all after it read Not Used.
+// first unless the extension already made the File dialog ask: the screens ask "All data will be cleared.",
+// and false keeps the data and ends the load; a null `clear_data` clears without asking (clear_data of
+// files/data_file.h). F1, F2 and F3 data go on as Sp data without asking. The data image gets the model's
+// test frequencies only when the model changes. When memory runs out the systems before are loaded and the
+// one that got no buffer and all after it read Not Used.
 FileResult read_source_file(const char* name, NameMode mode, bool (*clear_data)());
 // done, or disk_error, disk_full, not_opened (the file could not be created).
 FileResult write_source_file(const char* name, NameMode mode);
