@@ -8,6 +8,7 @@
 #include "companion/test_mode.h"
 #include "companion/tuning.h"
 #include "editors/merge_screen.h"
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
 #include "files/source_file.h"
 #include "image/image.h"
