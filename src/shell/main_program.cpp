@@ -8,16 +8,17 @@
 
 #include "editors/merge_screen.h"
 #include "editors/trunking_editor.h"
+#include "file_screens/file_dialogs.h"
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
-#include "files/file_dialogs.h"
 #include "files/source_file.h"
 #include "help/help_viewer.h"
 #include "image/image.h"
-#include "link/serial_line.h"
 #include "pc/config.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "pc/terminal_handover.h"
+#include "radio/serial_line.h"
 #include "shell/companion_start.h"
 #include "shell/exit_dialog.h"
 #include "shell/home_screen.h"
@@ -29,6 +30,7 @@
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 const char settings_file_name[] = "QDX71R.BK";
 
@@ -38,10 +40,6 @@ void timer_tick() { tick_count = static_cast<uint16_t>(tick_count + 1); }
 void hook_timer_tick() { pc::set_tick_handler(timer_tick); }
 void unhook_timer_tick() { pc::set_tick_handler(nullptr); }
 
-int disk_error_handler(uint16_t /*ax*/, uint16_t di) {
-  if (disk_error == 0) disk_error = di == 0 ? 1 : (di == 2 ? 2 : 3);
-  return 0;
-}
 void install_disk_error_handler() { pc::set_critical_error_handler(disk_error_handler); }
 void remove_disk_error_handler() { pc::set_critical_error_handler(nullptr); }
 
@@ -150,6 +148,11 @@ void save_settings() {
   disk_error = 0;
 }
 
+void reset_shell_state() {
+  home_screen = HomeScreen{};
+  menu_bar = MenuBar{};
+}
+
 void release_for_exit() {
   free_all_slots();
   save_settings();
@@ -187,20 +190,20 @@ int main_program(int argc, char** argv) {
       else
         run_home_screen();
     } else {
-      open_slot(0);
+      open_slot(slot::base);
       run_menu_bar();
       update_clock(2);
-      show_slot(0);
+      show_slot(slot::base);
     }
     if (exit_requested) break;
     at_home = !at_home;
   }
 
   release_for_exit();
-  open_slot(0);
-  fill_slot_chars(0, 0);
-  fill_slot_attrs(0, 7);
-  show_slot(0);
+  open_slot(slot::base);
+  fill_slot_chars(slot::base, 0);
+  fill_slot_attrs(slot::base, 7);
+  show_slot(slot::base);
   restore_cursor_shape();
   unhook_timer_tick();
   set_cursor(0, 0);

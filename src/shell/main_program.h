@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/disk_error.h"
 #include "help/command_line.h"
 
 constexpr int settings_record_size = 80;
@@ -34,9 +35,7 @@ void unhook_timer_tick();
 void timer_tick();
 void install_disk_error_handler();
 void remove_disk_error_handler();
-// The registered critical-error handler: records the error in disk_error unless one is recorded already,
-// and answers "ignore" (0).
-int disk_error_handler(uint16_t ax, uint16_t di);
+// install_disk_error_handler registers disk_error_handler (files/disk_error.h).
 
 // Whether `argument` is the access code that reveals the Program menu's "Eeprom display" entry.
 bool is_access_code(const char* argument);
@@ -44,3 +43,7 @@ bool is_access_code(const char* argument);
 // What the main program and the hand-over to the companion both do on the way out: free the buffers and
 // slots, save the settings, give back the critical-error handler.
 void release_for_exit();
+
+// The working state of this room's screens as at program start: the home screen (home_screen.h) and the
+// menu bar (menu_bar.h). The window places have their own reset (state/window_places.h).
+void reset_shell_state();

@@ -9,19 +9,11 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 PrintJobs print_jobs;
 
 namespace {
-
-constexpr uint8_t line_feed = 10;
-constexpr uint8_t carriage_return = 13;
-constexpr uint8_t form_feed = 12;
-
-const char* const month_names[12] = {"Jan.", "Feb.", "Mar.", "Apr.", "May ", "Jun.",
-                                     "Jul.", "Aug.", "Sep.", "Oct.", "Nov.", "Dec."};
-
-void send(uint8_t byte) { pc::printer_output(byte); }
 
 // Breaks `text` into at most two lines of `width` characters, at a blank where one is near enough.
 void split_reason(const char* text, char* first, char* second, int width) {
@@ -43,18 +35,18 @@ void split_reason(const char* text, char* first, char* second, int width) {
 
 // The job could not be delivered: the error box with the reason, two beeps and a key.
 void show_print_failure(const char* why) {
-  constexpr int box_slot = 5, col = 20, row = 8, width = 40, height = 9, inner = width - 2;
+  constexpr int col = 20, row = 8, width = 40, height = 9, inner = width - 2;
   uint8_t a = general_message_colour;
   char first[inner + 1], second[inner + 1];
   split_reason(why[0] ? why : "the printer did not take it", first, second, inner);
   beep(2);
-  if (open_slot(box_slot) == 0) {
-    set_help_line(box_slot, "", "");
-    draw_shadowed_box(box_slot, col, row, width, height, a);
+  if (open_slot(slot::message_box) == 0) {
+    set_help_line(slot::message_box, "", "");
+    draw_shadowed_box(slot::message_box, col, row, width, height, a);
     const char* texts[5] = {"Error !", "Print Out Failed.", first, second, "Press any key."};
     const int rows[5] = {10, 11, 12, 13, 15};
-    for (int i = 0; i < 5; ++i) put_text_centred(box_slot, col + 1, rows[i], inner, a, texts[i]);
-    show_slot(box_slot);
+    for (int i = 0; i < 5; ++i) put_text_centred(slot::message_box, col + 1, rows[i], inner, a, texts[i]);
+    show_slot(slot::message_box);
   }
   wait_key();
 }
@@ -62,9 +54,7 @@ void show_print_failure(const char* why) {
 }  // namespace
 
 // The screen under the wait box of a print job.
-constexpr int print_backdrop_slot = 98;
 
-int printer_ready() { return (pc::printer_status() & pc::printer_not_busy) ? 1 : 0; }
 
 bool print_job_registered(int type) {
   switch (type) {
@@ -80,52 +70,15 @@ void run_print_job(int type, int help_page) {
   if (!print_job_registered(type)) return;
   // The wait box is wider than the message box that follows it: the screen under it comes back first, or
   // its right edge would stand beside the message box's.
-  bool kept = open_slot(print_backdrop_slot) == 0;
+  bool kept = open_slot(slot::print_backdrop) == 0;
   show_wait_box("Please wait for printing", what[type]);
   int printed = type == print_job_help_text   ? print_jobs.help_text(help_page)
                 : type == print_job_edit_data ? print_jobs.edit_data()
                                               : print_jobs.tuning_data();
   if (printed)
-    finish_print_job(kept ? print_backdrop_slot : -1);
+    finish_print_job(kept ? slot::print_backdrop : -1);
   else if (kept)
-    discard_slot(print_backdrop_slot);
-}
-
-const char* print_text(int newline, int indent, const char* text) {
-  for (int i = 0; i < indent; ++i) send(' ');
-  const char* p = text;
-  while (*p && *p != '\n') send(static_cast<uint8_t>(*p++));
-  if (newline == 1) print_newline();
-  return *p == '\n' ? p + 1 : p;
-}
-
-void print_newline() {
-  send(line_feed);
-  send(carriage_return);
-}
-
-void print_form_feed() { send(form_feed); }
-
-void print_date_time() {
-  pc::LocalTime t = pc::local_time();
-  int month = t.month >= 1 && t.month <= 12 ? t.month - 1 : 0;
-  // Midnight's hour prints as 0; noon's as 12.
-  int hour = t.hour < 12 ? t.hour : (t.hour == 12 ? 12 : t.hour - 12);
-  char line[64];
-  std::snprintf(line, sizeof line, "%s %d %d\t%2d:%02d %s", month_names[month], t.day, t.year, hour, t.minute,
-                t.hour < 12 ? "AM" : "PM");
-  print_text(1, 48, line);
-}
-
-void print_page_header(int page, const char* model_text) {
-  char line[96];
-  std::snprintf(line, sizeof line, "<< VANTREL %s Radio Programming Information >>", model_text);
-  print_text(1, 5, line);
-  std::snprintf(line, sizeof line, "Page : %d", page);
-  print_text(1, 65, line);
-  print_newline();
-  print_date_time();
-  print_newline();
+    discard_slot(slot::print_backdrop);
 }
 
 int wait_for_printer(int s) {
@@ -175,5 +128,5 @@ void print_dialog(int s, int type, int help_page) {
 }
 
 void install_print_hot_key() {
-  hot_key_windows.print = [] { print_dialog(93, print_job_edit_data, 0); };
+  hot_key_windows.print = [] { print_dialog(slot::print_dialog, print_job_edit_data, 0); };
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editors/merge_screen.h"
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
 #include "files/source_file.h"
 #include "shell/main_program.h"
