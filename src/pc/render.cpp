@@ -1,7 +1,9 @@
 #include "pc/render.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "pc/cp437.h"
 
@@ -376,23 +378,103 @@ struct Scroll {
   bool whole_rows() const { return left == 0 && right == screen_cols - 1; }
 };
 
-// Writes the cells of `now` that `was` does not show, in row order. The cursor is hidden first when it is
-// shown (`cursor_shown` is updated). Returns the number of places the cursor had to be moved to.
-int write_changes(Shown* s, const Frame& next, const Cell* now, const Cell* was, bool* cursor_shown,
-                  Colours colours, std::string* out) {
-  int jumps = 0;
+// A run of cells of one row, `from` to `to`, that the terminal does not show as the frame has them, all of
+// one style.
+struct Segment {
+  int row, from, to, style;
+};
+
+constexpr int max_segments = cell_count;
+
+// The runs of cells of `now` that `was` does not show, in row order.
+int changed_segments(const Cell* now, const Cell* was, Segment* segments) {
+  int count = 0;
   for (int i = 0; i < cell_count; ++i) {
     if (same_cell(now[i], was[i])) continue;
-    // The cursor would flicker across the screen while cells are written.
-    if (*cursor_shown) {
-      out->append("\x1b[?25l");
-      *cursor_shown = false;
-    }
-    if (s->at_row != i / screen_cols || s->at_col != i % screen_cols) ++jumps;
-    move_to(s, next, i % screen_cols, i / screen_cols, colours, out);
-    put_cell(s, now[i], colours, out);
+    int row = i / screen_cols, col = i % screen_cols;
+    Segment* last = count > 0 ? &segments[count - 1] : nullptr;
+    if (last && last->row == row && last->to == col - 1 && last->style == now[i].style)
+      last->to = col;
+    else
+      segments[count++] = Segment{row, col, col, now[i].style};
+  }
+  return count;
+}
+
+// Writes `segments` in the order `order` gives. Returns the number of places the cursor had to be moved to.
+int write_segments(Shown* s, const Frame& next, const Cell* now, const Segment* segments, const int* order,
+                   int count, Colours colours, std::string* out) {
+  int jumps = 0;
+  for (int k = 0; k < count; ++k) {
+    const Segment& seg = segments[order[k]];
+    if (s->at_row != seg.row || s->at_col != seg.from) ++jumps;
+    move_to(s, next, seg.from, seg.row, colours, out);
+    for (int c = seg.from; c <= seg.to; ++c) put_cell(s, now[seg.row * screen_cols + c], colours, out);
   }
   return jumps;
+}
+
+// Writes the cells of `now` that `was` does not show: in row order, or (`best_order`) in the order that
+// sends fewest bytes of a few tried, the cursor's move to (`end_col`, `end_row`) included (-1: it is not
+// shown afterwards): row order, and the runs grouped by style (each style's runs in row order) with the
+// styles in every order where they are few, else in the order they come with the terminal's pen first.
+// Fewer attribute changes often outweigh the cursor moves back and forth along a row. Returns the number
+// of places the cursor had to be moved to.
+int write_changes(Shown* s, const Frame& next, const Cell* now, const Cell* was, Colours colours, std::string* out,
+                  bool best_order = false, int end_col = -1, int end_row = -1) {
+  static thread_local Segment segments[max_segments];
+  static thread_local int order[max_segments], best[max_segments];
+  int count = changed_segments(now, was, segments);
+  for (int k = 0; k < count; ++k) order[k] = k;
+  if (!best_order || count < 3) return write_segments(s, next, now, segments, order, count, colours, out);
+  // The styles in the order they first come.
+  constexpr int max_permuted = 4;
+  int styles[max_permuted + 1];
+  int style_count = 0;
+  for (int k = 0; k < count && style_count <= max_permuted; ++k) {
+    bool seen = false;
+    for (int j = 0; j < style_count; ++j) seen = seen || styles[j] == segments[k].style;
+    if (!seen) styles[style_count++] = segments[k].style;
+  }
+  auto cost = [&](const int* o, Shown* state, std::string* text) {
+    write_segments(state, next, now, segments, o, count, colours, text);
+    if (end_row >= 0) move_to(state, next, end_col, end_row, colours, text);
+  };
+  std::string text;
+  Shown first = *s;
+  cost(order, &first, &text);
+  size_t best_size = text.size();
+  std::memcpy(best, order, sizeof(int) * static_cast<size_t>(count));
+  auto try_styles = [&](const int* style_order, int n) {
+    int at = 0;
+    for (int j = 0; j < n; ++j)
+      for (int k = 0; k < count; ++k)
+        if (segments[k].style == style_order[j]) order[at++] = k;
+    if (at != count) return;  // more styles than listed
+    Shown state = *s;
+    text.clear();
+    cost(order, &state, &text);
+    if (text.size() < best_size) {
+      best_size = text.size();
+      std::memcpy(best, order, sizeof(int) * static_cast<size_t>(count));
+    }
+  };
+  if (style_count <= max_permuted) {
+    int sorted[max_permuted];
+    std::memcpy(sorted, styles, sizeof(int) * static_cast<size_t>(style_count));
+    std::sort(sorted, sorted + style_count);
+    do try_styles(sorted, style_count);
+    while (std::next_permutation(sorted, sorted + style_count));
+  } else {
+    // Many styles: the pen's first, then as they come; each style's runs together.
+    std::vector<int> all;
+    for (int k = 0; k < count; ++k)
+      if (std::find(all.begin(), all.end(), segments[k].style) == all.end()) all.push_back(segments[k].style);
+    auto pen = std::find(all.begin(), all.end(), s->pen);
+    if (pen != all.end()) std::rotate(all.begin(), pen, pen + 1);
+    try_styles(all.data(), static_cast<int>(all.size()));
+  }
+  return write_segments(s, next, now, segments, best, count, colours, out);
 }
 
 // What the terminal shows after `scroll`: the band's rows (its columns) moved, the lines brought in unknown.
@@ -680,6 +762,10 @@ bool render_update(Shown* s, const Frame& next, const RenderOptions& options, st
     now[i] = cell_at(next, i, colours);
     was[i] = cell_at(s->frame, i, colours);
   }
+  std::string body;
+  Shown start = *s;
+  Cell unscrolled[cell_count];
+  std::memcpy(unscrolled, was, sizeof was);
   bool scrolled = false;
   // Scrolls of bands of rows, while one sends fewer bytes than the cells it spares: each tried for real on a
   // copy of what the terminal shows, against the cells alone.
@@ -690,8 +776,7 @@ bool render_update(Shown* s, const Frame& next, const RenderOptions& options, st
     int count = scroll_candidates(now, was, margins, found, margins ? 2 * tries : tries);
     std::string trial;
     Shown plain_state = *s;
-    bool plain_cursor = cursor_shown;
-    write_changes(&plain_state, next, now, was, &plain_cursor, colours, &trial);
+    write_changes(&plain_state, next, now, was, colours, &trial);
     size_t best_size = trial.size();
     int best = -1;
     Cell moved[cell_count];
@@ -699,27 +784,54 @@ bool render_update(Shown* s, const Frame& next, const RenderOptions& options, st
       std::memcpy(moved, was, sizeof moved);
       apply_scroll(found[k], moved);
       Shown state = *s;
-      bool cursor = cursor_shown;
       trial.clear();
-      if (cursor) trial.append("\x1b[?25l");
       append_scroll(&state, found[k], options.cursor, &trial);
-      cursor = false;
-      write_changes(&state, next, now, moved, &cursor, colours, &trial);
+      write_changes(&state, next, now, moved, colours, &trial);
       if (trial.size() < best_size) {
         best_size = trial.size();
         best = k;
       }
     }
     if (best < 0) break;
-    if (cursor_shown) {
-      out->append("\x1b[?25l");
-      cursor_shown = false;
-    }
-    append_scroll(s, found[best], options.cursor, out);
+    append_scroll(s, found[best], options.cursor, &body);
     apply_scroll(found[best], was);
     scrolled = true;
   }
-  int jumps = write_changes(s, next, now, was, &cursor_shown, colours, out);
+  CursorShape shape = cursor_shape_of(next.cursor_start, next.cursor_end);
+  bool shown_after = shape != CursorShape::hidden;
+  int end_col = shown_after ? next.cursor_col : -1, end_row = shown_after ? next.cursor_row : -1;
+  int jumps = write_changes(s, next, now, was, colours, &body, true, end_col, end_row);
+  if (scrolled) {
+    // The scrolls were weighed against the cells in row order; the cells alone in their best order may
+    // still be fewer bytes.
+    auto end_move = [&](const Shown& state) {
+      if (end_row < 0) return size_t{0};
+      Shown copy = state;
+      std::string move;
+      move_to(&copy, next, end_col, end_row, colours, &move);
+      return move.size();
+    };
+    Shown plain_state = start;
+    std::string plain;
+    int plain_jumps = write_changes(&plain_state, next, now, unscrolled, colours, &plain, true, end_col, end_row);
+    if (plain.size() + end_move(plain_state) <= body.size() + end_move(*s)) {
+      body = plain;
+      *s = plain_state;
+      jumps = plain_jumps;
+      scrolled = false;
+    }
+  }
+  // The cursor is hidden while the cells are written, so that it is not seen flickering across the screen;
+  // not where it stays shown where it stands, in its shape, and the bytes are few (the terminal takes them in
+  // one read and shows the result at once).
+  constexpr size_t few_bytes = 512;
+  bool stays = shown_after && cursor_shown && next.cursor_col == s->frame.cursor_col &&
+               next.cursor_row == s->frame.cursor_row && s->shape == static_cast<int>(shape);
+  if (cursor_shown && !body.empty() && !(stays && body.size() <= few_bytes)) {
+    out->append("\x1b[?25l");
+    cursor_shown = false;
+  }
+  out->append(body);
   std::memcpy(s->frame.cells, next.cells, sizeof next.cells);
   s->frame.blink = next.blink;
   finish_cursor(s, next, cursor_shown, options, out);

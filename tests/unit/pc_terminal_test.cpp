@@ -354,7 +354,7 @@ TEST_F(Renderer, TheCursorARowUpIsReachedByReverseIndex) {
   f.cursor_start = 6, f.cursor_end = 7, f.cursor_col = 11, f.cursor_row = 4;
   show(f);
   put(&f, 10, 5, "X", 0x07);
-  EXPECT_EQ(update(f), "\x1b[?25l\n\bX\x1bM\x1b[?25h") << "down a row and one back, and up again";
+  EXPECT_EQ(update(f), "\n\bX\x1bM") << "down a row and one back, and up again (the cursor stays shown)";
   put(&f, 20, 5, "Z", 0x07);
   f.cursor_col = 0;
   EXPECT_EQ(update(f), "\x1b[?25l\n\x1b[9CZ\r\x1bM\x1b[?25h");
@@ -675,9 +675,21 @@ TEST_F(Renderer, CursorShapeAndPlace) {
   EXPECT_EQ(update(f), "\x1b[?25l");
   f.cursor_start = 6, f.cursor_end = 7;
   EXPECT_EQ(update(f), "\x1b[?25h") << "the shape is still the one sent";
-  // Cells written while the cursor shows: hidden meanwhile, then back at its place.
+  // Cells written while the cursor shows and it stays where it stands: a few bytes, which the terminal takes
+  // at once, go with the cursor shown; it is back at its place when they end.
   put(&f, 70, 20, "Q", 0x07);
-  EXPECT_EQ(update(f), "\x1b[?25l\x1b[21;71HQ\x1b[4;7H\x1b[?25h");
+  EXPECT_EQ(update(f), "\x1b[21;71HQ\x1b[4;7H");
+  EXPECT_TRUE(model.cursor_visible);
+  // The cursor moves elsewhere: hidden meanwhile, shown at its new place.
+  put(&f, 70, 20, "R", 0x07);
+  f.cursor_col = 8;
+  EXPECT_EQ(update(f), "\x1b[?25l\x1b[21;71HR\x1b[4;9H\x1b[?25h");
+  // Many cells (a page): hidden meanwhile, even where the cursor stays.
+  for (int row = 10; row < 20; ++row) put(&f, 0, row, std::string(80, 'P').c_str(), 0x1F);
+  std::string page = update(f);
+  EXPECT_EQ(page.substr(0, 6), "\x1b[?25l");
+  EXPECT_EQ(page.substr(page.size() - 6), "\x1b[?25h");
+  EXPECT_TRUE(model.cursor_visible);
 }
 
 TEST_F(Renderer, LinuxConsoleCursorShapes) {
