@@ -367,7 +367,19 @@ void finish_cursor(Shown* s, const Frame& next, bool was_shown, const RenderOpti
 // whatever the frame holds there.
 constexpr int unknown_style = -2;
 
-bool same_cell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.style == b.style; }
+// A blank of the terminal whose background and blink are known and its foreground is not (a line a scroll
+// brought in, which the terminal erases in the pen's background): it shows what a blank of the frame with
+// that background and blink shows, whatever the frame's foreground. Colour styles only.
+constexpr int loose_marker = 0x4000;
+constexpr int fg_bits = 0x0F;
+constexpr bool is_loose(int style) { return style >= 0 && (style & loose_marker); }
+
+// Whether the terminal's cell `shown` already shows the frame's cell `now` (in that order).
+bool same_cell(const Cell& now, const Cell& shown) {
+  if (is_loose(shown.style))
+    return now.ch == ' ' && (now.style & ~fg_bits) == (shown.style & ~(fg_bits | loose_marker));
+  return now.ch == shown.ch && now.style == shown.style;
+}
 
 // Rows `top` to `bottom` of the terminal moved by `by` rows: up (the rows below move up, new lines come in
 // at the bottom of the band) when positive, down when negative; only columns `left` to `right` of them where
@@ -477,8 +489,9 @@ int write_changes(Shown* s, const Frame& next, const Cell* now, const Cell* was,
   return write_segments(s, next, now, segments, best, count, colours, out);
 }
 
-// What the terminal shows after `scroll`: the band's rows (its columns) moved, the lines brought in unknown.
-void apply_scroll(const Scroll& scroll, Cell* shown) {
+// What the terminal shows after `scroll`: the band's rows (its columns) moved, the lines brought in blanks
+// in the background of the pen `fresh_style` (a loose style), or unknown (unknown_style).
+void apply_scroll(const Scroll& scroll, Cell* shown, int fresh_style = unknown_style) {
   int n = scroll.by > 0 ? scroll.by : -scroll.by;
   size_t width = static_cast<size_t>(scroll.right - scroll.left + 1);
   auto at = [&](int row) { return shown + row * screen_cols + scroll.left; };
@@ -488,7 +501,7 @@ void apply_scroll(const Scroll& scroll, Cell* shown) {
     for (int r = scroll.bottom; r - n >= scroll.top; --r) std::memcpy(at(r), at(r - n), width * sizeof(Cell));
   int fresh = scroll.by > 0 ? scroll.bottom - n + 1 : scroll.top;
   for (int r = fresh; r < fresh + n; ++r)
-    for (size_t c = 0; c < width; ++c) at(r)[c] = Cell{' ', unknown_style};
+    for (size_t c = 0; c < width; ++c) at(r)[c] = Cell{' ', fresh_style};
 }
 
 // The scroll on the terminal: the band as the scroll region (unless it is the whole screen), its columns as
@@ -745,6 +758,7 @@ void render_repaint(Shown* s, const Frame& next, const RenderOptions& options, s
   }
   std::memcpy(s->frame.cells, next.cells, sizeof next.cells);
   s->frame.blink = next.blink;
+  s->loose.reset();
   s->shape = -1;
   finish_cursor(s, next, false, options, out);
   s->known = true;
@@ -761,7 +775,23 @@ bool render_update(Shown* s, const Frame& next, const RenderOptions& options, st
   for (int i = 0; i < cell_count; ++i) {
     now[i] = cell_at(next, i, colours);
     was[i] = cell_at(s->frame, i, colours);
+    if (s->loose[i] && was[i].style >= 0) was[i].style = (was[i].style & ~fg_bits) | loose_marker;
   }
+  // The lines a scroll brings in: the terminal erases them in the pen's background (xterm and its kin; the
+  // Linux console's erase differs in the details and they stay unknown there). Not where the pen blinks.
+  int fresh = unknown_style;
+  if (colours != Colours::mono && options.cursor == CursorStyle::decscusr && s->pen >= 0 &&
+      !(s->pen & style_blinks))
+    fresh = (s->pen & ~fg_bits) | loose_marker;
+  CursorShape shape = cursor_shape_of(next.cursor_start, next.cursor_end);
+  bool shown_after = shape != CursorShape::hidden;
+  int end_col = shown_after ? next.cursor_col : -1, end_row = shown_after ? next.cursor_row : -1;
+  // The cell under a shown cursor is written exactly (some terminals draw the cursor in its foreground).
+  int under_cursor = shown_after ? end_row * screen_cols + end_col : -1;
+  auto exact_under_cursor = [&](Cell* cells) {
+    if (under_cursor >= 0 && is_loose(cells[under_cursor].style)) cells[under_cursor].style = unknown_style;
+  };
+  exact_under_cursor(was);
   std::string body;
   Shown start = *s;
   Cell unscrolled[cell_count];
@@ -782,7 +812,7 @@ bool render_update(Shown* s, const Frame& next, const RenderOptions& options, st
     Cell moved[cell_count];
     for (int k = 0; k < count; ++k) {
       std::memcpy(moved, was, sizeof moved);
-      apply_scroll(found[k], moved);
+      apply_scroll(found[k], moved, fresh);
       Shown state = *s;
       trial.clear();
       append_scroll(&state, found[k], options.cursor, &trial);
@@ -794,12 +824,10 @@ bool render_update(Shown* s, const Frame& next, const RenderOptions& options, st
     }
     if (best < 0) break;
     append_scroll(s, found[best], options.cursor, &body);
-    apply_scroll(found[best], was);
+    apply_scroll(found[best], was, fresh);
     scrolled = true;
   }
-  CursorShape shape = cursor_shape_of(next.cursor_start, next.cursor_end);
-  bool shown_after = shape != CursorShape::hidden;
-  int end_col = shown_after ? next.cursor_col : -1, end_row = shown_after ? next.cursor_row : -1;
+  exact_under_cursor(was);
   int jumps = write_changes(s, next, now, was, colours, &body, true, end_col, end_row);
   if (scrolled) {
     // The scrolls were weighed against the cells in row order; the cells alone in their best order may
@@ -819,8 +847,10 @@ bool render_update(Shown* s, const Frame& next, const RenderOptions& options, st
       *s = plain_state;
       jumps = plain_jumps;
       scrolled = false;
+      std::memcpy(was, unscrolled, sizeof was);
     }
   }
+  for (int i = 0; i < cell_count; ++i) s->loose[i] = is_loose(was[i].style) && same_cell(now[i], was[i]);
   // The cursor is hidden while the cells are written, so that it is not seen flickering across the screen;
   // not where it stays shown where it stands, in its shape, and the bytes are few (the terminal takes them in
   // one read and shows the result at once).

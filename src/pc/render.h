@@ -5,6 +5,7 @@
 // Pure: it reads its arguments and appends to a string; the terminal back end sends the string.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -55,6 +56,9 @@ struct Shown {
   int at_col = -1;      // where the terminal's cursor stands; -1 unknown, 80 past the last column
   int at_row = -1;
   int shape = -1;       // the CursorShape last sent; -1 unknown
+  // Blank cells of `frame` that the terminal shows as blanks in their background but maybe another
+  // foreground (lines a scroll brought in, erased in the pen's background, and not written since).
+  std::bitset<screen_cols * screen_rows> loose;
 };
 
 // Brings the terminal from `shown` to `next`, appending the bytes to `out` and updating `shown`. Writes

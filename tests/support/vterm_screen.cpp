@@ -106,6 +106,11 @@ void VtermScreen::feed(const std::string& bytes) { vterm_input_write(impl_->vt, 
         fg_ok = VTERM_COLOR_IS_INDEXED(&fg) && fg.indexed.idx == e.fg && !VTERM_COLOR_IS_DEFAULT_FG(&fg);
         bg_ok = VTERM_COLOR_IS_INDEXED(&bg) && bg.indexed.idx == e.bg && !VTERM_COLOR_IS_DEFAULT_BG(&bg);
       }
+      // A blank shows its background alone: its foreground is not seen, but under a shown cursor (which some
+      // terminals draw in it).
+      bool under_cursor = pc::cursor_shape_of(frame.cursor_start, frame.cursor_end) != pc::CursorShape::hidden &&
+                          col == frame.cursor_col && row == frame.cursor_row;
+      if (colours != pc::Colours::mono && e.glyph == ' ' && glyph == ' ' && !under_cursor) fg_ok = true;
       bool attrs_ok = cell.attrs.bold == e.bold && (cell.attrs.underline != 0) == e.underline &&
                       cell.attrs.reverse == e.reverse && cell.attrs.blink == e.blink;
       if (glyph == e.glyph && fg_ok && bg_ok && attrs_ok) continue;
