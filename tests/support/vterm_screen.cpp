@@ -64,6 +64,12 @@ struct VtermScreen::Impl {
   VTerm* vt;
   VTermScreen* screen;
   VTermState* state;
+  bool cursor_visible = true;
+
+  static int take_property(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Impl*>(user)->cursor_visible = value->boolean;
+    return 1;
+  }
 };
 
 VtermScreen::VtermScreen() : impl_(new Impl) {
@@ -71,6 +77,9 @@ VtermScreen::VtermScreen() : impl_(new Impl) {
   vterm_set_utf8(impl_->vt, 1);
   impl_->screen = vterm_obtain_screen(impl_->vt);
   impl_->state = vterm_obtain_state(impl_->vt);
+  static VTermScreenCallbacks callbacks{};
+  callbacks.settermprop = Impl::take_property;
+  vterm_screen_set_callbacks(impl_->screen, &callbacks, impl_);
   vterm_screen_reset(impl_->screen, 1);
   feed("\x1b[?7l");
 }
@@ -124,6 +133,19 @@ void VtermScreen::feed(const std::string& bytes) { vterm_input_write(impl_->vt, 
     }
   if (count == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << count << " cells differ:\n" << faults;
+}
+
+::testing::AssertionResult VtermScreen::shows_cursor(const pc::Frame& frame) const {
+  bool hidden = pc::cursor_shape_of(frame.cursor_start, frame.cursor_end) == pc::CursorShape::hidden;
+  VTermPos at;
+  vterm_state_get_cursorpos(impl_->state, &at);
+  if (hidden && !impl_->cursor_visible) return ::testing::AssertionSuccess();
+  if (hidden) return ::testing::AssertionFailure() << "the cursor shows at (" << at.col << "," << at.row << ")";
+  if (!impl_->cursor_visible) return ::testing::AssertionFailure() << "the cursor is hidden";
+  if (at.col != frame.cursor_col || at.row != frame.cursor_row)
+    return ::testing::AssertionFailure() << "the cursor is at (" << at.col << "," << at.row << "), not ("
+                                         << int{frame.cursor_col} << "," << int{frame.cursor_row} << ")";
+  return ::testing::AssertionSuccess();
 }
 
 void RenderedScreen::render(const pc::Frame& frame) {

@@ -22,6 +22,8 @@ class VtermScreen {
   void feed(const std::string& bytes);
   // Whether every cell shows what `frame` holds, as `colours` shows it; the first cells that differ.
   ::testing::AssertionResult shows(const pc::Frame& frame, pc::Colours colours) const;
+  // Whether the cursor shows as `frame` has it: hidden, or shown at its place.
+  ::testing::AssertionResult shows_cursor(const pc::Frame& frame) const;
 
  private:
   struct Impl;
@@ -39,6 +41,7 @@ struct RenderedScreen {
 
   void render(const pc::Frame& frame);
   ::testing::AssertionResult shows(const pc::Frame& frame) const { return screen.shows(frame, options.colours); }
+  ::testing::AssertionResult shows_cursor(const pc::Frame& frame) const { return screen.shows_cursor(frame); }
 };
 
 }  // namespace testpc

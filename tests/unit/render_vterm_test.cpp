@@ -108,6 +108,7 @@ TEST_P(RandomFrames, TheTerminalShowsEveryFrameExactlyAndScrollsOnlyToSpareBytes
     size_t before = screen.bytes;
     screen.render(f);
     ASSERT_TRUE(screen.shows(f)) << "step " << step;
+    ASSERT_TRUE(screen.shows_cursor(f)) << "step " << step;
     ASSERT_LE(screen.bytes - before, plain.size()) << "step " << step << ": a scroll that costs more than the cells";
   }
   if (t.scroll)
@@ -153,5 +154,96 @@ TEST(ScrollRegion, IsTheWholeScreenAgainAtTheEndOfEveryFrame) {
   }
   EXPECT_GT(set, 50);
 }
+
+// The SGR sequences in `out`.
+int sgr_count(const std::string& out) {
+  int n = 0;
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 2)) {
+    size_t end = out.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && out[end] == 'm') ++n;
+  }
+  return n;
+}
+
+void put_text(pc::Frame* f, int col, int row, const std::string& text, uint8_t attr) {
+  for (char ch : text) {
+    cell(f, col, row)[0] = static_cast<uint8_t>(ch);
+    cell(f, col, row)[1] = attr;
+    ++col;
+  }
+}
+
+struct ColourCase {
+  const char* name;
+  pc::Colours colours;
+  bool margins;
+};
+
+class Sequences : public ::testing::TestWithParam<ColourCase> {
+ protected:
+  void SetUp() override {
+    screen.options.colours = GetParam().colours;
+    screen.options.margins = GetParam().margins;
+    if (GetParam().margins) screen.screen.feed("\x1b[?69h");
+  }
+  std::string render(const pc::Frame& f) {
+    pc::Shown before = screen.shown;
+    std::string out;
+    pc::render_update(&before, f, screen.options, &out);
+    screen.render(f);
+    return out;
+  }
+  testpc::RenderedScreen screen;
+};
+
+// A table of rows in one attribute scrolled by a line: the line brought in is blanks in the pen's background
+// already, so only its words are written; the blank under the cursor is written exactly all the same.
+TEST_P(Sequences, TheBlanksOfALineAScrollBringsInAreNotWrittenAgain) {
+  pc::Frame f;
+  std::memset(&f, 0, sizeof f);
+  for (int r = 0; r < rows; ++r) put_text(&f, 0, r, std::string(cols, ' '), 0x1F);
+  for (int r = 2; r < 22; ++r) put_text(&f, 5, r, "Line " + std::to_string(r) + " of the table", 0x1F);
+  f.cursor_start = 15;
+  f.blink = true;
+  screen.render(f);
+  for (int step = 0; step < 6; ++step) {
+    for (int r = 2; r < 21; ++r) std::memcpy(cell(&f, 0, r), cell(&f, 0, r + 1), cols * 2);
+    put_text(&f, 0, 21, std::string(cols, ' '), 0x1F);
+    put_text(&f, 5, 21, "New " + std::to_string(step), 0x1F);
+    put_text(&f, 60, 21, "end", 0x1F);
+    bool cursor = step % 2 == 1;
+    f.cursor_start = cursor ? 6 : 15, f.cursor_end = 7, f.cursor_col = 40, f.cursor_row = 21;
+    std::string out = render(f);
+    ASSERT_TRUE(screen.shows(f)) << "step " << step;
+    ASSERT_TRUE(screen.shows_cursor(f)) << "step " << step;
+    EXPECT_EQ(out.find("   "), std::string::npos) << "step " << step << ": blanks written again";
+    EXPECT_LT(out.size(), 60u) << "step " << step;
+  }
+}
+
+// Cells of two attributes side by side change: each attribute's cells go out together, so that its SGR is
+// sent once, not at every cell.
+TEST_P(Sequences, CellsOfOneAttributeGoOutTogether) {
+  pc::Frame f;
+  std::memset(&f, 0, sizeof f);
+  for (int r = 0; r < rows; ++r) put_text(&f, 0, r, std::string(cols, ' '), 0x07);
+  f.cursor_start = 15;
+  f.blink = true;
+  screen.render(f);
+  for (int c = 10; c < 30; c += 2) {
+    put_text(&f, c, 12, "A", 0x1F);
+    put_text(&f, c + 1, 12, "B", 0x4E);
+  }
+  std::string out = render(f);
+  ASSERT_TRUE(screen.shows(f));
+  EXPECT_LE(sgr_count(out), 2) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, Sequences,
+                         ::testing::Values(ColourCase{"ansi", pc::Colours::ansi, false},
+                                           ColourCase{"palette256", pc::Colours::palette256, false},
+                                           ColourCase{"truecolour", pc::Colours::truecolour, false},
+                                           ColourCase{"palette256_margins", pc::Colours::palette256, true}),
+                         [](const ::testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
