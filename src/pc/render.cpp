@@ -275,7 +275,8 @@ std::string along_row(const Shown* s, const Frame& next, int row, int from, int 
   return again.size() < out.size() ? again : out;
 }
 
-void move_to(Shown* s, const Frame& next, int col, int row, Colours colours, std::string* out) {
+// `last`: the move to where the cursor stays at the end of the frame (no cell is written after it).
+void move_to(Shown* s, const Frame& next, int col, int row, Colours colours, std::string* out, bool last = false) {
   if (s->at_row == row && s->at_col == col) return;
   // The shortest of: the absolute move (CUP); a move to the row, then along it. To the row: LF alone one
   // row down (the region is the whole screen and the cursor above its last row, so a line feed never
@@ -320,6 +321,13 @@ void move_to(Shown* s, const Frame& next, int col, int row, Colours colours, std
   std::string relative = to_row + to_col;
   if (to_col.compare(0, 1, "\r") == 0) relative = joined("\r", to_row + to_col.substr(1));
   if (relative.size() < best.size()) best = relative;
+  // Back to the place saved at the start of the frame: DECRC, which brings the saved pen back too (so only
+  // where that is the pen, or no cell follows).
+  if (s->saved_row == row && s->saved_col == col && (last || s->pen == s->saved_pen) && best.size() > 2) {
+    best = "\x1b" "8";
+    s->pen = s->saved_pen;
+    s->restored = true;
+  }
   out->append(best);
   s->at_col = col;
   s->at_row = row;
@@ -347,7 +355,7 @@ void finish_cursor(Shown* s, const Frame& next, bool was_shown, const RenderOpti
   if (shape == CursorShape::hidden) {
     if (was_shown) out->append("\x1b[?25l");
   } else {
-    move_to(s, next, next.cursor_col, next.cursor_row, options.colours, out);
+    move_to(s, next, next.cursor_col, next.cursor_row, options.colours, out, true);
     if (s->shape != static_cast<int>(shape)) {
       append_shape(shape, options.cursor, out);
       s->shape = static_cast<int>(shape);
@@ -398,11 +406,12 @@ struct Segment {
 
 constexpr int max_segments = cell_count;
 
-// The runs of cells of `now` that `was` does not show, in row order.
-int changed_segments(const Cell* now, const Cell* was, Segment* segments) {
+// The runs of cells of `now` that `was` does not show, in row order; only on the rows `rows_only` marks
+// where it is given.
+int changed_segments(const Cell* now, const Cell* was, Segment* segments, const bool* rows_only) {
   int count = 0;
   for (int i = 0; i < cell_count; ++i) {
-    if (same_cell(now[i], was[i])) continue;
+    if (same_cell(now[i], was[i]) || (rows_only && !rows_only[i / screen_cols])) continue;
     int row = i / screen_cols, col = i % screen_cols;
     Segment* last = count > 0 ? &segments[count - 1] : nullptr;
     if (last && last->row == row && last->to == col - 1 && last->style == now[i].style)
@@ -431,12 +440,12 @@ int write_segments(Shown* s, const Frame& next, const Cell* now, const Segment* 
 // shown afterwards): row order, and the runs grouped by style (each style's runs in row order) with the
 // styles in every order where they are few, else in the order they come with the terminal's pen first.
 // Fewer attribute changes often outweigh the cursor moves back and forth along a row. Returns the number
-// of places the cursor had to be moved to.
+// of places the cursor had to be moved to. With `rows_only`, only the cells of the rows it marks.
 int write_changes(Shown* s, const Frame& next, const Cell* now, const Cell* was, Colours colours, std::string* out,
-                  bool best_order = false, int end_col = -1, int end_row = -1) {
+                  bool best_order = false, int end_col = -1, int end_row = -1, const bool* rows_only = nullptr) {
   static thread_local Segment segments[max_segments];
   static thread_local int order[max_segments], best[max_segments];
-  int count = changed_segments(now, was, segments);
+  int count = changed_segments(now, was, segments, rows_only);
   for (int k = 0; k < count; ++k) order[k] = k;
   if (!best_order || count < 3) return write_segments(s, next, now, segments, order, count, colours, out);
   // The styles in the order they first come.
@@ -450,7 +459,7 @@ int write_changes(Shown* s, const Frame& next, const Cell* now, const Cell* was,
   }
   auto cost = [&](const int* o, Shown* state, std::string* text) {
     write_segments(state, next, now, segments, o, count, colours, text);
-    if (end_row >= 0) move_to(state, next, end_col, end_row, colours, text);
+    if (end_row >= 0) move_to(state, next, end_col, end_row, colours, text, true);
   };
   std::string text;
   Shown first = *s;
@@ -779,10 +788,11 @@ bool render_update(Shown* s, const Frame& next, const RenderOptions& options, st
   }
   // The lines a scroll brings in: the terminal erases them in the pen's background (xterm and its kin; the
   // Linux console's erase differs in the details and they stay unknown there). Not where the pen blinks.
-  int fresh = unknown_style;
-  if (colours != Colours::mono && options.cursor == CursorStyle::decscusr && s->pen >= 0 &&
-      !(s->pen & style_blinks))
-    fresh = (s->pen & ~fg_bits) | loose_marker;
+  auto fresh_of = [&](int pen) {
+    if (colours == Colours::mono || options.cursor != CursorStyle::decscusr || pen < 0 || (pen & style_blinks))
+      return unknown_style;
+    return (pen & ~fg_bits) | loose_marker;
+  };
   CursorShape shape = cursor_shape_of(next.cursor_start, next.cursor_end);
   bool shown_after = shape != CursorShape::hidden;
   int end_col = shown_after ? next.cursor_col : -1, end_row = shown_after ? next.cursor_row : -1;
@@ -792,72 +802,132 @@ bool render_update(Shown* s, const Frame& next, const RenderOptions& options, st
     if (under_cursor >= 0 && is_loose(cells[under_cursor].style)) cells[under_cursor].style = unknown_style;
   };
   exact_under_cursor(was);
-  std::string body;
   Shown start = *s;
-  Cell unscrolled[cell_count];
-  std::memcpy(unscrolled, was, sizeof was);
-  bool scrolled = false;
   // Scrolls of bands of rows, while one sends fewer bytes than the cells it spares: each tried for real on a
   // copy of what the terminal shows, against the cells alone.
-  for (int round = 0; options.scroll && round < 3; ++round) {
-    constexpr int tries = 4;
-    Scroll found[2 * tries];
-    bool margins = options.margins && options.cursor == CursorStyle::decscusr;
-    int count = scroll_candidates(now, was, margins, found, margins ? 2 * tries : tries);
-    std::string trial;
-    Shown plain_state = *s;
-    write_changes(&plain_state, next, now, was, colours, &trial);
-    size_t best_size = trial.size();
-    int best = -1;
-    Cell moved[cell_count];
-    for (int k = 0; k < count; ++k) {
-      std::memcpy(moved, was, sizeof moved);
-      apply_scroll(found[k], moved, fresh);
-      Shown state = *s;
-      trial.clear();
-      append_scroll(&state, found[k], options.cursor, &trial);
-      write_changes(&state, next, now, moved, colours, &trial);
-      if (trial.size() < best_size) {
-        best_size = trial.size();
-        best = k;
+  Scroll applied[3];
+  int applied_count = 0;
+  {
+    Shown state = *s;
+    Cell shown[cell_count];
+    std::memcpy(shown, was, sizeof shown);
+    for (int round = 0; options.scroll && round < 3; ++round) {
+      constexpr int tries = 4;
+      Scroll found[2 * tries];
+      bool margins = options.margins && options.cursor == CursorStyle::decscusr;
+      int count = scroll_candidates(now, shown, margins, found, margins ? 2 * tries : tries);
+      std::string trial;
+      Shown plain_state = state;
+      write_changes(&plain_state, next, now, shown, colours, &trial);
+      size_t best_size = trial.size();
+      int best = -1;
+      Cell moved[cell_count];
+      for (int k = 0; k < count; ++k) {
+        std::memcpy(moved, shown, sizeof moved);
+        apply_scroll(found[k], moved, fresh_of(state.pen));
+        Shown tried = state;
+        trial.clear();
+        append_scroll(&tried, found[k], options.cursor, &trial);
+        write_changes(&tried, next, now, moved, colours, &trial);
+        if (trial.size() < best_size) {
+          best_size = trial.size();
+          best = k;
+        }
       }
+      if (best < 0) break;
+      append_scroll(&state, found[best], options.cursor, &trial);
+      apply_scroll(found[best], shown, fresh_of(state.pen));
+      applied[applied_count++] = found[best];
     }
-    if (best < 0) break;
-    append_scroll(s, found[best], options.cursor, &body);
-    apply_scroll(found[best], was, fresh);
-    scrolled = true;
   }
-  exact_under_cursor(was);
-  int jumps = write_changes(s, next, now, was, colours, &body, true, end_col, end_row);
-  if (scrolled) {
-    // The scrolls were weighed against the cells in row order; the cells alone in their best order may
-    // still be fewer bytes.
-    auto end_move = [&](const Shown& state) {
-      if (end_row < 0) return size_t{0};
-      Shown copy = state;
+  // The frame's bytes: the scrolls (the first `scrolls` of them) and the cells; with `outside_first`, the
+  // cells of the rows no scroll moves before the scrolls (near where the cursor stands from the frame before,
+  // often, and their pen may be the background of the lines the scrolls bring in). The cells in their best
+  // order each time; the bytes with the cursor's move to its place.
+  struct Plan {
+    std::string body;
+    Shown state;
+    Cell shown[cell_count];
+    int jumps = 0;
+    size_t cost = 0;
+    bool scrolled = false;
+  };
+  // With `save`, the cursor's place and the pen are saved (DECSC) first where DECRC back to them is shorter
+  // than another move (not on a terminal without scroll regions, which may not know them either).
+  bool can_save = options.scroll && start.at_col >= 0 && start.at_col < screen_cols && start.at_row >= 0 && start.pen >= 0;
+  auto plan = [&](int scrolls, bool outside_first, bool save, Plan* p) {
+    p->state = start;
+    if (save) {
+      p->state.saved_col = start.at_col;
+      p->state.saved_row = start.at_row;
+      p->state.saved_pen = start.pen;
+    }
+    p->body.clear();
+    std::memcpy(p->shown, was, sizeof was);
+    p->jumps = 0;
+    p->scrolled = scrolls > 0;
+    if (outside_first) {
+      bool rows_only[screen_rows];
+      for (int r = 0; r < screen_rows; ++r) {
+        rows_only[r] = true;
+        for (int k = 0; k < scrolls; ++k) rows_only[r] = rows_only[r] && (r < applied[k].top || r > applied[k].bottom);
+      }
+      p->jumps += write_changes(&p->state, next, now, p->shown, colours, &p->body, true, -1, -1, rows_only);
+      for (int i = 0; i < cell_count; ++i)
+        if (rows_only[i / screen_cols] && !same_cell(now[i], p->shown[i])) p->shown[i] = now[i];
+    }
+    for (int k = 0; k < scrolls; ++k) {
+      append_scroll(&p->state, applied[k], options.cursor, &p->body);
+      apply_scroll(applied[k], p->shown, fresh_of(p->state.pen));
+    }
+    exact_under_cursor(p->shown);
+    p->jumps += write_changes(&p->state, next, now, p->shown, colours, &p->body, true, end_col, end_row);
+    p->cost = p->body.size();
+    bool restores = p->state.restored;
+    if (end_row >= 0) {
+      Shown copy = p->state;
       std::string move;
-      move_to(&copy, next, end_col, end_row, colours, &move);
-      return move.size();
-    };
-    Shown plain_state = start;
-    std::string plain;
-    int plain_jumps = write_changes(&plain_state, next, now, unscrolled, colours, &plain, true, end_col, end_row);
-    if (plain.size() + end_move(plain_state) <= body.size() + end_move(*s)) {
-      body = plain;
-      *s = plain_state;
-      jumps = plain_jumps;
-      scrolled = false;
-      std::memcpy(was, unscrolled, sizeof was);
+      move_to(&copy, next, end_col, end_row, colours, &move, true);
+      p->cost += move.size();
+      restores = copy.restored;
     }
-  }
-  for (int i = 0; i < cell_count; ++i) s->loose[i] = is_loose(was[i].style) && same_cell(now[i], was[i]);
+    if (restores) {
+      p->body.insert(0, "\x1b" "7");
+      p->cost += 2;
+    } else {
+      p->state.saved_col = p->state.saved_row = p->state.saved_pen = -1;
+    }
+  };
   // The cursor is hidden while the cells are written, so that it is not seen flickering across the screen;
   // not where it stays shown where it stands, in its shape, and the bytes are few (the terminal takes them in
   // one read and shows the result at once).
   constexpr size_t few_bytes = 512;
   bool stays = shown_after && cursor_shown && next.cursor_col == s->frame.cursor_col &&
                next.cursor_row == s->frame.cursor_row && s->shape == static_cast<int>(shape);
-  if (cursor_shown && !body.empty() && !(stays && body.size() <= few_bytes)) {
+  auto hides = [&](size_t bytes) { return cursor_shown && bytes > 0 && !(stays && bytes <= few_bytes); };
+  static thread_local Plan plans[6];
+  // The scrolls were weighed against the cells in row order; the cells alone in their best order may still
+  // be fewer bytes.
+  int plan_count = 0;
+  for (int save = 0; save <= (can_save ? 1 : 0); ++save) {
+    plan(applied_count, false, save, &plans[plan_count++]);
+    if (applied_count > 0) {
+      plan(applied_count, true, save, &plans[plan_count++]);
+      plan(0, false, save, &plans[plan_count++]);
+    }
+  }
+  // Hiding the cursor (and showing it again) is part of the cost where the bytes decide it.
+  auto total = [&](const Plan& p) { return p.cost + (stays && p.body.size() > few_bytes ? 12 : 0); };
+  Plan* best = &plans[0];
+  for (int k = 1; k < plan_count; ++k)
+    if (total(plans[k]) < total(*best)) best = &plans[k];
+  bool scrolled = best->scrolled;
+  int jumps = best->jumps;
+  const std::string& body = best->body;
+  *s = best->state;
+  for (int i = 0; i < cell_count; ++i)
+    s->loose[i] = is_loose(best->shown[i].style) && same_cell(now[i], best->shown[i]);
+  if (hides(body.size())) {
     out->append("\x1b[?25l");
     cursor_shown = false;
   }
@@ -865,6 +935,8 @@ bool render_update(Shown* s, const Frame& next, const RenderOptions& options, st
   std::memcpy(s->frame.cells, next.cells, sizeof next.cells);
   s->frame.blink = next.blink;
   finish_cursor(s, next, cursor_shown, options, out);
+  s->saved_col = s->saved_row = s->saved_pen = -1;
+  s->restored = false;
   return scrolled || jumps > 1;
 }
 

@@ -59,6 +59,10 @@ struct Shown {
   // Blank cells of `frame` that the terminal shows as blanks in their background but maybe another
   // foreground (lines a scroll brought in, erased in the pen's background, and not written since).
   std::bitset<screen_cols * screen_rows> loose;
+  // Within the writing of one frame: the cursor place and pen that DECSC saved at its start (DECRC brings
+  // both back), -1 none; whether DECRC was sent.
+  int saved_col = -1, saved_row = -1, saved_pen = -1;
+  bool restored = false;
 };
 
 // Brings the terminal from `shown` to `next`, appending the bytes to `out` and updating `shown`. Writes

@@ -140,6 +140,9 @@ struct ModelTerminal {
   std::string pen = "\x1b[0m";
   bool cursor_visible = true;
   std::string shape;
+  int saved_col = 0, saved_row = 0;
+  std::string saved_pen = "\x1b[0m";
+  SgrPen saved_sgr;
 
   void feed(const std::string& s) {
     size_t i = 0;
@@ -152,6 +155,12 @@ struct ModelTerminal {
         std::string params = s.substr(i + 2, j - i - 2);
         control(params, s[j], s.substr(i, j - i + 1));
         i = j + 1;
+      } else if (c == 0x1b && i + 1 < s.size() && s[i + 1] == '7') {  // DECSC: the cursor and the pen saved
+        saved_col = col, saved_row = row, saved_pen = pen, saved_sgr = sgr;
+        i += 2;
+      } else if (c == 0x1b && i + 1 < s.size() && s[i + 1] == '8') {  // DECRC: and brought back
+        col = saved_col, row = saved_row, pen = saved_pen, sgr = saved_sgr;
+        i += 2;
       } else if (c == 0x1b && i + 1 < s.size() && s[i + 1] == 'M') {  // RI: up a row (never scrolls here)
         row = std::max(0, row - 1);
         i += 2;
@@ -676,10 +685,13 @@ TEST_F(Renderer, CursorShapeAndPlace) {
   f.cursor_start = 6, f.cursor_end = 7;
   EXPECT_EQ(update(f), "\x1b[?25h") << "the shape is still the one sent";
   // Cells written while the cursor shows and it stays where it stands: a few bytes, which the terminal takes
-  // at once, go with the cursor shown; it is back at its place when they end.
+  // at once, go with the cursor shown; it is back at its place when they end, by DECRC to the place DECSC
+  // saved (shorter than CUP there).
   put(&f, 70, 20, "Q", 0x07);
-  EXPECT_EQ(update(f), "\x1b[21;71HQ\x1b[4;7H");
+  EXPECT_EQ(update(f), "\x1b" "7\x1b[21;71HQ\x1b" "8");
   EXPECT_TRUE(model.cursor_visible);
+  EXPECT_EQ(model.col, 6);
+  EXPECT_EQ(model.row, 3);
   // The cursor moves elsewhere: hidden meanwhile, shown at its new place.
   put(&f, 70, 20, "R", 0x07);
   f.cursor_col = 8;

@@ -239,6 +239,26 @@ TEST_P(Sequences, CellsOfOneAttributeGoOutTogether) {
   EXPECT_LE(sgr_count(out), 2) << out;
 }
 
+// The cursor stays where it stands while cells far from it change: its place and the pen are saved (DECSC)
+// first and brought back (DECRC) at the end; the pen DECRC brings back is the pen of the frames after.
+TEST_P(Sequences, TheCursorGoesBackToTheSavedPlaceAndPen) {
+  pc::Frame f;
+  std::memset(&f, 0, sizeof f);
+  for (int r = 0; r < rows; ++r) put_text(&f, 0, r, std::string(cols, ' '), 0x07);
+  put_text(&f, 10, 5, "field", 0x1F);
+  f.cursor_start = 6, f.cursor_end = 7, f.cursor_col = 12, f.cursor_row = 5;
+  f.blink = true;
+  screen.render(f);
+  for (int step = 0; step < 4; ++step) {
+    put_text(&f, 60, 20, step % 2 ? "abc" : "xyz", step < 2 ? 0x4E : 0x2F);
+    std::string out = render(f);
+    ASSERT_TRUE(screen.shows(f)) << "step " << step;
+    ASSERT_TRUE(screen.shows_cursor(f)) << "step " << step;
+    EXPECT_EQ(out.substr(0, 2), "\x1b" "7") << out;
+    EXPECT_EQ(out.substr(out.size() - 2), "\x1b" "8") << out;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, Sequences,
                          ::testing::Values(ColourCase{"ansi", pc::Colours::ansi, false},
                                            ColourCase{"palette256", pc::Colours::palette256, false},
