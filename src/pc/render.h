@@ -1,7 +1,9 @@
 // The renderer: turns the PC's video memory into terminal output. It keeps what the terminal shows and, for a
 // new frame, moves bands of rows that the frame shows shifted up or down (a scroll region and a scroll, the
 // whole screen as the region again at once) when that costs fewer bytes, then writes only the cells that
-// still differ (cursor moves, SGR attributes, UTF-8 text), then the cursor.
+// still differ (cursor moves, SGR attributes, UTF-8 text; each attribute's cells together where that is
+// fewer bytes, the blanks of lines a scroll erased in the pen's background left as they are), then the
+// cursor (back by DECRC to where DECSC saved it at the frame's start where that is shorter).
 // Pure: it reads its arguments and appends to a string; the terminal back end sends the string.
 #pragma once
 

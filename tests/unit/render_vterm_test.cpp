@@ -129,6 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Terminal{"xterm_mono", pc::Colours::mono, pc::CursorStyle::decscusr, true},
                       Terminal{"xterm_margins", pc::Colours::ansi, pc::CursorStyle::decscusr, true, true},
                       Terminal{"xterm_margins_256", pc::Colours::palette256, pc::CursorStyle::decscusr, true, true},
+                      Terminal{"xterm_margins_truecolour", pc::Colours::truecolour, pc::CursorStyle::decscusr, true,
+                               true},
                       Terminal{"linux_console", pc::Colours::ansi, pc::CursorStyle::linux_console, true},
                       Terminal{"dumb", pc::Colours::mono, pc::CursorStyle::decscusr, false}),
     [](const ::testing::TestParamInfo<Terminal>& info) { return std::string(info.param.name); });
@@ -263,7 +265,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, Sequences,
                          ::testing::Values(ColourCase{"ansi", pc::Colours::ansi, false},
                                            ColourCase{"palette256", pc::Colours::palette256, false},
                                            ColourCase{"truecolour", pc::Colours::truecolour, false},
-                                           ColourCase{"palette256_margins", pc::Colours::palette256, true}),
+                                           ColourCase{"ansi_margins", pc::Colours::ansi, true},
+                                           ColourCase{"palette256_margins", pc::Colours::palette256, true},
+                                           ColourCase{"truecolour_margins", pc::Colours::truecolour, true}),
                          [](const ::testing::TestParamInfo<ColourCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
