@@ -17,6 +17,7 @@
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 uint8_t conventional_table_col = 1;
 uint8_t conventional_table_row = 4;
@@ -206,7 +207,7 @@ void draw_table_into(int slot) {
   int x = conventional_table_col, y = conventional_table_row;
   int width = table_width();
   uint8_t a = windows_colour;
-  copy_slot(slot, editor_under_slot);
+  copy_slot(slot, slot::editor_under);
   if (editor_menu_bar_line) editor_menu_bar_line(slot);
   draw_shadowed_box(slot, x, y, width, table_height, a);
   char text[128];
@@ -245,10 +246,10 @@ void keep_cursor_in_range() {
 }
 
 void draw_table() {
-  open_slot(editor_table_slot);
-  draw_table_into(editor_table_slot);
-  draw_key_help(editor_table_slot);
-  show_slot(editor_table_slot);
+  open_slot(slot::editor_table);
+  draw_table_into(slot::editor_table);
+  draw_key_help(slot::editor_table);
+  show_slot(slot::editor_table);
 }
 
 // A cell that needs a channel first: the FCC line on the 800/900 MHz layout, the Rx line on the 400 MHz.
@@ -557,10 +558,10 @@ int conventional_editor(int n) {
     help_topic = static_cast<uint16_t>(cursor_column().help);
     draw_table();
     edit_cell();
-    move_window(editor_table_slot, &conventional_table_col, &conventional_table_row, table_width(), table_height);
+    move_window(slot::editor_table, &conventional_table_col, &conventional_table_row, table_width(), table_height);
     int result = act_on_command();
     if (result != keep_editing) {
-      show_slot(editor_under_slot);
+      show_slot(slot::editor_under);
       return result;
     }
   }

@@ -6,14 +6,13 @@
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 uint8_t conventional_data_col = 24;
 uint8_t conventional_data_row = 4;
 
 namespace {
 
-constexpr int under_slot = 13;
-constexpr int window_slot = 14;
 constexpr int width = 30, height = 6;
 constexpr int value_col = 19;   // from the window's left edge
 
@@ -26,26 +25,26 @@ int item = item_name;
 
 void draw_window() {
   int x = conventional_data_col, y = conventional_data_row;
-  open_slot(window_slot);
-  copy_slot(window_slot, under_slot);
-  draw_window_frame(window_slot, x, y, width, height, "         System Data        ");
-  put_text(window_slot, x + 1, y + 3, " System Name    :");
+  open_slot(slot::sub_window);
+  copy_slot(slot::sub_window, slot::sub_window_under);
+  draw_window_frame(slot::sub_window, x, y, width, height, "         System Data        ");
+  put_text(slot::sub_window, x + 1, y + 3, " System Name    :");
   char text[name_size + 1];
   system_name_text(sys, text);
-  put_text(window_slot, x + value_col, y + 3, text);
+  put_text(slot::sub_window, x + value_col, y + 3, text);
   // While the scan switch is N/A the system has neither a lockout nor a scan list: the line stays blank.
   if (!scan_switch_na()) {
-    put_text(window_slot, x + 1, y + 4, lockout_fixed() ? " System Lockout :" : " Scan List      :");
-    put_text(window_slot, x + value_col, y + 4, system_lockout(sys) == 0 ? "Yes" : "No ");
+    put_text(slot::sub_window, x + 1, y + 4, lockout_fixed() ? " System Lockout :" : " Scan List      :");
+    put_text(slot::sub_window, x + value_col, y + 4, system_lockout(sys) == 0 ? "Yes" : "No ");
   }
-  fill_attr(window_slot, x + 2, y + 3 + item, feature_highlight_colour, 15);
+  fill_attr(slot::sub_window, x + 2, y + 3 + item, feature_highlight_colour, 15);
   if (item == item_lockout) {
-    fill_attr(window_slot, x + value_col, y + 4, feature_highlight_colour, 3);
-    set_lockout_help_line(window_slot);
+    fill_attr(slot::sub_window, x + value_col, y + 4, feature_highlight_colour, 3);
+    set_lockout_help_line(slot::sub_window);
   } else {
-    set_help_line(window_slot, "Arrows:Move  Enter:Input  Alt:Abort  Esc:Main", "");
+    set_help_line(slot::sub_window, "Arrows:Move  Enter:Input  Alt:Abort  Esc:Main", "");
   }
-  show_slot(window_slot);
+  show_slot(slot::sub_window);
 }
 
 }  // namespace
@@ -55,7 +54,7 @@ void conventional_system_data_window(int n) {
   sys = n;
   record = readable_record(n);
   item = item_name;
-  open_slot(under_slot);
+  open_slot(slot::sub_window_under);
   for (;;) {
     if (scan_switch_na()) item = item_name;
     help_topic = static_cast<uint16_t>(item == item_name ? 71 : lockout_fixed() ? 72 : 73);
@@ -64,10 +63,10 @@ void conventional_system_data_window(int n) {
       edit_system_name(sys, record + conv_system_name_at, conventional_data_col + value_col, conventional_data_row + 3);
     else
       get_command();
-    move_window(window_slot, &conventional_data_col, &conventional_data_row, width, height);
+    move_window(slot::sub_window, &conventional_data_col, &conventional_data_row, width, height);
     switch (pending_command) {
       case cmd_esc:
-      case cmd_alt: show_slot(under_slot); return;
+      case cmd_alt: show_slot(slot::sub_window_under); return;
       case cmd_up:
       case cmd_down:
       case cmd_enter: item = item == item_name && !scan_switch_na() ? item_lockout : item_name; break;
@@ -77,7 +76,7 @@ void conventional_system_data_window(int n) {
         break;
       case cmd_f10:
         if (item == item_lockout && scan_list_left_with_esc(sys, record + conv_scan_list_at)) {
-          show_slot(under_slot);
+          show_slot(slot::sub_window_under);
           return;
         }
         break;

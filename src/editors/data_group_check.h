@@ -10,7 +10,7 @@ extern uint8_t warn_box_row;
 constexpr int warn_box_width = 45;
 constexpr int warn_box_height = 9;
 
-// The warning box about the data system/group: one beep, the box drawn in slot 13 over the screen, its
+// The warning box about the data system/group: one beep, the box drawn in slot::data_group_warning over the screen, its
 // key-help line. The caller waits for the key and puts the switch back to "Yes".
 void warn_data_group();
 

@@ -7,13 +7,13 @@
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 uint8_t message_window_col = 18;
 uint8_t message_window_row = 7;
 
 namespace {
 
-constexpr int under_slot = 42, window_slot = 43;
 constexpr int window_width = 40, window_height = 6;
 constexpr int text_col = 4, first_line_row = 3;   // in the window
 
@@ -34,8 +34,8 @@ void draw_message_window() {
   int c = message_window_col;
   int r = message_window_row;
   uint8_t a = windows_colour;
-  int s = window_slot;
-  draw_titled_window(s, under_slot, c, r, window_width, window_height, "Embedded message");
+  int s = slot::inner_window;
+  draw_titled_window(s, slot::inner_window_under, c, r, window_width, window_height, "Embedded message");
   for (int line = 0; line < 2; ++line) {
     char text[message_line_size + 1];
     shown_line(line, text);
@@ -70,7 +70,7 @@ void store_line(int line, const char* text) {
 
 void edit_embedded_message() {
   help_topic = 47;
-  open_slot(under_slot);
+  open_slot(slot::inner_window_under);
   int line = 0;
   for (;;) {
     draw_message_window();
@@ -81,10 +81,10 @@ void edit_embedded_message() {
                                windows_colour, {message_line_size, field_any}, text);
     // Ctrl-F10 put the old text back: the line stays as it was.
     if (typed != 255 && pending_command != cmd_ctrl_f10) store_line(line, text);
-    move_window(window_slot, &message_window_col, &message_window_row, window_width, window_height);
+    move_window(slot::inner_window, &message_window_col, &message_window_row, window_width, window_height);
     switch (pending_command) {
       case cmd_esc:
-      case cmd_alt: show_slot(under_slot); return;
+      case cmd_alt: show_slot(slot::inner_window_under); return;
       case cmd_enter:
       case cmd_up:
       case cmd_down: line ^= 1; break;

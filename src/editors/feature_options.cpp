@@ -13,6 +13,7 @@
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 uint8_t feature_window_col = 2;
 uint8_t feature_window_row = 5;
@@ -25,8 +26,6 @@ uint8_t sys_search_position = 0;
 
 namespace {
 
-constexpr int feature_under_slot = 40, feature_slot = 41;
-constexpr int sub_under_slot = 42, sub_slot = 43;
 
 constexpr int feature_width = 75, feature_height = 15;
 constexpr int signalling_width = 33, signalling_height = 10;
@@ -269,8 +268,8 @@ void draw_feature_window(int field) {
   int c = feature_window_col;
   int r = feature_window_row;
   uint8_t a = windows_colour;
-  int s = feature_slot;
-  draw_titled_window(s, feature_under_slot, c, r, feature_width, feature_height, "Feature Option");
+  int s = slot::window;
+  draw_titled_window(s, slot::window_under, c, r, feature_width, feature_height, "Feature Option");
   put_text_attr(s, c + divider_col, r + 2, a, "\xC2");
   for (int i = 0; i < column_fields; ++i) {
     put_text_attr(s, c + left_label_col, r + first_line + i, a, left_labels[i]);
@@ -301,7 +300,7 @@ void draw_feature_window(int field) {
 }
 
 void offer_feature_move() {
-  move_window(feature_slot, &feature_window_col, &feature_window_row, feature_width, feature_height);
+  move_window(slot::window, &feature_window_col, &feature_window_row, feature_width, feature_height);
 }
 
 // Enter on "Option signalling...", "Mode..." or "Data...". The window stays unless the sub-window was
@@ -361,8 +360,8 @@ void draw_signalling_window(int line) {
   int c = signalling_window_col;
   int r = signalling_window_row;
   uint8_t a = windows_colour;
-  int s = sub_slot;
-  draw_titled_window(s, sub_under_slot, c, r, signalling_width, signalling_height, "Option Signalling");
+  int s = slot::inner_window;
+  draw_titled_window(s, slot::inner_window_under, c, r, signalling_width, signalling_height, "Option Signalling");
   for (int i = 0; i < switch_count; ++i) {
     const SwitchLine& sw = signalling_switches[i];
     char value[16];
@@ -387,8 +386,8 @@ void draw_mode_window(int line) {
   int c = mode_window_col;
   int r = mode_window_row;
   uint8_t a = windows_colour;
-  int s = sub_slot;
-  draw_titled_window(s, sub_under_slot, c, r, mode_width, mode_height, "Mode");
+  int s = slot::inner_window;
+  draw_titled_window(s, slot::inner_window_under, c, r, mode_width, mode_height, "Mode");
   for (int i = 0; i < mode_count; ++i) {
     const SwitchLine& sw = mode_switches[i];
     put_text_attr(s, c + 2, r + first_line + i, a, sw.label);
@@ -406,7 +405,7 @@ void draw_mode_window(int line) {
 bool move_line(int& line, int count) {
   switch (pending_command) {
     case cmd_esc:
-    case cmd_alt: show_slot(sub_under_slot); return true;
+    case cmd_alt: show_slot(slot::inner_window_under); return true;
     case cmd_enter:
     case cmd_down: line = (line + 1) % count; break;
     case cmd_up: line = (line + count - 1) % count; break;
@@ -419,7 +418,7 @@ bool move_line(int& line, int count) {
 }  // namespace
 
 void edit_feature_options() {
-  open_slot(feature_under_slot);
+  open_slot(slot::window_under);
   int field = 0;
   for (;;) {
     set_feature_help(field);
@@ -439,7 +438,7 @@ void edit_feature_options() {
     }
     switch (pending_command) {
       case cmd_esc:
-      case cmd_alt: show_slot(feature_under_slot); return;
+      case cmd_alt: show_slot(slot::window_under); return;
       case cmd_enter:
       case cmd_down: field = (field + 1) % field_count; break;
       case cmd_up: field = (field + field_count - 1) % field_count; break;
@@ -453,7 +452,7 @@ void edit_feature_options() {
 }
 
 void edit_option_signalling() {
-  open_slot(sub_under_slot);
+  open_slot(slot::inner_window_under);
   int line = 0;
   for (;;) {
     help_screen = 1210;
@@ -461,11 +460,11 @@ void edit_option_signalling() {
     draw_signalling_window(line);
     if (line == timer_line) {
       edit_number(reset_timer_field, signalling_window_col + 17, signalling_window_row + first_line + timer_line);
-      move_window(sub_slot, &signalling_window_col, &signalling_window_row, signalling_width, signalling_height);
+      move_window(slot::inner_window, &signalling_window_col, &signalling_window_row, signalling_width, signalling_height);
       step_number(reset_timer_field);
     } else {
       get_command();
-      move_window(sub_slot, &signalling_window_col, &signalling_window_row, signalling_width, signalling_height);
+      move_window(slot::inner_window, &signalling_window_col, &signalling_window_row, signalling_width, signalling_height);
       if (is_toggle_key()) toggle_switch(signalling_switches[line]);
     }
     if (move_line(line, reset_timer_shown() ? switch_count + 1 : switch_count)) return;
@@ -473,14 +472,14 @@ void edit_option_signalling() {
 }
 
 void edit_mode() {
-  open_slot(sub_under_slot);
+  open_slot(slot::inner_window_under);
   int line = 0;
   for (;;) {
     help_screen = 1211;
     help_topic = static_cast<uint16_t>(line + 39);
     draw_mode_window(line);
     get_command();
-    move_window(sub_slot, &mode_window_col, &mode_window_row, mode_width, mode_height);
+    move_window(slot::inner_window, &mode_window_col, &mode_window_row, mode_width, mode_height);
     if (is_toggle_key()) toggle_switch(mode_switches[line]);
     if (move_line(line, mode_count)) return;
   }

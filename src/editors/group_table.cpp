@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
@@ -109,8 +110,8 @@ int next_used_system(int n, int direction) {
 }
 
 void open_editor_under_slot() {
-  open_slot(editor_under_slot);
-  if (slot_is_open(editor_home_slot)) copy_slot(editor_under_slot, editor_home_slot);
+  open_slot(slot::editor_under);
+  if (slot_is_open(slot::editor_home)) copy_slot(slot::editor_under, slot::editor_home);
 }
 
 int row_start_text(int n, int k, char* out, size_t size) {
@@ -145,11 +146,11 @@ void put_free_area_line(std::initializer_list<int> slots) {
 
 void show_editor_error_line(const char* line) {
   beep(1);
-  open_slot(editor_table_slot);
+  open_slot(slot::editor_table);
   // The lines are a little longer than the screen is wide.
-  put_text_width(editor_table_slot, 0, 24, 80, line);
-  fill_attr(editor_table_slot, 0, 24, screen_border_colour, 80);
-  show_slot(editor_table_slot);
+  put_text_width(slot::editor_table, 0, 24, 80, line);
+  fill_attr(slot::editor_table, 0, 24, screen_border_colour, 80);
+  show_slot(slot::editor_table);
   wait_key();
   pending_command = cmd_none;
 }

@@ -1,4 +1,4 @@
-// What the trunking and the conventional system editor share: their slots, the cursor over the 250 groups
+// What the trunking and the conventional system editor share: the cursor over the 250 groups
 // of a system with its page of ten rows, the start of every row, the messages of their cells and the
 // commands both take alike, leaving among them; and the frame of the windows they open.
 #pragma once
@@ -8,10 +8,6 @@
 #include <initializer_list>
 
 #include "image/image.h"
-
-constexpr int editor_home_slot = 4;     // the home screen, held by the system information screen
-constexpr int editor_under_slot = 11;   // the home screen behind the editor, shown again when it closes
-constexpr int editor_table_slot = 12;
 
 constexpr int group_page_rows = 10;
 constexpr int last_group_index = max_group_count - 1;

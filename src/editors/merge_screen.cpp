@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 uint8_t merge_direction = 0;
 uint8_t merge_focus = 0;
@@ -22,9 +23,6 @@ void (*merge_menu_bar_line)(int slot) = nullptr;
 
 namespace {
 
-constexpr int merge_slot = 10;
-constexpr int question_slot = 11;
-constexpr int message_slot = 6;
 
 constexpr int rows_shown = 16;
 constexpr int first_row = 7;
@@ -88,23 +86,23 @@ void scroll_list(int side, int delta) {
   char line[48];
   int left = list_col(side);
   int right = left + list_width - 1;
-  open_slot(merge_slot);
+  open_slot(slot::merge_screen);
   if (delta < 0) {
     list_line(side, top, line, sizeof line);
-    scroll_down_line(merge_slot, left, first_row, right, last_row, line);
+    scroll_down_line(slot::merge_screen, left, first_row, right, last_row, line);
   } else {
     list_line(side, top + rows_shown - 1, line, sizeof line);
-    scroll_up_line(merge_slot, left, first_row, right, last_row, line);
+    scroll_up_line(slot::merge_screen, left, first_row, right, last_row, line);
   }
-  show_slot(merge_slot);
+  show_slot(slot::merge_screen);
 }
 
 // Home and End: a list from its new top.
 void set_list_top(int side, int top) {
   top_of(side) = static_cast<uint8_t>(top);
-  open_slot(merge_slot);
-  write_list(merge_slot, side);
-  show_slot(merge_slot);
+  open_slot(slot::merge_screen);
+  write_list(slot::merge_screen, side);
+  show_slot(slot::merge_screen);
 }
 
 // The part that changes with every key: the middle column of the current direction, its assignments, the
@@ -126,16 +124,16 @@ void draw_merge_state(int slot) {
 }
 
 void show_merge_state() {
-  open_slot(merge_slot);
-  draw_merge_state(merge_slot);
-  show_slot(merge_slot);
+  open_slot(slot::merge_screen);
+  draw_merge_state(slot::merge_screen);
+  show_slot(slot::merge_screen);
 }
 
 void draw_whole_screen() {
-  open_slot(merge_slot);
-  draw_merge_screen(merge_slot);
+  open_slot(slot::merge_screen);
+  draw_merge_screen(slot::merge_screen);
   update_clock(0);
-  show_slot(merge_slot);
+  show_slot(slot::merge_screen);
 }
 
 // The typed assignment: two blanks (or nothing) store 0, anything else its number brought into 1-20
@@ -169,10 +167,10 @@ void edit_assignment() {
 }
 
 void show_copy_message(const char* text) {
-  open_slot(message_slot);
+  open_slot(slot::merge_message);
   show_error_box(text);
   wait_key();
-  show_slot(message_slot);
+  show_slot(slot::merge_message);
 }
 
 // The bytes of data system n's storage block (0 when it is not used), or -1 when the block is not one
@@ -292,7 +290,7 @@ void draw_merge_screen(int slot) {
 }
 
 void copy_systems() {
-  if (!ask_ok_cancel(question_slot, windows_colour, merge_direction == 1 ? "Copy Data System" : "Copy Merge System",
+  if (!ask_ok_cancel(slot::merge_question, windows_colour, merge_direction == 1 ? "Copy Data System" : "Copy Merge System",
                      ""))
     return;
   if (merge_direction == 1)

@@ -14,6 +14,7 @@
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 uint8_t fcc_repeater_window_col = 19;
 uint8_t fcc_repeater_window_row = 4;
@@ -22,10 +23,6 @@ uint8_t uhf_repeater_window_row = 4;
 
 namespace {
 
-constexpr int under_slot = 13;    // the screen under the window, shown again when it closes
-constexpr int window_slot = 14;
-constexpr int warning_under_slot = 16;
-constexpr int warning_slot = 17;
 
 // Cursor rows: 0 Area Code, 1 Home Repeater, 2-21 repeaters 1-20 (2-11 the left half, 12-21 the right).
 constexpr int area_code_row = 0;
@@ -94,66 +91,66 @@ void draw_repeater(int x, int y, int k) {
   int row = y + window_row_of(k);
   char text[16];
   std::snprintf(text, sizeof text, "%2d", k + 1);
-  put_text(window_slot, x + f.number_col[half_of(k)], row, text);
+  put_text(slot::sub_window, x + f.number_col[half_of(k)], row, text);
   if (entry_of(k) < 0) return;
   uint16_t word = receive_word(k);
   if (fcc_model()) {
     if (!has_receive(k)) return;
-    put_channel_and_shift(window_slot, x + cols[0], x + cols[1], row, word);
+    put_channel_and_shift(slot::sub_window, x + cols[0], x + cols[1], row, word);
   } else {
-    put_frequency_pair(window_slot, x + cols[0], x + cols[1], row, edited_system, k, place_repeater);
+    put_frequency_pair(slot::sub_window, x + cols[0], x + cols[1], row, edited_system, k, place_repeater);
   }
-  put_text(window_slot, x + cols[tel_field], row, tel_text(word));
+  put_text(slot::sub_window, x + cols[tel_field], row, tel_text(word));
 }
 
 void draw_window() {
   const Form& f = form();
   int x = *f.col, y = *f.row;
-  open_slot(window_slot);
-  copy_slot(window_slot, under_slot);
-  draw_shadowed_box(window_slot, x, y, f.width, f.height, windows_colour);
-  put_centred_in_window(window_slot, x, y + 1, f.width, "Repeater Information");
-  put_hline_attr(window_slot, x, y + 2, windows_colour, f.width, "\xC7\xC4\xB6");
-  put_text(window_slot, x + 2, y + 3, "Area Code     :");
-  put_text(window_slot, x + 2, y + 4, "Home Repeater :");
+  open_slot(slot::sub_window);
+  copy_slot(slot::sub_window, slot::sub_window_under);
+  draw_shadowed_box(slot::sub_window, x, y, f.width, f.height, windows_colour);
+  put_centred_in_window(slot::sub_window, x, y + 1, f.width, "Repeater Information");
+  put_hline_attr(slot::sub_window, x, y + 2, windows_colour, f.width, "\xC7\xC4\xB6");
+  put_text(slot::sub_window, x + 2, y + 3, "Area Code     :");
+  put_text(slot::sub_window, x + 2, y + 4, "Home Repeater :");
   if (fcc_model()) {
-    put_text(window_slot, x + 2, y + 6, "No  FCC  -12.5  TEL   No  FCC  -12.5  TEL");
+    put_text(slot::sub_window, x + 2, y + 6, "No  FCC  -12.5  TEL   No  FCC  -12.5  TEL");
   } else {
-    put_text(window_slot, x + 36, y + 3, radio_band_title());
-    put_text(window_slot, x + 7, y + 5, "Radio Frequency");
-    put_text(window_slot, x + 37, y + 5, "Radio Frequency");
-    put_text(window_slot, x + 2, y + 6, "No  Receive   Transmit  TEL   No  Receive   Transmit  TEL");
+    put_text(slot::sub_window, x + 36, y + 3, radio_band_title());
+    put_text(slot::sub_window, x + 7, y + 5, "Radio Frequency");
+    put_text(slot::sub_window, x + 37, y + 5, "Radio Frequency");
+    put_text(slot::sub_window, x + 2, y + 6, "No  Receive   Transmit  TEL   No  Receive   Transmit  TEL");
   }
   char text[8];
   std::snprintf(text, sizeof text, "%1d", area_code());
-  put_text(window_slot, x + value_col, y + 3, text);
+  put_text(slot::sub_window, x + value_col, y + 3, text);
   int home = home_repeater();
   if (home != 0 && home != 31) {
     std::snprintf(text, sizeof text, "%-2d", home);
-    put_text(window_slot, x + value_col, y + 4, text);
+    put_text(slot::sub_window, x + value_col, y + 4, text);
   }
   for (int k = 0; k < max_repeater_count; ++k) draw_repeater(x, y, k);
 
   int k = cursor_repeater();
   if (k < 0) {
-    fill_attr(window_slot, x + 2, y + 3 + cursor_row, feature_highlight_colour, 13);
-    set_help_line(window_slot, help_input, "");
+    fill_attr(slot::sub_window, x + 2, y + 3 + cursor_row, feature_highlight_colour, 13);
+    set_help_line(slot::sub_window, help_input, "");
   } else {
     int row = y + window_row_of(k);
     int field = field_of_cursor();
-    fill_attr(window_slot, x + f.number_col[half_of(k)], row, feature_highlight_colour, 2);
+    fill_attr(slot::sub_window, x + f.number_col[half_of(k)], row, feature_highlight_colour, 2);
     bool switch_field = field == tel_field || (fcc_model() && field == 1);
-    if (switch_field) fill_attr(window_slot, x + f.field_col[half_of(k)][field], row, feature_highlight_colour, 3);
+    if (switch_field) fill_attr(slot::sub_window, x + f.field_col[half_of(k)][field], row, feature_highlight_colour, 3);
     if (fcc_model())
-      show_frequency_status(window_slot, x + 10, y + f.height - 1, status_fcc_number, k + 1, receive_word(k));
+      show_frequency_status(slot::sub_window, x + 10, y + f.height - 1, status_fcc_number, k + 1, receive_word(k));
     if (switch_field)
-      set_help_line(window_slot, help_select, "F2:Select");
+      set_help_line(slot::sub_window, help_select, "F2:Select");
     else if (field == 1)
-      set_help_line(window_slot, help_transmit, "F6:Rx+3MHz");
+      set_help_line(slot::sub_window, help_transmit, "F6:Rx+3MHz");
     else
-      set_help_line(window_slot, help_input, "");
+      set_help_line(slot::sub_window, help_input, "");
   }
-  show_slot(window_slot);
+  show_slot(slot::sub_window);
 }
 
 // Area Code (1 character) and Home Repeater (2 characters); a value out of range is brought to its limit
@@ -248,7 +245,7 @@ void edit_frequency(int x, int y) {
   }
   if (pending_command != cmd_enter) return;
   if (which == freq_transmit && !has_receive(k)) {
-    report_receive_first(window_slot);
+    report_receive_first(slot::sub_window);
     return;
   }
   if (text_has_blank(text, length)) {
@@ -353,32 +350,32 @@ void enter_move() {
 void draw_warning(bool ok) {
   constexpr int x = 24, y = 8, width = 31, height = 8;
   uint8_t a = general_message_colour;
-  open_slot(warning_slot);
-  copy_slot(warning_slot, warning_under_slot);
-  draw_shadowed_box(warning_slot, x, y, width, height, a);
+  open_slot(slot::repeater_warning);
+  copy_slot(slot::repeater_warning, slot::repeater_warning_under);
+  draw_shadowed_box(slot::repeater_warning, x, y, width, height, a);
   const char* const lines[] = {"Warning !", "Home Repeater Number", "is not correct !!", "Are you sure?"};
   char line[32];
   for (int i = 0; i < 4; ++i) {
     center_text(lines[i], line, width - 2);
-    put_text(warning_slot, x + 1, y + 1 + i, line);
+    put_text(slot::repeater_warning, x + 1, y + 1 + i, line);
   }
   constexpr int buttons_col = x + 5;
-  put_text(warning_slot, buttons_col, y + 6, "[ Ok ]      [Cancel]");
-  put_char_attr(warning_slot, buttons_col + 2, y + 6, a, 'O');
-  put_char_attr(warning_slot, buttons_col + 13, y + 6, a, 'C');
+  put_text(slot::repeater_warning, buttons_col, y + 6, "[ Ok ]      [Cancel]");
+  put_char_attr(slot::repeater_warning, buttons_col + 2, y + 6, a, 'O');
+  put_char_attr(slot::repeater_warning, buttons_col + 13, y + 6, a, 'C');
   if (ok)
-    fill_attr(warning_slot, buttons_col, y + 6, feature_highlight_colour, 6);
+    fill_attr(slot::repeater_warning, buttons_col, y + 6, feature_highlight_colour, 6);
   else
-    fill_attr(warning_slot, buttons_col + 12, y + 6, feature_highlight_colour, 8);
-  set_help_line(warning_slot, "Arrows:Move  Enter:Select  Esc:Cancel", "");
-  show_slot(warning_slot);
+    fill_attr(slot::repeater_warning, buttons_col + 12, y + 6, feature_highlight_colour, 8);
+  set_help_line(slot::repeater_warning, "Arrows:Move  Enter:Select  Esc:Cancel", "");
+  show_slot(slot::repeater_warning);
 }
 
 // The warning that the home repeater is none of the system's repeaters: 1 Ok (leave), 0 Cancel. Esc and Alt
 // cancel; an Exit confirmed meanwhile leaves.
 int ask_leave_anyway() {
   beep(1);
-  open_slot(warning_under_slot);
+  open_slot(slot::repeater_warning_under);
   bool ok = true;
   for (;;) {
     draw_warning(ok);
@@ -397,7 +394,7 @@ int ask_leave_anyway() {
       break;
     }
   }
-  show_slot(warning_under_slot);
+  show_slot(slot::repeater_warning_under);
   return exit_requested || ok ? 1 : 0;
 }
 
@@ -411,21 +408,21 @@ bool may_leave() {
 
 }  // namespace
 
-void show_free_area() { put_free_area_line({editor_under_slot, under_slot, window_slot, editor_home_slot}); }
+void show_free_area() { put_free_area_line({slot::editor_under, slot::sub_window_under, slot::sub_window, slot::editor_home}); }
 
 void edit_repeaters(int n) {
   if (system_format(n) != format_trunking) return;
   edited_system = n;
   cursor_row = area_code_row;
   cursor_col = 0;
-  open_slot(under_slot);
+  open_slot(slot::sub_window_under);
   for (;;) {
     help_screen = 12310;
     help_topic = cursor_help_topic();
     draw_window();
     act_on_field();
     const Form& f = form();
-    move_window(window_slot, f.col, f.row, f.width, f.height);
+    move_window(slot::sub_window, f.col, f.row, f.width, f.height);
 
     int16_t key = pending_command;
     if (key == cmd_esc || key == cmd_alt) {
@@ -444,5 +441,5 @@ void edit_repeaters(int n) {
       default: break;   // 100 after an error box or a move, -99 after a hot key: redraw only
     }
   }
-  show_slot(under_slot);
+  show_slot(slot::sub_window_under);
 }

@@ -12,14 +12,13 @@
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 uint8_t system_data_col = 24;
 uint8_t system_data_row = 4;
 
 namespace {
 
-constexpr int under_slot = 13;
-constexpr int window_slot = 14;
 constexpr int width = 31;
 constexpr int value_col = 20;    // the first value column, from the window's left edge
 constexpr int second_col = 26;   // the second one (2nd, Stop)
@@ -69,59 +68,59 @@ const char* yes_no(bool yes) { return yes ? "Yes" : "No "; }
 void put_id(int x, int row, int id) {
   char text[4];
   id_field_text(id, text);
-  put_text(window_slot, x, row, text);
+  put_text(slot::sub_window, x, row, text);
 }
 
 void draw_window() {
   int x = system_data_col, y = system_data_row;
   int a1 = shift();
-  open_slot(window_slot);
-  copy_slot(window_slot, under_slot);
-  draw_window_frame(window_slot, x, y, width, height(), "          System Data        ");
-  put_text(window_slot, x + 1, y + 3, " System Name     :");
-  put_text(window_slot, x + 1, y + 4, lockout_fixed() ? " System Lockout  :" : " Scan List       :");
-  put_text(window_slot, x + 1, y + 5, " Scan Weight     :");
-  if (has_auto_tel()) put_text(window_slot, x + 1, y + 6, " Auto TEL Search :");
-  put_text(window_slot, x + 1, y + 6 + a1, " TA Busy Ch LO   :");
-  put_text(window_slot, x + 1, y + 7 + a1, " Fix ID            1st   2nd ");
-  put_text(window_slot, x + 1, y + 8 + a1, "  ID             :");
-  put_text(window_slot, x + 1, y + 9 + a1, "  Call Indicator :");
-  put_text(window_slot, x + 1, y + 10 + a1, "  Horn Alert     :");
-  put_text(window_slot, x + 1, y + 11 + a1, "  Opt Signalling :");
-  put_text(window_slot, x + 1, y + 12 + a1, " Block ID's       Start Stop ");
-  put_text(window_slot, x + 1, y + 13 + a1, "  Telephone      :     -     ");
-  put_text(window_slot, x + 1, y + 14 + a1, "  TX Inhibit     :     -     ");
-  put_text(window_slot, x + 1, y + 15 + a1, "  Decode         :     -     ");
+  open_slot(slot::sub_window);
+  copy_slot(slot::sub_window, slot::sub_window_under);
+  draw_window_frame(slot::sub_window, x, y, width, height(), "          System Data        ");
+  put_text(slot::sub_window, x + 1, y + 3, " System Name     :");
+  put_text(slot::sub_window, x + 1, y + 4, lockout_fixed() ? " System Lockout  :" : " Scan List       :");
+  put_text(slot::sub_window, x + 1, y + 5, " Scan Weight     :");
+  if (has_auto_tel()) put_text(slot::sub_window, x + 1, y + 6, " Auto TEL Search :");
+  put_text(slot::sub_window, x + 1, y + 6 + a1, " TA Busy Ch LO   :");
+  put_text(slot::sub_window, x + 1, y + 7 + a1, " Fix ID            1st   2nd ");
+  put_text(slot::sub_window, x + 1, y + 8 + a1, "  ID             :");
+  put_text(slot::sub_window, x + 1, y + 9 + a1, "  Call Indicator :");
+  put_text(slot::sub_window, x + 1, y + 10 + a1, "  Horn Alert     :");
+  put_text(slot::sub_window, x + 1, y + 11 + a1, "  Opt Signalling :");
+  put_text(slot::sub_window, x + 1, y + 12 + a1, " Block ID's       Start Stop ");
+  put_text(slot::sub_window, x + 1, y + 13 + a1, "  Telephone      :     -     ");
+  put_text(slot::sub_window, x + 1, y + 14 + a1, "  TX Inhibit     :     -     ");
+  put_text(slot::sub_window, x + 1, y + 15 + a1, "  Decode         :     -     ");
 
   char text[16];
   system_name_text(sys, text);
-  put_text(window_slot, x + value_col, y + row_of(item_name), text);
-  put_text(window_slot, x + value_col, y + row_of(item_lockout), yes_no(system_lockout(sys) == 0));
+  put_text(slot::sub_window, x + value_col, y + row_of(item_name), text);
+  put_text(slot::sub_window, x + value_col, y + row_of(item_lockout), yes_no(system_lockout(sys) == 0));
   std::snprintf(text, sizeof text, "%1d", weight());
-  put_text(window_slot, x + value_col, y + row_of(item_weight), text);
+  put_text(slot::sub_window, x + value_col, y + row_of(item_weight), text);
   if (has_auto_tel())
-    put_text(window_slot, x + value_col, y + row_of(item_auto_tel), yes_no((flags() & trk_auto_tel_search_bit) == 0));
-  put_text(window_slot, x + value_col, y + row_of(item_ta_busy), yes_no((flags() & trk_ta_busy_lockout_bit) != 0));
+    put_text(slot::sub_window, x + value_col, y + row_of(item_auto_tel), yes_no((flags() & trk_auto_tel_search_bit) == 0));
+  put_text(slot::sub_window, x + value_col, y + row_of(item_ta_busy), yes_no((flags() & trk_ta_busy_lockout_bit) != 0));
   for (int c = 0; c < 2; ++c) {
     int vx = x + (c == 0 ? value_col : second_col);
     put_id(vx, y + row_of(item_fix_id), fix_id(c));
     for (int i = item_call; i <= item_opt_sig; ++i)
-      put_text(window_slot, vx, y + row_of(i), yes_no((fix_flags() & option_bit(i, c)) == 0));
+      put_text(slot::sub_window, vx, y + row_of(i), yes_no((fix_flags() & option_bit(i, c)) == 0));
     for (int i = item_tel_block; i <= item_decode_block; ++i) put_id(vx, y + row_of(i), get_byte(block_start_at(i) + c));
   }
 
-  fill_attr(window_slot, x + 2, y + row_of(item), feature_highlight_colour, 15);
+  fill_attr(slot::sub_window, x + 2, y + row_of(item), feature_highlight_colour, 15);
   if (is_toggle(item)) {
     int vx = x + (two_columns(item) && column == 1 ? second_col : value_col);
-    fill_attr(window_slot, vx, y + row_of(item), feature_highlight_colour, 3);
+    fill_attr(slot::sub_window, vx, y + row_of(item), feature_highlight_colour, 3);
   }
   if (item == item_lockout)
-    set_lockout_help_line(window_slot);
+    set_lockout_help_line(slot::sub_window);
   else if (is_toggle(item))
-    set_help_line(window_slot, "Arrows:Move  Space,F2:Select  Alt:Abort  Esc:Main", "F2:Select");
+    set_help_line(slot::sub_window, "Arrows:Move  Space,F2:Select  Alt:Abort  Esc:Main", "F2:Select");
   else
-    set_help_line(window_slot, "Arrows:Move  Enter:Input  Alt:Abort  Esc:Main", "");
-  show_slot(window_slot);
+    set_help_line(slot::sub_window, "Arrows:Move  Enter:Input  Alt:Abort  Esc:Main", "");
+  show_slot(slot::sub_window);
 }
 
 // A number field of the window at the cursor: its result (255 not entered), the text in `text`.
@@ -316,7 +315,7 @@ void system_data_window(int n) {
   record = readable_record(n);
   item = item_name;
   column = 0;
-  open_slot(under_slot);
+  open_slot(slot::sub_window_under);
   for (;;) {
     set_help_topic();
     draw_window();
@@ -335,11 +334,11 @@ void system_data_window(int n) {
       default: get_command(); break;
     }
     if (item == item_fix_id && checked) clear_options_of_blank_id(key_column);
-    move_window(window_slot, &system_data_col, &system_data_row, width, height());
+    move_window(slot::sub_window, &system_data_col, &system_data_row, width, height());
 
     switch (pending_command) {
       case cmd_esc:
-      case cmd_alt: show_slot(under_slot); return;
+      case cmd_alt: show_slot(slot::sub_window_under); return;
       case cmd_up: move_up(); break;
       case cmd_down: move_down(); break;
       case cmd_left:
@@ -361,7 +360,7 @@ void system_data_window(int n) {
         break;
       case cmd_f10:
         if (item == item_lockout && scan_list_left_with_esc(sys, record + trk_scan_list_at)) {
-          show_slot(under_slot);
+          show_slot(slot::sub_window_under);
           return;
         }
         break;

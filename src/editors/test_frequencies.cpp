@@ -12,6 +12,7 @@
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 uint8_t test_frequency_entry = 0;
 uint8_t test_frequency_column = 0;
@@ -22,8 +23,6 @@ uint8_t uhf_test_window_row = 6;
 
 namespace {
 
-constexpr int under_slot = 40;    // the screen under the window, shown again when it closes
-constexpr int window_slot = 41;
 constexpr int entries_per_half = 8;
 
 const char help_input[] = "Arrows:Move  Enter:Input  Alt:Abort";
@@ -68,47 +67,47 @@ void draw_entry(int x, int y, int entry) {
   int row = y + window_row_of(entry);
   char text[16];
   std::snprintf(text, sizeof text, "%2d", entry + 1);
-  put_text(window_slot, x + f.number_col[half], row, text);
+  put_text(slot::window, x + f.number_col[half], row, text);
   int first_col = x + f.field_col[2 * half], second_col = x + f.field_col[2 * half + 1];
   if (!fcc_model())
-    put_frequency_pair(window_slot, first_col, second_col, row, entry, 0, place_test_frequency);
+    put_frequency_pair(slot::window, first_col, second_col, row, entry, 0, place_test_frequency);
   else if (!receive_empty(entry))
-    put_channel_and_shift(window_slot, first_col, second_col, row, receive_word(entry));
+    put_channel_and_shift(slot::window, first_col, second_col, row, receive_word(entry));
 }
 
 void draw_window() {
   const Form& f = form();
   int x = *f.col, y = *f.row;
-  open_slot(window_slot);
-  copy_slot(window_slot, under_slot);
-  draw_shadowed_box(window_slot, x, y, f.width, f.height, windows_colour);
-  put_centred_in_window(window_slot, x, y + 1, f.width, "Test Frequency");
-  put_centred_in_window(window_slot, x, y + 2, f.width, radio_band_title());
-  put_hline_attr(window_slot, x, y + 3, windows_colour, f.width, "\xC7\xC4\xB6");
+  open_slot(slot::window);
+  copy_slot(slot::window, slot::window_under);
+  draw_shadowed_box(slot::window, x, y, f.width, f.height, windows_colour);
+  put_centred_in_window(slot::window, x, y + 1, f.width, "Test Frequency");
+  put_centred_in_window(slot::window, x, y + 2, f.width, radio_band_title());
+  put_hline_attr(slot::window, x, y + 3, windows_colour, f.width, "\xC7\xC4\xB6");
   if (fcc_model()) {
-    put_text(window_slot, x + 4, y + 4, "No.  FCC  -12.5     No.  FCC  -12.5");
+    put_text(slot::window, x + 4, y + 4, "No.  FCC  -12.5     No.  FCC  -12.5");
   } else {
-    put_text(window_slot, x + 12, y + 4, "Frequency                Frequency");
-    put_text(window_slot, x + 3, y + 5, "No.  Receive  Transmit   No.  Receive  Transmit");
+    put_text(slot::window, x + 12, y + 4, "Frequency                Frequency");
+    put_text(slot::window, x + 3, y + 5, "No.  Receive  Transmit   No.  Receive  Transmit");
   }
   for (int entry = 0; entry < test_frequency_slots; ++entry) draw_entry(x, y, entry);
 
   int entry = test_frequency_entry;
   if (fcc_model()) {
     if (second_field())
-      fill_attr(window_slot, x + f.field_col[test_frequency_column], y + window_row_of(entry),
+      fill_attr(slot::window, x + f.field_col[test_frequency_column], y + window_row_of(entry),
                 feature_highlight_colour, 3);
-    show_frequency_status(window_slot, x + 11, y + f.height - 1, status_number, entry + 1, receive_word(entry));
+    show_frequency_status(slot::window, x + 11, y + f.height - 1, status_number, entry + 1, receive_word(entry));
     if (second_field())
-      set_help_line(window_slot, help_select, "F2:Select");
+      set_help_line(slot::window, help_select, "F2:Select");
     else
-      set_help_line(window_slot, help_input, "");
+      set_help_line(slot::window, help_input, "");
   } else if (second_field()) {
-    set_help_line(window_slot, help_transmit, "F6:Rx+3MHz");
+    set_help_line(slot::window, help_transmit, "F6:Rx+3MHz");
   } else {
-    set_help_line(window_slot, help_input, "");
+    set_help_line(slot::window, help_input, "");
   }
-  show_slot(window_slot);
+  show_slot(slot::window);
 }
 
 // Both words of the entry empty. A test-frequency word's bit 15 is the 400 MHz raster flag, which the
@@ -172,7 +171,7 @@ void edit_frequency(int x, int y) {
   if (pending_command != cmd_enter) return;
   if (!entry_text_to_store(entry, text, length)) return;
   if (which == freq_transmit && receive_empty(entry)) {
-    report_receive_first(window_slot);
+    report_receive_first(slot::window);
     return;
   }
   clamp_to_band(text);
@@ -293,7 +292,7 @@ void edit_test_frequencies() {
     test_frequency_entry = 0;
     test_frequency_column = 0;
   }
-  open_slot(under_slot);
+  open_slot(slot::window_under);
   for (;;) {
     draw_window();
     const Form& f = form();
@@ -303,11 +302,11 @@ void edit_test_frequencies() {
       edit_channel(*f.col, *f.row);
     else
       edit_frequency(*f.col, *f.row);
-    move_window(window_slot, f.col, f.row, f.width, f.height);
+    move_window(slot::window, f.col, f.row, f.width, f.height);
 
     switch (pending_command) {
       case cmd_esc:
-      case cmd_alt: show_slot(under_slot); return;
+      case cmd_alt: show_slot(slot::window_under); return;
       case cmd_down: go_to_entry((test_frequency_entry + 1) % test_frequency_slots); break;
       case cmd_up: go_to_entry((test_frequency_entry + test_frequency_slots - 1) % test_frequency_slots); break;
       case cmd_right: move_right(); break;

@@ -13,6 +13,7 @@
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 uint8_t group_table_col = 2;
 uint8_t group_table_row = 4;
@@ -95,7 +96,7 @@ void draw_key_help(int slot) {
 void draw_table_into(int slot) {
   int x = group_table_col, y = group_table_row;
   uint8_t a = windows_colour;
-  copy_slot(slot, editor_under_slot);
+  copy_slot(slot, slot::editor_under);
   if (editor_menu_bar_line) editor_menu_bar_line(slot);
   draw_shadowed_box(slot, x, y, table_width, table_height, a);
   put_text_attr(slot, x + 1, y + 1, a, " System No. :        Format : Trunking");
@@ -116,10 +117,10 @@ void draw_table_into(int slot) {
 }
 
 void draw_table() {
-  open_slot(editor_table_slot);
-  draw_table_into(editor_table_slot);
-  draw_key_help(editor_table_slot);
-  show_slot(editor_table_slot);
+  open_slot(slot::editor_table);
+  draw_table_into(slot::editor_table);
+  draw_key_help(slot::editor_table);
+  show_slot(slot::editor_table);
 }
 
 // Columns 0 and 1: the encode or decode ID of the cursor group. A typed field acts when Enter ends it.
@@ -268,10 +269,10 @@ int trunking_editor(int n) {
       case 2: edit_name(); break;
       default: option_key(); break;
     }
-    move_window(editor_table_slot, &group_table_col, &group_table_row, table_width, table_height);
+    move_window(slot::editor_table, &group_table_col, &group_table_row, table_width, table_height);
     int result = act_on_command();
     if (result != keep_editing) {
-      show_slot(editor_under_slot);
+      show_slot(slot::editor_under);
       return result;
     }
   }
@@ -279,9 +280,9 @@ int trunking_editor(int n) {
 
 void show_editor_free_area() {
   // Onto the screen too: through the table's slot, opened for it when the table is not being drawn.
-  bool table_open = slot_is_open(editor_table_slot);
-  if (!table_open) open_slot(editor_table_slot);
-  put_free_area_line({editor_under_slot, editor_home_slot, editor_table_slot});
-  if (!table_open) show_slot(editor_table_slot);
+  bool table_open = slot_is_open(slot::editor_table);
+  if (!table_open) open_slot(slot::editor_table);
+  put_free_area_line({slot::editor_under, slot::editor_home, slot::editor_table});
+  if (!table_open) show_slot(slot::editor_table);
 }
 

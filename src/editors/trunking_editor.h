@@ -20,7 +20,7 @@ extern uint8_t group_table_row;
 extern void (*editor_menu_bar_line)(int slot);
 
 // The free-area line of a system editor: free_area_count recomputed from the records and "Free Area  : %4d
-// bytes" written at (3, 3) into slots 11 and 4 (the home screen kept behind the editor) and onto the screen
-// through slot 12.
+// bytes" written at (3, 3) into slot::editor_under and slot::editor_home (the home screen kept behind the editor)
+// and onto the screen through slot::editor_table.
 void show_editor_free_area();
 
