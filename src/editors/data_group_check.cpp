@@ -4,14 +4,13 @@
 #include "image/image.h"
 #include "image/storage.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
 #include "ui/slots.h"
 
 // The place of the Data window's second error box.
-uint8_t warn_box_col = 20;
-uint8_t warn_box_row = 7;
 
 namespace {
 
@@ -32,7 +31,7 @@ bool ends_the_box(int16_t code) {
 }
 
 void draw_warn_box() {
-  int c = warn_box_col, r = warn_box_row;
+  int c = window_places.warn_box.col, r = window_places.warn_box.row;
   uint8_t a = general_message_colour;
   open_slot(slot::data_group_warning);
   draw_shadowed_box(slot::data_group_warning, c, r, warn_box_width, warn_box_height, a);
@@ -59,7 +58,7 @@ int check_data_group(int n, int k) {
   warn_data_group();
   for (;;) {
     get_command();
-    move_window(slot::data_group_warning, &warn_box_col, &warn_box_row, warn_box_width, warn_box_height);
+    move_window(slot::data_group_warning, window_places.warn_box, warn_box_width, warn_box_height);
     if (ends_the_box(pending_command)) break;
     if (pending_command == cmd_window_moved || pending_command == cmd_redraw) {
       // Drawn again over the screen as it was, at the box's place now.

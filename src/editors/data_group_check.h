@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
-// Top-left corner of the warning box; move_window changes it for the rest of the run.
-extern uint8_t warn_box_col;
-extern uint8_t warn_box_row;
+// The warning box stands at window_places.warn_box.
 constexpr int warn_box_width = 45;
 constexpr int warn_box_height = 9;
 

@@ -8,15 +8,12 @@
 #include "image/image.h"
 #include "image/storage.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-uint8_t data_window_col = 25;
-uint8_t data_window_row = 10;
-uint8_t data_error_box_col = 20;
-uint8_t data_error_box_row = 7;
 
 namespace {
 
@@ -66,8 +63,8 @@ void id_text(uint8_t v, char* out, int size) {
 }
 
 void draw_data_window(int row, int field) {
-  int c = data_window_col;
-  int r = data_window_row;
+  int c = window_places.data_window.col;
+  int r = window_places.data_window.row;
   uint8_t a = windows_colour;
   int s = slot::inner_window;
   draw_titled_window(s, slot::inner_window_under, c, r, window_width, window_height, "Data");
@@ -118,8 +115,8 @@ int typed_id(const IdField& f, const char* text) {
 void edit_id(const IdField& f) {
   char text[8];
   id_text(get_byte(f.offset), text, sizeof text);
-  if (edit_field(data_window_col + f.value_col, data_window_row + id_row, windows_colour, three_digit_field, text) == 255)
-    return;
+  const WindowPlace& place = window_places.data_window;
+  if (edit_field(place.col + f.value_col, place.row + id_row, windows_colour, three_digit_field, text) == 255) return;
   // Ctrl-F10 put the old text back.
   if (pending_command == cmd_ctrl_f10) return;
   int v = typed_id(f, text);
@@ -134,13 +131,13 @@ void step_id(const IdField& f) {
 }
 
 void offer_move() {
-  move_window(slot::inner_window, &data_window_col, &data_window_row, window_width, window_height);
+  move_window(slot::inner_window, window_places.data_window, window_width, window_height);
 }
 
 // The box stays wholly on the screen whichever of the two was moved last.
 void draw_error_box(const ErrorBox& b) {
-  int c = data_error_box_col;
-  int r = data_error_box_row;
+  int c = window_places.data_error_box.col;
+  int r = window_places.data_error_box.row;
   if (c > 79 - b.width) c = 79 - b.width;
   if (r > 23 - b.height) r = 23 - b.height;
   uint8_t a = general_message_colour;
@@ -167,7 +164,7 @@ int16_t run_error_box(const ErrorBox& b) {
   for (;;) {
     draw_error_box(b);
     get_command();
-    move_window(slot::data_error_box, &data_error_box_col, &data_error_box_row, b.width, b.height);
+    move_window(slot::data_error_box, window_places.data_error_box, b.width, b.height);
     int16_t key = pending_command;
     if (key == cmd_esc || key == cmd_enter || key == cmd_alt) {
       show_slot(slot::data_error_under);

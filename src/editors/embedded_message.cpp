@@ -4,13 +4,12 @@
 
 #include "editors/setting_window.h"
 #include "image/image.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-uint8_t message_window_col = 18;
-uint8_t message_window_row = 7;
 
 namespace {
 
@@ -31,8 +30,8 @@ void shown_line(int line, char* out) {
 }
 
 void draw_message_window() {
-  int c = message_window_col;
-  int r = message_window_row;
+  int c = window_places.message_window.col;
+  int r = window_places.message_window.row;
   uint8_t a = windows_colour;
   int s = slot::inner_window;
   draw_titled_window(s, slot::inner_window_under, c, r, window_width, window_height, "Embedded message");
@@ -77,11 +76,12 @@ void edit_embedded_message() {
     // edit_field keeps its text NUL-terminated within the 32 positions; the rest is room to spare.
     char text[40] = {};
     std::memcpy(text, radio_image + line_offset(line), message_line_size);
-    uint8_t typed = edit_field(message_window_col + text_col, message_window_row + first_line_row + line,
-                               windows_colour, {message_line_size, field_any}, text);
+    const WindowPlace& place = window_places.message_window;
+    uint8_t typed = edit_field(place.col + text_col, place.row + first_line_row + line, windows_colour,
+                               {message_line_size, field_any}, text);
     // Ctrl-F10 put the old text back: the line stays as it was.
     if (typed != 255 && pending_command != cmd_ctrl_f10) store_line(line, text);
-    move_window(slot::inner_window, &message_window_col, &message_window_row, window_width, window_height);
+    move_window(slot::inner_window, window_places.message_window, window_width, window_height);
     switch (pending_command) {
       case cmd_esc:
       case cmd_alt: show_slot(slot::inner_window_under); return;

@@ -10,19 +10,13 @@
 #include "image/image.h"
 #include "image/model.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-uint8_t feature_window_col = 2;
-uint8_t feature_window_row = 5;
-uint8_t signalling_window_col = 22;
-uint8_t signalling_window_row = 10;
-uint8_t mode_window_col = 25;
-uint8_t mode_window_row = 10;
-uint8_t scan_switch_position = 0;
-uint8_t sys_search_position = 0;
+FeatureOptionState feature_option_state;
 
 namespace {
 
@@ -211,11 +205,11 @@ void change_selection(int field) {
     if (is_400_mhz(model_type) && v == aux_auto_tel) v = forward ? 2 : 4;
     set_aux_switch(v);
   } else if (field == field_scan) {
-    scan_switch_position = cycle_step(scan_switch_position, forward);
-    write_cycle(scan_switch_position, option_scan_na_bit, option_scan_fixed_bit);
+    feature_option_state.scan_switch_position = cycle_step(feature_option_state.scan_switch_position, forward);
+    write_cycle(feature_option_state.scan_switch_position, option_scan_na_bit, option_scan_fixed_bit);
   } else if (field == field_sys_search) {
-    sys_search_position = cycle_step(sys_search_position, forward);
-    write_cycle(sys_search_position, option_sys_search_none_bit, option_sys_search_manual_bit);
+    feature_option_state.sys_search_position = cycle_step(feature_option_state.sys_search_position, forward);
+    write_cycle(feature_option_state.sys_search_position, option_sys_search_none_bit, option_sys_search_manual_bit);
   } else if (uint16_t bit = toggle_bit(field)) {
     set_option_flags(static_cast<uint16_t>(option_flags() ^ bit));
   }
@@ -248,8 +242,10 @@ const char* selection_text(int field) {
 
 // ---- the Feature Option window ----
 
-int field_col(int field) { return feature_window_col + (field < column_fields ? left_value_col : right_value_col); }
-int field_row(int field) { return feature_window_row + first_line + field % column_fields; }
+int field_col(int field) {
+  return window_places.feature_window.col + (field < column_fields ? left_value_col : right_value_col);
+}
+int field_row(int field) { return window_places.feature_window.row + first_line + field % column_fields; }
 
 void set_feature_help(int field) {
   if (field >= field_signalling) {
@@ -265,8 +261,8 @@ void set_feature_help(int field) {
 void draw_feature_window(int field) {
   // "Auto Tel" is no function of the 400 MHz radios.
   if (is_400_mhz(model_type) && aux_switch() == aux_auto_tel) set_aux_switch(aux_none);
-  int c = feature_window_col;
-  int r = feature_window_row;
+  int c = window_places.feature_window.col;
+  int r = window_places.feature_window.row;
   uint8_t a = windows_colour;
   int s = slot::window;
   draw_titled_window(s, slot::window_under, c, r, feature_width, feature_height, "Feature Option");
@@ -300,7 +296,7 @@ void draw_feature_window(int field) {
 }
 
 void offer_feature_move() {
-  move_window(slot::window, &feature_window_col, &feature_window_row, feature_width, feature_height);
+  move_window(slot::window, window_places.feature_window, feature_width, feature_height);
 }
 
 // Enter on "Option signalling...", "Mode..." or "Data...". The window stays unless the sub-window was
@@ -357,8 +353,8 @@ void toggle_switch(const SwitchLine& s) {
 bool reset_timer_shown() { return (signalling_flags() & signalling_auto_reset_bit) == 0; }
 
 void draw_signalling_window(int line) {
-  int c = signalling_window_col;
-  int r = signalling_window_row;
+  int c = window_places.signalling_window.col;
+  int r = window_places.signalling_window.row;
   uint8_t a = windows_colour;
   int s = slot::inner_window;
   draw_titled_window(s, slot::inner_window_under, c, r, signalling_width, signalling_height, "Option Signalling");
@@ -383,8 +379,8 @@ void draw_signalling_window(int line) {
 }
 
 void draw_mode_window(int line) {
-  int c = mode_window_col;
-  int r = mode_window_row;
+  int c = window_places.mode_window.col;
+  int r = window_places.mode_window.row;
   uint8_t a = windows_colour;
   int s = slot::inner_window;
   draw_titled_window(s, slot::inner_window_under, c, r, mode_width, mode_height, "Mode");
@@ -416,6 +412,8 @@ bool move_line(int& line, int count) {
 }
 
 }  // namespace
+
+void reset_feature_option_state() { feature_option_state = FeatureOptionState{}; }
 
 void edit_feature_options() {
   open_slot(slot::window_under);
@@ -459,12 +457,13 @@ void edit_option_signalling() {
     help_topic = static_cast<uint16_t>(line + 33);
     draw_signalling_window(line);
     if (line == timer_line) {
-      edit_number(reset_timer_field, signalling_window_col + 17, signalling_window_row + first_line + timer_line);
-      move_window(slot::inner_window, &signalling_window_col, &signalling_window_row, signalling_width, signalling_height);
+      const WindowPlace& place = window_places.signalling_window;
+      edit_number(reset_timer_field, place.col + 17, place.row + first_line + timer_line);
+      move_window(slot::inner_window, window_places.signalling_window, signalling_width, signalling_height);
       step_number(reset_timer_field);
     } else {
       get_command();
-      move_window(slot::inner_window, &signalling_window_col, &signalling_window_row, signalling_width, signalling_height);
+      move_window(slot::inner_window, window_places.signalling_window, signalling_width, signalling_height);
       if (is_toggle_key()) toggle_switch(signalling_switches[line]);
     }
     if (move_line(line, reset_timer_shown() ? switch_count + 1 : switch_count)) return;
@@ -479,7 +478,7 @@ void edit_mode() {
     help_topic = static_cast<uint16_t>(line + 39);
     draw_mode_window(line);
     get_command();
-    move_window(slot::inner_window, &mode_window_col, &mode_window_row, mode_width, mode_height);
+    move_window(slot::inner_window, window_places.mode_window, mode_width, mode_height);
     if (is_toggle_key()) toggle_switch(mode_switches[line]);
     if (move_line(line, mode_count)) return;
   }

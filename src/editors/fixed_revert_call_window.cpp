@@ -4,20 +4,19 @@
 #include "editors/trunking_editor.h"
 #include "image/image.h"
 #include "image/storage.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-uint8_t fixed_revert_col = 29;
-uint8_t fixed_revert_row = 7;
 
 namespace {
 
 constexpr int width = 26, height = 7;
 
 void draw_window(bool on) {
-  int x = fixed_revert_col, y = fixed_revert_row;
+  int x = window_places.fixed_revert.col, y = window_places.fixed_revert.row;
   uint8_t a = windows_colour;
   open_slot(slot::sub_window);
   copy_slot(slot::sub_window, slot::sub_window_under);
@@ -40,7 +39,7 @@ void fixed_revert_call_window(int n, int k) {
   for (;;) {
     draw_window(on);
     get_command();
-    move_window(slot::sub_window, &fixed_revert_col, &fixed_revert_row, width, height);
+    move_window(slot::sub_window, window_places.fixed_revert, width, height);
     switch (pending_command) {
       case cmd_select:
       case cmd_shift_f2:

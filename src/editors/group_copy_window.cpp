@@ -7,20 +7,19 @@
 #include "editors/trunking_editor.h"
 #include "image/image.h"
 #include "image/storage.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-uint8_t group_copy_col = 29;
-uint8_t group_copy_row = 8;
 
 namespace {
 
 constexpr int width = 28, height = 5;
 
 void draw_window(int source, void (*draw_table)(int slot)) {
-  int x = group_copy_col, y = group_copy_row;
+  int x = window_places.group_copy.col, y = window_places.group_copy.row;
   uint8_t a = windows_colour;
   open_slot(slot::sub_window);
   draw_table(slot::sub_window);
@@ -60,7 +59,8 @@ void group_copy_window(int n, int source, void (*draw_table)(int slot)) {
     draw_window(source, draw_table);
     char text[4];
     id_field_text(target + 1, text);
-    uint8_t typed = edit_field(group_copy_col + 21, group_copy_row + 3, windows_colour, three_digit_field, text);
+    const WindowPlace& place = window_places.group_copy;
+    uint8_t typed = edit_field(place.col + 21, place.row + 3, windows_colour, three_digit_field, text);
     bool copy_allowed = true;
     if (typed != 255 && pending_command == cmd_enter) {
       int number = read_number_text(text, 3);
@@ -76,7 +76,7 @@ void group_copy_window(int n, int source, void (*draw_table)(int slot)) {
         target = number - 1;
       }
     }
-    move_window(slot::sub_window, &group_copy_col, &group_copy_row, width, height);
+    move_window(slot::sub_window, window_places.group_copy, width, height);
     switch (pending_command) {
       case cmd_esc:
       case cmd_alt: show_slot(slot::sub_window_under); return;

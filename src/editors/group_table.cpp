@@ -33,41 +33,41 @@ int leave_editor() {
 }  // namespace
 
 void GroupCursor::keep_page_in_range() {
-  if (group < 0) group = 0;
-  if (group > last_group_index) group = last_group_index;
-  if (row < 0) row = 0;
-  if (row > group_page_rows - 1) row = group_page_rows - 1;
-  if (page_top() < 0) row = group;
-  if (page_top() > last_page_top) row = group - last_page_top;
+  if (group_index < 0) group_index = 0;
+  if (group_index > last_group_index) group_index = last_group_index;
+  if (screen_row < 0) screen_row = 0;
+  if (screen_row > group_page_rows - 1) screen_row = group_page_rows - 1;
+  if (page_top() < 0) screen_row = group_index;
+  if (page_top() > last_page_top) screen_row = group_index - last_page_top;
 }
 
 void GroupCursor::up() {
-  if (group == 0) return;
-  --group;
-  if (row > 0) --row;
+  if (group_index == 0) return;
+  --group_index;
+  if (screen_row > 0) --screen_row;
 }
 
 void GroupCursor::down() {
-  if (group == last_group_index) return;
-  ++group;
-  if (row < group_page_rows - 1) ++row;
+  if (group_index == last_group_index) return;
+  ++group_index;
+  if (screen_row < group_page_rows - 1) ++screen_row;
 }
 
 void GroupCursor::page_forward() {
-  if (group < last_page_top) group += group_page_rows;
-  if (group >= last_page_top) row = group - last_page_top;
+  if (group_index < last_page_top) group_index += group_page_rows;
+  if (group_index >= last_page_top) screen_row = group_index - last_page_top;
 }
 
 void GroupCursor::page_back() {
-  if (group > group_page_rows - 1) group -= group_page_rows;
-  if (group <= group_page_rows - 1) row = group;
+  if (group_index > group_page_rows - 1) group_index -= group_page_rows;
+  if (group_index <= group_page_rows - 1) screen_row = group_index;
 }
 
 void GroupCursor::jump(int k) {
-  if (k == group) return;
-  group = k;
-  if (k <= group_page_rows - 1) row = k;
-  if (k >= last_page_top) row = k - last_page_top;
+  if (k == group_index) return;
+  group_index = k;
+  if (k <= group_page_rows - 1) screen_row = k;
+  if (k >= last_page_top) screen_row = k - last_page_top;
 }
 
 int shared_editor_command(int n, GroupCursor& cursor, void (*draw_table_into)(int slot)) {
@@ -78,18 +78,18 @@ int shared_editor_command(int n, GroupCursor& cursor, void (*draw_table_into)(in
     case cmd_page_down: cursor.page_back(); break;
     case cmd_home: cursor.start(); break;
     case cmd_end:
-      cursor.group = last_group_index;
-      cursor.row = group_page_rows - 1;
+      cursor.group_index = last_group_index;
+      cursor.screen_row = group_page_rows - 1;
       break;
     case cmd_f10:
       if (!fixed_call()) break;
-      fixed_revert_call_window(n, cursor.group);
+      fixed_revert_call_window(n, cursor.group_index);
       return after_editor_window();
     case cmd_shift_f3:
-      group_copy_window(n, cursor.group, draw_table_into);
+      group_copy_window(n, cursor.group_index, draw_table_into);
       return after_editor_window();
     case cmd_shift_f7:
-      cursor.jump(jump_group_window(cursor.group));
+      cursor.jump(jump_group_window(cursor.group_index));
       return after_editor_window();
     case cmd_esc:
     case cmd_alt: return leave_editor();

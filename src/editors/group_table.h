@@ -13,13 +13,15 @@ constexpr int group_page_rows = 10;
 constexpr int last_group_index = max_group_count - 1;
 constexpr int last_page_top = max_group_count - group_page_rows;   // the page 241-250
 
-// The cursor group (0-249) and its row on the page of ten the table shows.
+// The cursor of both editors: the group under it (group_index, 0-249) and its row on the page of ten the
+// table shows (screen_row, 0-9). Both start at 0 each time an editor opens and when it steps to another
+// system.
 struct GroupCursor {
-  int group = 0;
-  int row = 0;
+  int group_index = 0;
+  int screen_row = 0;
 
-  int page_top() const { return group - row; }
-  void start() { group = row = 0; }
+  int page_top() const { return group_index - screen_row; }
+  void start() { group_index = screen_row = 0; }
   // The page always lies within groups 1-250, whatever moved the cursor.
   void keep_page_in_range();
   void up();

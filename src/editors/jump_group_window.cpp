@@ -3,20 +3,19 @@
 #include "editors/field_text.h"
 #include "editors/group_table.h"
 #include "image/image.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-uint8_t jump_group_col = 25;
-uint8_t jump_group_row = 8;
 
 namespace {
 
 constexpr int width = 29, height = 5;
 
 void draw_window() {
-  int x = jump_group_col, y = jump_group_row;
+  int x = window_places.jump_group.col, y = window_places.jump_group.row;
   uint8_t a = windows_colour;
   open_slot(slot::sub_window);
   copy_slot(slot::sub_window, slot::sub_window_under);
@@ -34,8 +33,9 @@ int jump_group_window(int current) {
   id_field_text(current + 1, text);
   for (;;) {
     draw_window();
-    edit_field(jump_group_col + 16, jump_group_row + 3, windows_colour, three_digit_field, text);
-    move_window(slot::sub_window, &jump_group_col, &jump_group_row, width, height);
+    const WindowPlace& place = window_places.jump_group;
+    edit_field(place.col + 16, place.row + 3, windows_colour, three_digit_field, text);
+    move_window(slot::sub_window, window_places.jump_group, width, height);
     if (pending_command == cmd_esc || pending_command == cmd_alt) {
       show_slot(slot::sub_window_under);
       return current;

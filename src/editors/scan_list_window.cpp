@@ -4,13 +4,12 @@
 
 #include "editors/group_table.h"
 #include "image/image.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-uint8_t scan_list_col = 24;
-uint8_t scan_list_row = 4;
 
 namespace {
 
@@ -21,7 +20,7 @@ constexpr int list_bytes = 4;
 bool scans(int list, int j) { return (get_byte(list + j / 8) & (1u << (j % 8))) == 0; }
 
 void draw_window(int list, int cursor) {
-  int x = scan_list_col, y = scan_list_row;
+  int x = window_places.scan_list.col, y = window_places.scan_list.row;
   uint8_t a = windows_colour;
   open_slot(slot::scan_list);
   copy_slot(slot::scan_list, slot::scan_list_under);
@@ -52,7 +51,7 @@ void scan_list_window(int, int list) {
   for (;;) {
     draw_window(list, cursor);
     get_command();
-    move_window(slot::scan_list, &scan_list_col, &scan_list_row, width, height);
+    move_window(slot::scan_list, window_places.scan_list, width, height);
     int column = cursor / rows, row = cursor % rows;
     switch (pending_command) {
       case cmd_select:

@@ -9,17 +9,13 @@
 #include "image/image.h"
 #include "image/model.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-uint8_t test_frequency_entry = 0;
-uint8_t test_frequency_column = 0;
-uint8_t fcc_test_window_col = 18;
-uint8_t fcc_test_window_row = 6;
-uint8_t uhf_test_window_col = 13;
-uint8_t uhf_test_window_row = 6;
+TestFrequencyState test_frequency_state;
 
 namespace {
 
@@ -32,15 +28,14 @@ const char help_transmit[] = "Arrows:Move  Enter:Input  F6:Rx+5MHz  Alt:Abort";
 // The two forms of the window. Columns are window columns: the entry number of each half and the first
 // and second field of each half.
 struct Form {
-  uint8_t* col;
-  uint8_t* row;
+  WindowPlace* place;
   int width, height;
   int first_entry_row;
   int number_col[2];
   int field_col[4];
 };
-const Form fcc_form{&fcc_test_window_col, &fcc_test_window_row, 45, 14, 5, {4, 24}, {9, 15, 29, 35}};
-const Form uhf_form{&uhf_test_window_col, &uhf_test_window_row, 53, 15, 6, {3, 28}, {8, 17, 33, 42}};
+const Form fcc_form{&window_places.fcc_test_window, 45, 14, 5, {4, 24}, {9, 15, 29, 35}};
+const Form uhf_form{&window_places.uhf_test_window, 53, 15, 6, {3, 28}, {8, 17, 33, 42}};
 
 bool fcc_model() { return has_fcc_channels(model_type); }
 const Form& form() { return fcc_model() ? fcc_form : uhf_form; }
@@ -51,14 +46,14 @@ uint16_t receive_word(int entry) { return get_word(receive_at(entry)); }
 bool receive_empty(int entry) { return (receive_word(entry) & frequency_value_bits) == frequency_none; }
 bool transmit_empty(int entry) { return (get_word(transmit_at(entry)) & frequency_value_bits) == frequency_none; }
 
-bool second_field() { return (test_frequency_column & 1) != 0; }
+bool second_field() { return (test_frequency_state.test_frequency_column & 1) != 0; }
 int half_of(int entry) { return entry / entries_per_half; }
 int window_row_of(int entry) { return form().first_entry_row + entry % entries_per_half; }
 
 // The entry `entry` with the cursor in its half, on the first or second field as before.
 void go_to_entry(int entry) {
-  test_frequency_entry = static_cast<uint8_t>(entry);
-  test_frequency_column = static_cast<uint8_t>(2 * half_of(entry) + (second_field() ? 1 : 0));
+  test_frequency_state.test_frequency_entry = static_cast<uint8_t>(entry);
+  test_frequency_state.test_frequency_column = static_cast<uint8_t>(2 * half_of(entry) + (second_field() ? 1 : 0));
 }
 
 void draw_entry(int x, int y, int entry) {
@@ -77,7 +72,7 @@ void draw_entry(int x, int y, int entry) {
 
 void draw_window() {
   const Form& f = form();
-  int x = *f.col, y = *f.row;
+  int x = f.place->col, y = f.place->row;
   open_slot(slot::window);
   copy_slot(slot::window, slot::window_under);
   draw_shadowed_box(slot::window, x, y, f.width, f.height, windows_colour);
@@ -92,10 +87,10 @@ void draw_window() {
   }
   for (int entry = 0; entry < test_frequency_slots; ++entry) draw_entry(x, y, entry);
 
-  int entry = test_frequency_entry;
+  int entry = test_frequency_state.test_frequency_entry;
   if (fcc_model()) {
     if (second_field())
-      fill_attr(slot::window, x + f.field_col[test_frequency_column], y + window_row_of(entry),
+      fill_attr(slot::window, x + f.field_col[test_frequency_state.test_frequency_column], y + window_row_of(entry),
                 feature_highlight_colour, 3);
     show_frequency_status(slot::window, x + 11, y + f.height - 1, status_number, entry + 1, receive_word(entry));
     if (second_field())
@@ -138,11 +133,11 @@ bool entry_text_to_store(int entry, const char* text, int length) {
 
 // The FCC channel field of the current entry.
 void edit_channel(int x, int y) {
-  int entry = test_frequency_entry;
+  int entry = test_frequency_state.test_frequency_entry;
   char text[12];
   channel_field_text(receive_word(entry), text, sizeof text);
   int length =
-      edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, three_digit_field, text);
+      edit_field(x + form().field_col[test_frequency_state.test_frequency_column], y + window_row_of(entry), windows_colour, three_digit_field, text);
   if (length == 255 || pending_command != cmd_enter) return;
   if (!entry_text_to_store(entry, text, length)) return;
   store_typed_channel(receive_at(entry), transmit_at(entry), text);
@@ -152,17 +147,17 @@ void edit_channel(int x, int y) {
 void edit_shift() {
   get_command();
   if (pending_command != cmd_select && pending_command != cmd_shift_f2) return;
-  toggle_channel_shift(receive_at(test_frequency_entry), transmit_at(test_frequency_entry));
+  toggle_channel_shift(receive_at(test_frequency_state.test_frequency_entry), transmit_at(test_frequency_state.test_frequency_entry));
 }
 
 // The Receive or Transmit field of the current entry (400 MHz).
 void edit_frequency(int x, int y) {
-  int entry = test_frequency_entry;
+  int entry = test_frequency_state.test_frequency_entry;
   int which = second_field() ? freq_transmit : freq_receive;
   char text[9];
   show_frequency(entry, 0, which, place_test_frequency, text);
   int length =
-      edit_field(x + form().field_col[test_frequency_column], y + window_row_of(entry), windows_colour, frequency_field, text);
+      edit_field(x + form().field_col[test_frequency_state.test_frequency_column], y + window_row_of(entry), windows_colour, frequency_field, text);
   if (length == 255) {
     if (which == freq_transmit && is_shift_transmit_key() && !receive_empty(entry))
       shift_transmit(entry, 0, place_test_frequency);
@@ -182,39 +177,39 @@ void edit_frequency(int x, int y) {
 
 // The first field of `entry`, in its half.
 void go_to_first_field(int entry) {
-  test_frequency_entry = static_cast<uint8_t>(entry);
-  test_frequency_column = static_cast<uint8_t>(2 * half_of(entry));
+  test_frequency_state.test_frequency_entry = static_cast<uint8_t>(entry);
+  test_frequency_state.test_frequency_column = static_cast<uint8_t>(2 * half_of(entry));
 }
 
 // Enter: on to the next field. 400 MHz: Receive -> Transmit -> the next entry's Receive. 800/900 MHz: an
 // entry with a "-12.5" position goes channel -> shift -> the next entry's channel; one without (every 900
 // MHz channel, an empty entry) goes to the next entry in the same kind of column.
 void enter_move() {
-  int next = (test_frequency_entry + 1) % test_frequency_slots;
-  if (fcc_model() && shift_class(receive_word(test_frequency_entry)) == 2)
+  int next = (test_frequency_state.test_frequency_entry + 1) % test_frequency_slots;
+  if (fcc_model() && shift_class(receive_word(test_frequency_state.test_frequency_entry)) == 2)
     go_to_entry(next);
   else if (second_field())
     go_to_first_field(next);
   else
-    ++test_frequency_column;
+    ++test_frequency_state.test_frequency_column;
 }
 
 void move_right() {
-  switch (test_frequency_column) {
-    case 1: test_frequency_entry = static_cast<uint8_t>(test_frequency_entry + entries_per_half); break;
-    case 3: test_frequency_entry = static_cast<uint8_t>(test_frequency_entry - entries_per_half); break;
+  switch (test_frequency_state.test_frequency_column) {
+    case 1: test_frequency_state.test_frequency_entry = static_cast<uint8_t>(test_frequency_state.test_frequency_entry + entries_per_half); break;
+    case 3: test_frequency_state.test_frequency_entry = static_cast<uint8_t>(test_frequency_state.test_frequency_entry - entries_per_half); break;
     default: break;
   }
-  test_frequency_column = static_cast<uint8_t>((test_frequency_column + 1) % 4);
+  test_frequency_state.test_frequency_column = static_cast<uint8_t>((test_frequency_state.test_frequency_column + 1) % 4);
 }
 
 void move_left() {
-  switch (test_frequency_column) {
-    case 0: test_frequency_entry = static_cast<uint8_t>(test_frequency_entry + entries_per_half); break;
-    case 2: test_frequency_entry = static_cast<uint8_t>(test_frequency_entry - entries_per_half); break;
+  switch (test_frequency_state.test_frequency_column) {
+    case 0: test_frequency_state.test_frequency_entry = static_cast<uint8_t>(test_frequency_state.test_frequency_entry + entries_per_half); break;
+    case 2: test_frequency_state.test_frequency_entry = static_cast<uint8_t>(test_frequency_state.test_frequency_entry - entries_per_half); break;
     default: break;
   }
-  test_frequency_column = static_cast<uint8_t>((test_frequency_column + 3) % 4);
+  test_frequency_state.test_frequency_column = static_cast<uint8_t>((test_frequency_state.test_frequency_column + 3) % 4);
 }
 
 }  // namespace
@@ -285,12 +280,14 @@ void report_receive_first(int slot) {
   pending_command = cmd_window_moved;
 }
 
+void reset_test_frequency_state() { test_frequency_state = TestFrequencyState{}; }
+
 void edit_test_frequencies() {
   // Entries and columns out of range (never on this screen's own moves) start again at the first field.
-  if (test_frequency_entry >= test_frequency_slots || test_frequency_column > 3 ||
-      half_of(test_frequency_entry) != test_frequency_column / 2) {
-    test_frequency_entry = 0;
-    test_frequency_column = 0;
+  if (test_frequency_state.test_frequency_entry >= test_frequency_slots || test_frequency_state.test_frequency_column > 3 ||
+      half_of(test_frequency_state.test_frequency_entry) != test_frequency_state.test_frequency_column / 2) {
+    test_frequency_state.test_frequency_entry = 0;
+    test_frequency_state.test_frequency_column = 0;
   }
   open_slot(slot::window_under);
   for (;;) {
@@ -299,22 +296,22 @@ void edit_test_frequencies() {
     if (fcc_model() && second_field())
       edit_shift();
     else if (fcc_model())
-      edit_channel(*f.col, *f.row);
+      edit_channel(f.place->col, f.place->row);
     else
-      edit_frequency(*f.col, *f.row);
-    move_window(slot::window, f.col, f.row, f.width, f.height);
+      edit_frequency(f.place->col, f.place->row);
+    move_window(slot::window, *f.place, f.width, f.height);
 
     switch (pending_command) {
       case cmd_esc:
       case cmd_alt: show_slot(slot::window_under); return;
-      case cmd_down: go_to_entry((test_frequency_entry + 1) % test_frequency_slots); break;
-      case cmd_up: go_to_entry((test_frequency_entry + test_frequency_slots - 1) % test_frequency_slots); break;
+      case cmd_down: go_to_entry((test_frequency_state.test_frequency_entry + 1) % test_frequency_slots); break;
+      case cmd_up: go_to_entry((test_frequency_state.test_frequency_entry + test_frequency_slots - 1) % test_frequency_slots); break;
       case cmd_right: move_right(); break;
       case cmd_left: move_left(); break;
       case cmd_home: go_to_first_field(0); break;
       case cmd_end:
-        test_frequency_entry = test_frequency_slots - 1;
-        test_frequency_column = 2;
+        test_frequency_state.test_frequency_entry = test_frequency_slots - 1;
+        test_frequency_state.test_frequency_column = 2;
         break;
       case cmd_enter: enter_move(); break;
       default: break;   // 100 after an error box or a move, -99 after a hot key: redraw only

@@ -277,7 +277,7 @@ TEST_F(FeatureOptionTest, ScanSwitchCycleFollowsItsCounterAfterLoadingAScanListF
 }
 
 TEST_F(FeatureOptionTest, SysSearchCycleKeepsItsOwnCounter) {
-  scan_switch_position = 1;
+  feature_option_state.scan_switch_position = 1;
   const CycleStep steps[] = {
       {scan::f2, "Auto  ", false, false},
       {scan::shift_f2, "None  ", true, true},
@@ -293,7 +293,7 @@ TEST_F(FeatureOptionTest, SysSearchCycleKeepsItsOwnCounter) {
     EXPECT_EQ((option_flags() & option_sys_search_none_bit) != 0, s.first_bit);
     EXPECT_EQ((option_flags() & option_sys_search_manual_bit) != 0, s.second_bit);
   }
-  EXPECT_EQ(scan_switch_position, 1);
+  EXPECT_EQ(feature_option_state.scan_switch_position, 1);
 }
 
 struct ToggleCase {

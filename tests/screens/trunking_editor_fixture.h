@@ -16,6 +16,7 @@
 
 #include "unit/storage_test_support.h"
 #include "editors/data_group_check.h"
+#include "editors/editor_state.h"
 #include "editors/fixed_revert_call_window.h"
 #include "editors/group_copy_window.h"
 #include "editors/jump_group_window.h"
@@ -23,6 +24,7 @@
 #include "editors/system_data_window.h"
 #include "editors/trunking_editor.h"
 #include "shell_fixture.h"
+#include "state/window_places.h"
 #include "support/image_bytes.h"
 
 namespace trunkingtest {
@@ -69,23 +71,16 @@ inline int group_at(int n, int k) {
   return -1;
 }
 
-// The windows both editors open at their start places and the menu bar line they redraw.
+// Both editors and every window at their start places, as a program start has them, and the menu bar line
+// they redraw.
 class EditorScreenTest : public shelltest::ShellTestOn<CheckedPc> {
  protected:
   static constexpr int still_open = -1;
 
   void SetUp() override {
     ShellTestOn<CheckedPc>::SetUp();
-    scan_list_col = 24;
-    scan_list_row = 4;
-    jump_group_col = 25;
-    jump_group_row = 8;
-    group_copy_col = 29;
-    group_copy_row = 8;
-    fixed_revert_col = 29;
-    fixed_revert_row = 7;
-    warn_box_col = 20;
-    warn_box_row = 7;
+    reset_window_places();
+    reset_editor_state();
     editor_menu_bar_line = draw_menu_bar_line;
   }
 
@@ -122,10 +117,6 @@ class EditorTest : public EditorScreenTest {
  protected:
   void SetUp() override {
     EditorScreenTest::SetUp();
-    group_table_col = 2;
-    group_table_row = 4;
-    system_data_col = 24;
-    system_data_row = 4;
     make_system(0, 1);
   }
 
