@@ -268,9 +268,6 @@ int note_own_temporary(const char* path) {
   return -1;
 }
 
-void forget_own_temporary(int slot) {
-  if (slot >= 0 && slot < max_handles) own_temporaries[slot].used = 0;
-}
 
 struct OpenFile {
   bool used = false;
@@ -419,6 +416,22 @@ void split_free_space(uint32_t bytes, uint32_t* clusters, uint32_t* sectors_per_
 
 }  // namespace
 
+void forget_own_temporary(int slot) {
+  if (slot >= 0 && slot < max_handles) own_temporaries[slot].used = 0;
+}
+
+int make_own_temporary(char* templ, int* slot) {
+  *slot = -1;
+  int fd;
+  {
+    EndingSignalsHeld held;
+    fd = mkostemp(templ, O_CLOEXEC);
+    if (fd >= 0) *slot = note_own_temporary(templ);
+  }
+  if (fd >= 0) flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
+}
+
 int critical_code_for_errno(int err) {
   switch (err) {
     case EROFS:
@@ -461,14 +474,18 @@ int dos_open(const char* path, OpenMode mode) {
   if (mode == OpenMode::write) {
     f.fd = create_temporary(loc, &f.target, &f.temp, &f.temp_slot);
   } else {
-    f.fd = open(loc.host.c_str(), (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+    // Opened without waiting: a FIFO nobody writes to would hold a plain open until a writer comes, and
+    // a terminal must not become the controlling one. Only a regular file is kept, in blocking mode.
+    f.fd = open(loc.host.c_str(), (mode == OpenMode::read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (f.fd < 0) {
       report_errno(errno, writing, loc.drive);
     } else {
       struct stat st;
-      if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // a folder or a device is no file
+      if (fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // a folder, a FIFO or a device is no file
         close(f.fd);
         f.fd = -1;
+      } else {
+        fcntl(f.fd, F_SETFL, fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
       }
     }
   }

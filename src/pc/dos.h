@@ -91,6 +91,12 @@ bool is_dos_name(const std::string& name);
 // advisory lock while it is written. Removes the temporary files this program is writing now, for the
 // ending signals: async-signal-safe.
 void remove_own_temporary_files();
+// A temporary file of the program's own made outside the DOS files (the PDF printer's): made by mkostemp
+// from `templ` (its name is left there), held with the advisory lock and noted for removal at an ending
+// signal. The descriptor, or -1 with errno; `*slot` is the note, for forget_own_temporary once the file has
+// been renamed or removed.
+int make_own_temporary(char* templ, int* slot);
+void forget_own_temporary(int slot);
 // Removes the temporary files in the host folder `folder` that nobody holds (left behind by a program that
 // was ended while it wrote them); the number removed.
 int remove_stale_temporary_files(const std::string& folder);

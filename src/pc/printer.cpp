@@ -19,6 +19,7 @@
 
 #include "pc/config.h"
 #include "pc/cp437.h"
+#include "pc/dos.h"
 #include "pc/pc.h"
 
 namespace pc {
@@ -551,7 +552,8 @@ int deliver_to_pdf(const std::string& name, const std::string& bytes, std::strin
   std::string templ = folder + "/.lpt1-XXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back(0);
-  int fd = mkostemp(buf.data(), O_CLOEXEC);
+  int own_slot;
+  int fd = make_own_temporary(buf.data(), &own_slot);
   if (fd < 0) {
     *why = "the PDF could not be written in " + folder + ": " + strerror(errno);
     return 1;
@@ -578,10 +580,9 @@ int deliver_to_pdf(const std::string& name, const std::string& bytes, std::strin
       result = 1;
     }
   }
-  if (result != 0) {
-    unlink(temp.c_str());
-    return result;
-  }
+  if (result != 0) unlink(temp.c_str());
+  forget_own_temporary(own_slot);   // renamed into place or removed
+  if (result != 0) return result;
   int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     (void)fsync(dir);

@@ -5,11 +5,14 @@
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -231,6 +234,36 @@ TEST_F(DosTest, AMissingFileOrFolderOnAPresentDriveJustFails) {
   pc::FindData fd;
   EXPECT_NE(pc::dos_find_first("A:\\NOFOLDER\\*.810", 0, &fd), 0);
   EXPECT_EQ(handler_calls, 0);
+}
+
+// A data file that is a FIFO nobody writes to, or a device: refused at once for reading and for update,
+// without waiting for a writer.
+TEST_F(DosTest, AFifoOrADeviceIsNoFileAndIsRefusedAtOnce) {
+  ASSERT_EQ(mkfifo(a("PIPE.810").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/null", a("NULL.810").c_str()), 0);
+  for (const char* path : {"A:\\PIPE.810", "A:\\NULL.810"}) {
+    for (pc::OpenMode mode : {pc::OpenMode::read, pc::OpenMode::read_write}) {
+      SCOPED_TRACE(path);
+      auto opened = std::async(std::launch::async, [&] { return pc::dos_open(path, mode); });
+      if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        int writer = open(a("PIPE.810").c_str(), O_WRONLY | O_NONBLOCK);   // lets the waiting open go on
+        if (writer >= 0) close(writer);
+        opened.wait();
+        ADD_FAILURE() << "the open waited for a writer";
+      }
+      int handle = opened.get();
+      EXPECT_LT(handle, 0);
+      if (handle >= 0) pc::dos_close(handle);
+    }
+  }
+  // A regular file still reads in blocking mode, whole.
+  put(a("PLAIN.810"), "123456");
+  int handle = pc::dos_open("A:\\PLAIN.810", pc::OpenMode::read);
+  ASSERT_GE(handle, 0);
+  char got[7] = {};
+  EXPECT_EQ(pc::dos_read(handle, got, 6), 6);
+  EXPECT_STREQ(got, "123456");
+  pc::dos_close(handle);
 }
 
 TEST(DosCriticalCode, HostErrorsMapToTheirCriticalCodes) {
@@ -591,6 +624,32 @@ TEST_F(DosTest, TheOwnTemporaryFilesGoAndTheOldFileStays) {
   EXPECT_EQ(entries(root + "/A"), std::vector<std::string>{"RADIO1.810"});
   EXPECT_EQ(content_of(a("RADIO1.810")), "old");
   pc::dos_abandon(writing);
+}
+
+// The PDF printer's temporary file is one of the program's own: an ending signal while it is written
+// removes it; once it has been put in place (forgotten), the signal leaves the placed file alone.
+TEST_F(DosTest, AnOwnTemporaryFileMadeOutsideTheDosFilesGoesUntilItIsPlaced) {
+  std::string templ = root + "/A/.lpt1-XXXXXX";
+  int slot;
+  int fd = pc::make_own_temporary(templ.data(), &slot);
+  ASSERT_GE(fd, 0);
+  int other = ::open(templ.c_str(), O_RDONLY | O_CLOEXEC);
+  EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);   // held while it is written
+  ::close(other);
+  pc::remove_own_temporary_files();
+  EXPECT_TRUE(entries(root + "/A").empty());
+  ::close(fd);
+  pc::forget_own_temporary(slot);
+
+  templ = root + "/A/.lpt1-XXXXXX";
+  fd = pc::make_own_temporary(templ.data(), &slot);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  ASSERT_EQ(rename(templ.c_str(), a("REPORT.pdf").c_str()), 0);
+  pc::forget_own_temporary(slot);
+  put(templ, "another program's file of that name");
+  pc::remove_own_temporary_files();
+  EXPECT_EQ(entries(root + "/A").size(), 2u);
 }
 
 TEST_F(DosTest, TheWorkingFolderLockIsHeldByOneProgram) {
