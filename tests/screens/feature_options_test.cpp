@@ -276,6 +276,18 @@ TEST_F(FeatureOptionTest, ScanSwitchCycleFollowsItsCounterAfterLoadingAScanListF
   }
 }
 
+TEST_F(FeatureOptionTest, AFreshStartOfTheEditorsPutsTheCycleCounterBackAtZero) {
+  // From position 0, F2 shows "Scan list"; from there it would show "Fix sys scn".
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    to_field(7);
+    pc.key(scan::f2);
+    EXPECT_TRUE(run_feature());
+    EXPECT_EQ(value_text(7, 11), "Scan list  ") << dump();
+    reset_editor_state();
+  }
+}
+
 TEST_F(FeatureOptionTest, SysSearchCycleKeepsItsOwnCounter) {
   feature_option_state.scan_switch_position = 1;
   const CycleStep steps[] = {

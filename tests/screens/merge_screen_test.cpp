@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/editor_state.h"
 #include "editors/merge_screen.h"
 #include "files/data_file.h"
 #include "files/source_file.h"
@@ -201,6 +202,18 @@ TEST_F(MergeScreenTest, FocusMovesWithLeftAndRightAndTheKeyHelpFollows) {
   EXPECT_TRUE(cells_have_attr(56, 5, 13, feature_highlight_colour));
   EXPECT_TRUE(cells_have_attr(9, 5, 11, display_back_colour));
   EXPECT_EQ(ScriptedPc::row_text(24), padded("  Arrow:Move  Alt Menu  Tab:Change  F7:Copy", 80));
+}
+
+TEST_F(MergeScreenTest, AFreshStartOfTheEditorsBringsTheScreenBackAsAtProgramStart) {
+  pc.left_arrow().down_arrow().down_arrow().key(scan::tab, 9).alt_tap();
+  EXPECT_FALSE(run_merge());
+  reset_editor_state();
+  EXPECT_TRUE(run_merge());
+  SCOPED_TRACE(dump());
+  EXPECT_TRUE(cells_have_attr(9, 5, 11, feature_highlight_colour)) << "the focus on the data column";
+  EXPECT_TRUE(cells_have_attr(56, 5, 13, display_back_colour));
+  EXPECT_EQ(text_at(50, 7, 5), " 1 : ");
+  EXPECT_EQ(screen_utf8(31, 7, 17), "│<-Source Sys.  │");
 }
 
 TEST_F(MergeScreenTest, AltReturnsToTheMenuBarAndTheStateIsKeptForTheNextVisit) {

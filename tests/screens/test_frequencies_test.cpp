@@ -450,6 +450,16 @@ TEST_F(TestFrequencyEditor, EscAndAltCloseTheWindowAndTheCursorIsKeptForTheNextV
   }
 }
 
+TEST_F(TestFrequencyEditor, AFreshStartOfTheEditorsPutsTheCursorBackOnEntry1) {
+  start(1);
+  pc.down_arrow().down_arrow().right_arrow().esc();
+  EXPECT_FALSE(run());
+  reset_editor_state();
+  ASSERT_TRUE(run());
+  EXPECT_EQ(fcc_cursor(), 0) << dump();
+  EXPECT_EQ(fcc_status(), "< No. 1: 851.0125 MHz >");
+}
+
 TEST_F(TestFrequencyEditor, EachFormMovesOnItsOwnAndKeepsItsPlace) {
   start(1);
   pc.key(scan::ctrl_f10).key(scan::ctrl_f1).right_arrow().right_arrow().down_arrow().enter();
