@@ -20,7 +20,6 @@
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-
 namespace {
 
 constexpr int table_height = 16;

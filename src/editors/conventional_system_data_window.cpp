@@ -9,7 +9,6 @@
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-
 namespace {
 
 constexpr int width = 30, height = 6;

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 constexpr char box_lines[7][44] = {
     "                  Error !!                 ",
     "                                           ",

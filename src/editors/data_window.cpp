@@ -14,7 +14,6 @@
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-
 namespace {
 
 constexpr int window_width = 33, window_height = 7;

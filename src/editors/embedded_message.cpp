@@ -10,7 +10,6 @@
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-
 namespace {
 
 constexpr int window_width = 40, window_height = 6;

@@ -20,7 +20,6 @@ FeatureOptionState feature_option_state;
 
 namespace {
 
-
 constexpr int feature_width = 75, feature_height = 15;
 constexpr int signalling_width = 33, signalling_height = 10;
 constexpr int mode_width = 25, mode_height = 8;
@@ -162,8 +161,6 @@ void step_number(const NumberField& f) {
 }
 
 // ---- selection fields ----
-
-
 
 // The option_flags bit of a two-state field, 0 for the others.
 uint16_t toggle_bit(int field) {

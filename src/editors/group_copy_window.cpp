@@ -13,7 +13,6 @@
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-
 namespace {
 
 constexpr int width = 28, height = 5;

@@ -9,7 +9,6 @@
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-
 namespace {
 
 constexpr int width = 29, height = 5;

@@ -19,7 +19,6 @@ void (*merge_menu_bar_line)(int slot) = nullptr;
 
 namespace {
 
-
 constexpr int rows_shown = 16;
 constexpr int first_row = 7;
 constexpr int last_row = first_row + rows_shown - 1;   // 22

@@ -17,9 +17,7 @@
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-
 namespace {
-
 
 // Cursor rows: 0 Area Code, 1 Home Repeater, 2-21 repeaters 1-20 (2-11 the left half, 12-21 the right).
 constexpr int area_code_row = 0;

@@ -10,7 +10,6 @@
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-
 namespace {
 
 constexpr int width = 34, height = 13;
