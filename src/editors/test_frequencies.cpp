@@ -19,6 +19,9 @@ TestFrequencyState test_frequency_state;
 
 namespace {
 
+// The cursor, by a short name.
+TestFrequencyState& cursor = test_frequency_state;
+
 constexpr int entries_per_half = 8;
 
 const char help_input[] = "Arrows:Move  Enter:Input  Alt:Abort";
@@ -46,14 +49,14 @@ uint16_t receive_word(int entry) { return get_word(receive_at(entry)); }
 bool receive_empty(int entry) { return (receive_word(entry) & frequency_value_bits) == frequency_none; }
 bool transmit_empty(int entry) { return (get_word(transmit_at(entry)) & frequency_value_bits) == frequency_none; }
 
-bool second_field() { return (test_frequency_state.test_frequency_column & 1) != 0; }
+bool second_field() { return (cursor.test_frequency_column & 1) != 0; }
 int half_of(int entry) { return entry / entries_per_half; }
 int window_row_of(int entry) { return form().first_entry_row + entry % entries_per_half; }
 
 // The entry `entry` with the cursor in its half, on the first or second field as before.
 void go_to_entry(int entry) {
-  test_frequency_state.test_frequency_entry = static_cast<uint8_t>(entry);
-  test_frequency_state.test_frequency_column = static_cast<uint8_t>(2 * half_of(entry) + (second_field() ? 1 : 0));
+  cursor.test_frequency_entry = static_cast<uint8_t>(entry);
+  cursor.test_frequency_column = static_cast<uint8_t>(2 * half_of(entry) + (second_field() ? 1 : 0));
 }
 
 void draw_entry(int x, int y, int entry) {
@@ -87,10 +90,10 @@ void draw_window() {
   }
   for (int entry = 0; entry < test_frequency_slots; ++entry) draw_entry(x, y, entry);
 
-  int entry = test_frequency_state.test_frequency_entry;
+  int entry = cursor.test_frequency_entry;
   if (fcc_model()) {
     if (second_field())
-      fill_attr(slot::window, x + f.field_col[test_frequency_state.test_frequency_column], y + window_row_of(entry),
+      fill_attr(slot::window, x + f.field_col[cursor.test_frequency_column], y + window_row_of(entry),
                 feature_highlight_colour, 3);
     show_frequency_status(slot::window, x + 11, y + f.height - 1, status_number, entry + 1, receive_word(entry));
     if (second_field())
@@ -133,11 +136,11 @@ bool entry_text_to_store(int entry, const char* text, int length) {
 
 // The FCC channel field of the current entry.
 void edit_channel(int x, int y) {
-  int entry = test_frequency_state.test_frequency_entry;
+  int entry = cursor.test_frequency_entry;
   char text[12];
   channel_field_text(receive_word(entry), text, sizeof text);
-  int length =
-      edit_field(x + form().field_col[test_frequency_state.test_frequency_column], y + window_row_of(entry), windows_colour, three_digit_field, text);
+  int length = edit_field(x + form().field_col[cursor.test_frequency_column], y + window_row_of(entry), windows_colour,
+                          three_digit_field, text);
   if (length == 255 || pending_command != cmd_enter) return;
   if (!entry_text_to_store(entry, text, length)) return;
   store_typed_channel(receive_at(entry), transmit_at(entry), text);
@@ -147,17 +150,17 @@ void edit_channel(int x, int y) {
 void edit_shift() {
   get_command();
   if (pending_command != cmd_select && pending_command != cmd_shift_f2) return;
-  toggle_channel_shift(receive_at(test_frequency_state.test_frequency_entry), transmit_at(test_frequency_state.test_frequency_entry));
+  toggle_channel_shift(receive_at(cursor.test_frequency_entry), transmit_at(cursor.test_frequency_entry));
 }
 
 // The Receive or Transmit field of the current entry (400 MHz).
 void edit_frequency(int x, int y) {
-  int entry = test_frequency_state.test_frequency_entry;
+  int entry = cursor.test_frequency_entry;
   int which = second_field() ? freq_transmit : freq_receive;
   char text[9];
   show_frequency(entry, 0, which, place_test_frequency, text);
-  int length =
-      edit_field(x + form().field_col[test_frequency_state.test_frequency_column], y + window_row_of(entry), windows_colour, frequency_field, text);
+  int length = edit_field(x + form().field_col[cursor.test_frequency_column], y + window_row_of(entry), windows_colour,
+                          frequency_field, text);
   if (length == 255) {
     if (which == freq_transmit && is_shift_transmit_key() && !receive_empty(entry))
       shift_transmit(entry, 0, place_test_frequency);
@@ -177,39 +180,39 @@ void edit_frequency(int x, int y) {
 
 // The first field of `entry`, in its half.
 void go_to_first_field(int entry) {
-  test_frequency_state.test_frequency_entry = static_cast<uint8_t>(entry);
-  test_frequency_state.test_frequency_column = static_cast<uint8_t>(2 * half_of(entry));
+  cursor.test_frequency_entry = static_cast<uint8_t>(entry);
+  cursor.test_frequency_column = static_cast<uint8_t>(2 * half_of(entry));
 }
 
 // Enter: on to the next field. 400 MHz: Receive -> Transmit -> the next entry's Receive. 800/900 MHz: an
 // entry with a "-12.5" position goes channel -> shift -> the next entry's channel; one without (every 900
 // MHz channel, an empty entry) goes to the next entry in the same kind of column.
 void enter_move() {
-  int next = (test_frequency_state.test_frequency_entry + 1) % test_frequency_slots;
-  if (fcc_model() && shift_class(receive_word(test_frequency_state.test_frequency_entry)) == 2)
+  int next = (cursor.test_frequency_entry + 1) % test_frequency_slots;
+  if (fcc_model() && shift_class(receive_word(cursor.test_frequency_entry)) == 2)
     go_to_entry(next);
   else if (second_field())
     go_to_first_field(next);
   else
-    ++test_frequency_state.test_frequency_column;
+    ++cursor.test_frequency_column;
 }
 
 void move_right() {
-  switch (test_frequency_state.test_frequency_column) {
-    case 1: test_frequency_state.test_frequency_entry = static_cast<uint8_t>(test_frequency_state.test_frequency_entry + entries_per_half); break;
-    case 3: test_frequency_state.test_frequency_entry = static_cast<uint8_t>(test_frequency_state.test_frequency_entry - entries_per_half); break;
+  switch (cursor.test_frequency_column) {
+    case 1: cursor.test_frequency_entry = static_cast<uint8_t>(cursor.test_frequency_entry + entries_per_half); break;
+    case 3: cursor.test_frequency_entry = static_cast<uint8_t>(cursor.test_frequency_entry - entries_per_half); break;
     default: break;
   }
-  test_frequency_state.test_frequency_column = static_cast<uint8_t>((test_frequency_state.test_frequency_column + 1) % 4);
+  cursor.test_frequency_column = static_cast<uint8_t>((cursor.test_frequency_column + 1) % 4);
 }
 
 void move_left() {
-  switch (test_frequency_state.test_frequency_column) {
-    case 0: test_frequency_state.test_frequency_entry = static_cast<uint8_t>(test_frequency_state.test_frequency_entry + entries_per_half); break;
-    case 2: test_frequency_state.test_frequency_entry = static_cast<uint8_t>(test_frequency_state.test_frequency_entry - entries_per_half); break;
+  switch (cursor.test_frequency_column) {
+    case 0: cursor.test_frequency_entry = static_cast<uint8_t>(cursor.test_frequency_entry + entries_per_half); break;
+    case 2: cursor.test_frequency_entry = static_cast<uint8_t>(cursor.test_frequency_entry - entries_per_half); break;
     default: break;
   }
-  test_frequency_state.test_frequency_column = static_cast<uint8_t>((test_frequency_state.test_frequency_column + 3) % 4);
+  cursor.test_frequency_column = static_cast<uint8_t>((cursor.test_frequency_column + 3) % 4);
 }
 
 }  // namespace
@@ -284,10 +287,10 @@ void reset_test_frequency_state() { test_frequency_state = TestFrequencyState{};
 
 void edit_test_frequencies() {
   // Entries and columns out of range (never on this screen's own moves) start again at the first field.
-  if (test_frequency_state.test_frequency_entry >= test_frequency_slots || test_frequency_state.test_frequency_column > 3 ||
-      half_of(test_frequency_state.test_frequency_entry) != test_frequency_state.test_frequency_column / 2) {
-    test_frequency_state.test_frequency_entry = 0;
-    test_frequency_state.test_frequency_column = 0;
+  if (cursor.test_frequency_entry >= test_frequency_slots || cursor.test_frequency_column > 3 ||
+      half_of(cursor.test_frequency_entry) != cursor.test_frequency_column / 2) {
+    cursor.test_frequency_entry = 0;
+    cursor.test_frequency_column = 0;
   }
   open_slot(slot::window_under);
   for (;;) {
@@ -304,14 +307,14 @@ void edit_test_frequencies() {
     switch (pending_command) {
       case cmd_esc:
       case cmd_alt: show_slot(slot::window_under); return;
-      case cmd_down: go_to_entry((test_frequency_state.test_frequency_entry + 1) % test_frequency_slots); break;
-      case cmd_up: go_to_entry((test_frequency_state.test_frequency_entry + test_frequency_slots - 1) % test_frequency_slots); break;
+      case cmd_down: go_to_entry((cursor.test_frequency_entry + 1) % test_frequency_slots); break;
+      case cmd_up: go_to_entry((cursor.test_frequency_entry + test_frequency_slots - 1) % test_frequency_slots); break;
       case cmd_right: move_right(); break;
       case cmd_left: move_left(); break;
       case cmd_home: go_to_first_field(0); break;
       case cmd_end:
-        test_frequency_state.test_frequency_entry = test_frequency_slots - 1;
-        test_frequency_state.test_frequency_column = 2;
+        cursor.test_frequency_entry = test_frequency_slots - 1;
+        cursor.test_frequency_column = 2;
         break;
       case cmd_enter: enter_move(); break;
       default: break;   // 100 after an error box or a move, -99 after a hot key: redraw only
