@@ -26,6 +26,7 @@
 #include "shell_fixture.h"
 #include "state/window_places.h"
 #include "support/image_bytes.h"
+#include "ui/slots.h"
 
 namespace trunkingtest {
 
@@ -89,13 +90,13 @@ class EditorScreenTest : public shelltest::ShellTestOn<CheckedPc> {
     ShellTestOn<CheckedPc>::TearDown();
   }
 
-  // `editor` on system n as the home screen opens it (its screen held in slot 4), until it returns (its
+  // `editor` on system n as the home screen opens it (its screen held in slot::editor_home), until it returns (its
   // result) or waits for a key when the script has run out (still_open). Every checkpoint must have run.
   int run_over_home(int (*editor)(int), int n) {
     reset_screen_state();
     free_area_count = static_cast<uint16_t>(free_area_bytes());
     draw_home_frame();
-    open_slot(4);
+    open_slot(slot::editor_home);
     int result = still_open;
     testpc::run_script([&] { result = editor(n); });
     EXPECT_EQ(pc.checks_left(), 0u) << "the editor closed before a checkpoint";
