@@ -1,6 +1,7 @@
-// What the trunking and the conventional system editor share: the cursor over the 250 groups
-// of a system with its page of ten rows, the start of every row, the messages of their cells and the
-// commands both take alike, leaving among them; and the frame of the windows they open.
+// What the trunking and the conventional system editor share: the cursor over the 250 groups of a system
+// with its page of ten rows, the start of every row, the messages of their cells and the commands both take
+// alike, leaving among them; and the frame of the windows they open. Their slots are ui/slots.h's
+// editor_home, editor_under and editor_table.
 #pragma once
 
 #include <cstddef>

@@ -21,7 +21,7 @@ void reset_trunking_editor_state();
 extern void (*editor_menu_bar_line)(int slot);
 
 // The free-area line of a system editor: free_area_count recomputed from the records and "Free Area  : %4d
-// bytes" written at (3, 3) into slot::editor_under and slot::editor_home (the home screen kept behind the editor)
-// and onto the screen through slot::editor_table.
+// bytes" written at (3, 3) into slot::editor_under and slot::editor_home (the home screen kept behind the
+// editor) and onto the screen through slot::editor_table.
 void show_editor_free_area();
 
