@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "link/radio_exchange.h"
 #include "pc/pc.h"
+#include "radio/radio_exchange.h"
 
 namespace bench {
 

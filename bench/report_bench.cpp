@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "companion/report.h"
 #include "files/data_file.h"
 #include "image/image.h"
 #include "image/model.h"
 #include "image/storage.h"
 #include "pc/pc.h"
 #include "pc/printer.h"
+#include "print/report.h"
 #include "radio_bench_support.h"
 #include "shell/home_screen.h"
 #include "state/state.h"

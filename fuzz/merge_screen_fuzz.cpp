@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editors/merge_screen.h"
+#include "file_screens/file_operations.h"
 #include "files/image_check.h"
 #include "files/source_file.h"
 #include "fuzz_support.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "companion/report.h"
+#include "print/report.h"
 #include "fuzz_support.h"
 #include "image/image.h"
 #include "pc/printer.h"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
 #include "files/image_check.h"
 #include "files/source_file.h"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that every source file under src/ includes only headers of its own room or of rooms below it.
 # The rooms from the bottom up (rooms on one line are side by side and do not include each other):
-#   pc < state < image < ui < files < editors, link, help < shell, plan < companion < programs
+#   pc < state < image < files, print, radio < ui < editors, link, help, file_screens < shell, plan < companion
+#   < programs
 # The programs are sim/, tool/ and every *_main.cpp. Prints "file:line: ..." for each wrong include and
 # exits 1 when there is one.
 #
@@ -13,7 +14,7 @@ cd "$root" || exit 2
 
 find src -type f \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | awk '
   BEGIN {
-    n = split("pc:0 state:1 image:2 ui:3 files:4 editors:5 link:5 help:5 shell:6 plan:6 companion:7 sim:8 tool:8", pairs, " ")
+    n = split("pc:0 state:1 image:2 files:3 print:3 radio:3 ui:4 editors:5 link:5 help:5 file_screens:5 shell:6 plan:6 companion:7 sim:8 tool:8", pairs, " ")
     for (i = 1; i <= n; ++i) { split(pairs[i], kv, ":"); rank[kv[1]] = kv[2] }
     bad = 0
   }

@@ -6,6 +6,7 @@
 
 #include "companion/companion_jobs.h"
 #include "editors/merge_screen.h"
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
 #include "files/source_file.h"
 #include "image/image.h"

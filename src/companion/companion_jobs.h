@@ -3,7 +3,7 @@
 
 // print_edit_data, the job of "Edit data print out.": the caller has found the printer ready and ends the
 // job afterwards (finish_print_job).
-#include "companion/report.h"
+#include "print/report.h"
 // run_test_mode, test mode and tuning with the radio on the serial line (companion_job 2).
 #include "companion/test_mode.h"
 

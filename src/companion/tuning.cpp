@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "companion/report.h"
 #include "companion/test_mode.h"
 #include "editors/frequency.h"
 #include "image/image.h"
 #include "image/model.h"
+#include "print/report.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"

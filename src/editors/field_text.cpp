@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/data_file.h"
 #include "image/image.h"
+#include "ui/dialogs.h"
 #include "ui/keys.h"
 
 // The toolkit's name field is as wide as a name in the image.

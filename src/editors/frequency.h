@@ -12,18 +12,8 @@
 #include <cstdint>
 
 #include "image/channels.h"
+#include "image/frequency_fields.h"
 #include "image/image.h"
-
-// Places of a frequency word (the kind argument).
-enum : int { place_conv_group = 0, place_test_frequency = 1, place_repeater = 2 };
-// Which word of a place.
-enum : int { freq_receive = 0, freq_transmit = 1 };
-
-// Results of store_frequency besides 0 (stored or cleared).
-enum : int {
-  freq_rejected = -1,    // a blank among the first nine characters
-  freq_no_record = -2,   // the group, repeater or test frequency does not exist: nothing is written
-};
 
 // Labels of show_frequency_status.
 enum : int { status_fcc_group = 0, status_fcc_number = 1, status_number = 2, status_no_label = 3 };
@@ -37,19 +27,9 @@ uint16_t set_fcc_shift(uint16_t word, int on);
 // The "-12.5 kHz Shift" of a channel word toggled by its class (0 on, 1 off, 2 one beep), bit 15 kept.
 uint16_t toggle_fcc_shift(uint16_t word);
 
-// Image offset of the record of group `group` (0-based) of conventional system `system`; -1 when the
-// system is not conventional or has no such group.
-int conventional_group_offset(int system, int group);
+// The fields of the image that hold frequency words (the places, show_frequency, store_frequency,
+// conventional_group_offset) are image/frequency_fields.h.
 
-// ---- Fields of the image. first, second: system and group (kind 0), test frequency number 0-15 and 0
-// (kind 1), system and repeater (kind 2), all 0-based. which: freq_receive or freq_transmit. ----
-
-// "%8.4f" of the word's 400 MHz frequency by its raster flag, or eight blanks (no frequency, or no such
-// record). `text` holds at least 9 bytes.
-void show_frequency(int first, int second, int which, int kind, char* text);
-// Stores a typed frequency in 12.5 kHz steps and sets the word's raster flag; an empty text or one that
-// reads as zero clears the word. 0 stored or cleared, freq_rejected, freq_no_record.
-int store_frequency(int first, int second, int which, int kind, const char* text);
 // Brings a typed frequency into the band of model_type (one beep when it changed) and rewrites `text` (at
 // least 9 bytes) as "%8.4f".
 void clamp_to_band(char* text);

@@ -8,9 +8,6 @@
 #include "image/source_image.h"
 #include "pc/dos.h"
 #include "state/state.h"
-#include "ui/dialogs.h"
-#include "ui/keys.h"
-#include "ui/screen.h"
 
 uint8_t save_as_source = 0;
 uint8_t state_blocks_kept[state_blocks_size];
@@ -140,7 +137,6 @@ int open_checked(const char* path, bool for_writing) {
       else
         pc::dos_close(handle);
     }
-    report_disk_error();
     return -2;
   }
   return handle >= 0 ? handle : -1;
@@ -162,25 +158,14 @@ void write_part(int handle, const void* buffer, long count, bool* ok) {
   if (pc::dos_write(handle, buffer, count) != count || disk_error) *ok = false;
 }
 
-int finish_write(int handle, bool ok) {
+FileResult finish_write(int handle, bool ok) {
   if (ok && !disk_error) {
-    if (pc::dos_close(handle) == 0 && !disk_error) return 0;
+    if (pc::dos_close(handle) == 0 && !disk_error) return FileResult::done;
     if (!disk_error) disk_error = 3;   // the new content could not be put in place
   } else {
     pc::dos_abandon(handle);
   }
-  if (disk_error) {
-    report_disk_error();
-  } else {
-    error_disk_full();
-    wait_key();
-  }
-  return 1;
-}
-
-void report_invalid_data() {
-  error_invalid_data();
-  wait_key();
+  return disk_error ? FileResult::disk_error : FileResult::disk_full;
 }
 
 // ---- model and names ----
@@ -236,35 +221,26 @@ bool source_model_mismatch(const char* name) {
 
 // ---- the operations ----
 
-int new_data() {
-  if (!ask_ok_cancel(28, general_message_colour, "Warning !!", "All data will be cleared.")) return 0;
+void clear_data() {
   set_image_defaults();
   set_model_test_frequencies();
   set_default_file_names();
-  pending_command = cmd_esc;
-  return 1;
 }
 
-int load_data_file(const char* name, NameMode mode) {
+FileResult read_data_file(const char* name, NameMode mode) {
   char path[max_path_size];
   build_file_path(path, sizeof path, name, mode);
   int handle = open_checked(path, false);
-  if (handle == -2) return 1;
-  if (handle < 0) return 2;
+  if (handle == -2) return FileResult::disk_error;
+  if (handle < 0) return FileResult::not_opened;
   // Longer files are read as far as their form goes.
   uint8_t bytes[temp_file_bytes];
   long length = read_fully(handle, bytes, mode == name_as_given ? temp_file_bytes : data_file_bytes);
   pc::dos_close(handle);
-  if (disk_error) {
-    report_disk_error();
-    return 1;
-  }
+  if (disk_error) return FileResult::disk_error;
   DataFileView view;
-  if (parse_data_file(bytes, length, mode, path, &view) != 0) {
-    // A file shorter than its form would mix with the staging copy's old bytes: refuse it whole.
-    report_invalid_data();
-    return 1;
-  }
+  // A file shorter than its form would mix with the staging copy's old bytes: refuse it whole.
+  if (parse_data_file(bytes, length, mode, path, &view) != 0) return FileResult::invalid_data;
   std::memcpy(transfer_image, view.image, image_size);
   copy_transfer_to_image();
   if (view.names) {
@@ -289,32 +265,29 @@ int load_data_file(const char* name, NameMode mode) {
     // that resumes with another model at hand must not lose the source file name to the change rule.
     take_file_model(view.model, view.band);
   }
-  pending_command = cmd_esc;
-  return 0;
+  return FileResult::done;
 }
 
-int save_data_file(const char* name, NameMode mode) {
+FileResult write_data_file(const char* name, NameMode mode) {
   char path[max_path_size];
   build_file_path(path, sizeof path, name, mode);
   int handle = open_checked(path, true);
-  if (handle == -2) return 1;
-  if (handle < 0) return 2;
+  if (handle == -2) return FileResult::disk_error;
+  if (handle < 0) return FileResult::not_opened;
   uint8_t bytes[temp_file_bytes];
   int length = build_data_file(bytes, mode);
   bool ok = true;
   write_part(handle, bytes, length, &ok);
-  if (finish_write(handle, ok) != 0) return 1;
+  FileResult result = finish_write(handle, ok);
+  if (result != FileResult::done) return result;
   if (mode == name_in_data_dir) set_text(data_file_name, name);
-  pending_command = hot_key_popup == 4 ? cmd_redraw : cmd_esc;
-  return 0;
+  return FileResult::done;
 }
 
-int delete_data_file(const char* name, NameMode mode) {
+FileResult remove_data_file(const char* name, NameMode mode) {
   char path[max_path_size];
   build_file_path(path, sizeof path, name, mode);
   disk_error = 0;
-  if (pc::dos_delete(path) == 0 && !disk_error) return 0;
-  if (disk_error) report_disk_error();
-  return 1;
+  if (pc::dos_delete(path) == 0 && !disk_error) return FileResult::done;
+  return disk_error ? FileResult::disk_error : FileResult::not_opened;
 }
-

@@ -1,5 +1,6 @@
-// src/files, the files of the system: data, source and temporary files, their checks, the File dialogs and the
-// directory browser; below every editor and the radio link.
+// src/files, the files of the system: data, source and temporary files, the backups, their checks; below the
+// toolkit. Nothing here draws or waits for a key: an operation says in its FileResult what it met, and the
+// screens (file_screens/file_operations.h) show the box of it.
 //
 // Data, source and temporary files: the byte layouts (with the model identifiers and extensions of
 // image/model.h), and the operations New, Load, Save and Delete of data files and of the temporary data file
@@ -18,6 +19,17 @@ enum NameMode : uint8_t {
   name_in_data_dir = 0,     // a bare name in data_dir; a data file of identifier and image
   name_as_given = 1,        // the name as given (temporary files, the current directory); with the names and state
   name_for_test_mode = 2,   // as name_as_given, for the temporary data file written for test mode
+};
+
+// What a file operation met. The screens show each but `done`, `not_opened` and `kept` in a box and wait for
+// a key: the disk error recorded in disk_error, "Disk Full. Press any key.", "Invalid Data. Press any key.".
+enum class FileResult : uint8_t {
+  done = 0,
+  not_opened,     // the file did not open, without a critical error (not found, or could not be created)
+  disk_error,     // a critical error, recorded in disk_error (it stays set for the box)
+  disk_full,      // a write that did not go through whole, without a critical error
+  invalid_data,   // the file's bytes are not the whole form
+  kept,           // asked whether the data may be cleared, the user kept it: nothing changed
 };
 
 constexpr int header_scan_size = 10;           // the identifier scan looks at this many header bytes
@@ -78,10 +90,17 @@ inline long source_form_bytes(const SourceFileView& view) { return view.blocks_o
 // Builds the DOS path of `name` by the name mode into `path`.
 void build_file_path(char* path, int size, const char* name, NameMode mode);
 
-int new_data();
-int load_data_file(const char* name, NameMode mode);
-int save_data_file(const char* name, NameMode mode);
-int delete_data_file(const char* name, NameMode mode);
+// The data image, the test frequencies and the file names back to the defaults of the current model (File
+// New once the user agreed).
+void clear_data();
+// Reads the data file `name` into transfer_image and, when it is whole, over radio_image with its model (and
+// by name_as_given its names and state blocks); by name_in_data_dir data_file_name becomes `name`.
+FileResult read_data_file(const char* name, NameMode mode);
+// Writes the data file of the working state (build_data_file); by name_in_data_dir data_file_name becomes
+// `name`. A write that fails leaves the file before in place.
+FileResult write_data_file(const char* name, NameMode mode);
+// not_opened: DOS refused without a critical error.
+FileResult remove_data_file(const char* name, NameMode mode);
 
 // Applies the model of a loaded file: when it differs from the model before, the source set is emptied,
 // except from F1, F2 or F3 to Sp.
@@ -98,15 +117,13 @@ bool is_source_name(const char* name);
 bool source_model_mismatch(const char* name);
 
 // ---- helpers shared by the file operations ----
-// Clears disk_error and opens `path`. A critical error is shown (error_disk, wait_key) and gives -2; a file
-// that did not open otherwise gives -1.
+// Clears disk_error and opens `path`. -2 after a critical error (left in disk_error), -1 when the file did
+// not open otherwise.
 int open_checked(const char* path, bool for_writing);
 // Reads up to `count` bytes; returns the bytes read.
 long read_fully(int handle, void* buffer, long count);
 // Writes `count` bytes unless an earlier write already failed (*ok false); clears *ok on a short write.
 void write_part(int handle, const void* buffer, long count, bool* ok);
-// Puts a written file in place, or abandons it (the old file stays) and reports the disk error or
-// "Disk Full. Press any key.". 0 saved, 1 reported.
-int finish_write(int handle, bool ok);
-// "Invalid Data. Press any key." and a key.
-void report_invalid_data();
+// Puts a written file in place, or abandons it (the old file stays): done, disk_error (a close that could
+// not put the content in place records 3) or disk_full.
+FileResult finish_write(int handle, bool ok);

@@ -9,18 +9,11 @@
 #include "image/source_image.h"
 #include "pc/dos.h"
 #include "state/state.h"
-#include "ui/dialogs.h"
-#include "ui/keys.h"
 
 namespace {
 
 // A read that failed: the disk error when there was one, else the file's bytes were wrong.
-void report_read_failure() {
-  if (disk_error)
-    report_disk_error();
-  else
-    report_invalid_data();
-}
+FileResult read_failure() { return disk_error ? FileResult::disk_error : FileResult::invalid_data; }
 
 // Whether every non-empty block of the file is one whole system: its record with exactly the repeater
 // entries and groups its counts name, numbered in ascending order as an image stores them (the check that
@@ -65,13 +58,13 @@ int32_t source_file_size() {
   return total;
 }
 
-int load_source_file(const char* name, NameMode mode) {
+FileResult read_source_file(const char* name, NameMode mode, bool (*clear_data)()) {
   merge_source_loaded = 1;
   char path[max_path_size];
   build_file_path(path, sizeof path, name, mode);
   int handle = open_checked(path, false);
-  if (handle == -2) return 1;
-  if (handle < 0) return 2;
+  if (handle == -2) return FileResult::disk_error;
+  if (handle < 0) return FileResult::not_opened;
 
   // A source file is outside input: it is looked at whole before the source set changes at all.
   uint8_t header[identifier_size + source_table_size] = {};
@@ -83,13 +76,19 @@ int load_source_file(const char* name, NameMode mode) {
   if (whole) whole = pc::dos_seek(handle, view.blocks_offset, 0) == view.blocks_offset;
   if (disk_error || !whole) {
     pc::dos_close(handle);
-    report_read_failure();
-    return 1;
+    return read_failure();
   }
   // The temporary file at start-up belongs with "qdx.tmp", which sets the model after it.
-  if (mode == name_in_data_dir && needs_data_cleared(view.model, name) && !new_data()) {
-    pc::dos_close(handle);
-    return 1;
+  if (mode == name_in_data_dir && needs_data_cleared(view.model, name)) {
+    bool cleared = true;
+    if (clear_data)
+      cleared = clear_data();
+    else
+      ::clear_data();
+    if (!cleared) {
+      pc::dos_close(handle);
+      return FileResult::kept;
+    }
   }
 
   bool failed = false;
@@ -114,9 +113,9 @@ int load_source_file(const char* name, NameMode mode) {
   pc::dos_close(handle);
   if (failed) {
     // Part of the file is in and part of the old set is gone: keep neither under any name.
-    report_read_failure();
+    FileResult result = read_failure();
     clear_source_image();
-    return 1;
+    return result;
   }
 
   uint8_t model_before = model_type;
@@ -124,20 +123,19 @@ int load_source_file(const char* name, NameMode mode) {
   // The data image keeps the user's test frequencies unless the model changed with the source file.
   if (model_type != model_before) set_model_test_frequencies();
   set_text(source_file_name, name);
-  pending_command = cmd_esc;
   clear_assignment_maps();
   // The data file name follows the model; it is a data file's name, whatever the last Save chose.
   cut_extension(data_file_name);
   append_data_extension(data_file_name, file_name_size);
-  return 0;
+  return FileResult::done;
 }
 
-int save_source_file(const char* name, NameMode mode) {
+FileResult write_source_file(const char* name, NameMode mode) {
   char path[max_path_size];
   build_file_path(path, sizeof path, name, mode);
   int handle = open_checked(path, true);
-  if (handle == -2) return 1;
-  if (handle < 0) return 2;
+  if (handle == -2) return FileResult::disk_error;
+  if (handle < 0) return FileResult::not_opened;
   uint8_t header[identifier_size + source_table_size];
   std::memcpy(header, model_identifier(), identifier_size);
   for (int s = 0; s < source_slots; ++s) {
@@ -150,13 +148,9 @@ int save_source_file(const char* name, NameMode mode) {
   write_part(handle, header, sizeof header, &ok);
   for (int s = 0; s < source_slots; ++s)
     if (source_block[s]) write_part(handle, source_block[s], source_size[s], &ok);
-  if (finish_write(handle, ok) != 0) return 1;
+  FileResult result = finish_write(handle, ok);
+  if (result != FileResult::done) return result;
   set_text(source_file_name, name);
-  pending_command = hot_key_popup == 4 ? cmd_redraw : cmd_esc;
-  return 0;
+  return FileResult::done;
 }
 
-int resume_from_temporary_files() {
-  load_source_file("qdxs.tmp", name_as_given);
-  return load_data_file("qdx.tmp", name_as_given);
-}

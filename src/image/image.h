@@ -1,5 +1,5 @@
 // src/image, the radio data image: its layout and defaults, the models, the record storage of the free area
-// and the merge source set; it knows nothing of files, screens above the toolkit, or the radio link.
+// and the merge source set; it knows nothing of files, screens, the toolkit, or the radio link.
 //
 // The radio data image: the radio's own 6144-byte memory image, edited in place by every screen. This
 // module holds the two image buffers, the fixed layout of the header and of the system records, the word

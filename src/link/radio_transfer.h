@@ -1,14 +1,14 @@
-// src/link, the radio link: the serial line driver, the read and write exchange with the radio and the memory
-// map display; it uses image, files and the toolkit.
+// src/link, the radio link on the screens: radio Read and Write and the memory map display; it uses the radio
+// line (radio/), image, files and the toolkit.
 //
 // Read and Write on the screens: the box that asks to take the radio out of scan, the wait box, the
 // password boxes, the transfer window with its progress, the Retry or Cancel questions and the closing
-// messages. The exchange itself (radio_exchange.h) asks its questions through these screens.
+// messages. The exchange itself (radio/radio_exchange.h) asks its questions through these screens.
 #pragma once
 
 #include <cstdint>
 
-#include "link/radio_exchange.h"
+#include "radio/radio_exchange.h"
 
 void radio_transfer(int direction);             // 0 Read, 1 Write; every outcome is shown to the user
 int confirm_radio_ready(int slot, int direction); // 1 Ok, 0 Cancel

@@ -9,9 +9,9 @@
 
 #include "files/image_check.h"
 #include "image/image.h"
-#include "editors/tones.h"
 #include "image/model.h"
 #include "image/storage.h"
+#include "image/tone_fields.h"
 #include "plan/plan_fields.h"
 #include "plan/plan_internal.h"
 #include "plan/plan_tables.h"

@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "editors/frequency.h"
-#include "editors/tones.h"
+#include "image/channels.h"
+#include "image/frequency_fields.h"
 #include "image/image.h"
+#include "image/tone_fields.h"
 #include "plan/plan.h"
 
 namespace plan {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
 #include "files/source_file.h"
 #include "image/source_image.h"

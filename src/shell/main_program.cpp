@@ -8,16 +8,17 @@
 
 #include "editors/merge_screen.h"
 #include "editors/trunking_editor.h"
+#include "file_screens/file_dialogs.h"
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
-#include "files/file_dialogs.h"
 #include "files/source_file.h"
 #include "help/help_viewer.h"
 #include "image/image.h"
-#include "link/serial_line.h"
 #include "pc/config.h"
 #include "pc/dos.h"
 #include "pc/pc.h"
 #include "pc/terminal_handover.h"
+#include "radio/serial_line.h"
 #include "shell/companion_start.h"
 #include "shell/exit_dialog.h"
 #include "shell/home_screen.h"
@@ -38,10 +39,6 @@ void timer_tick() { tick_count = static_cast<uint16_t>(tick_count + 1); }
 void hook_timer_tick() { pc::set_tick_handler(timer_tick); }
 void unhook_timer_tick() { pc::set_tick_handler(nullptr); }
 
-int disk_error_handler(uint16_t /*ax*/, uint16_t di) {
-  if (disk_error == 0) disk_error = di == 0 ? 1 : (di == 2 ? 2 : 3);
-  return 0;
-}
 void install_disk_error_handler() { pc::set_critical_error_handler(disk_error_handler); }
 void remove_disk_error_handler() { pc::set_critical_error_handler(nullptr); }
 

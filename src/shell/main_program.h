@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/disk_error.h"
 #include "help/command_line.h"
 
 constexpr int settings_record_size = 80;
@@ -34,9 +35,7 @@ void unhook_timer_tick();
 void timer_tick();
 void install_disk_error_handler();
 void remove_disk_error_handler();
-// The registered critical-error handler: records the error in disk_error unless one is recorded already,
-// and answers "ignore" (0).
-int disk_error_handler(uint16_t ax, uint16_t di);
+// install_disk_error_handler registers disk_error_handler (files/disk_error.h).
 
 // Whether `argument` is the access code that reveals the Program menu's "Eeprom display" entry.
 bool is_access_code(const char* argument);

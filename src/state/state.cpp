@@ -20,6 +20,7 @@ uint8_t companion_job = 0;
 uint8_t exit_requested = 0;
 volatile uint8_t disk_error = 0;
 uint8_t merge_source_loaded = 0;
+uint8_t is_companion = 0;
 
 void set_text(char* field, int size, const char* text) {
   std::memset(field, 0, static_cast<size_t>(size));

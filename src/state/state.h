@@ -28,6 +28,9 @@ extern uint8_t companion_job;           // 1 print the edit data, 2 test mode
 extern uint8_t exit_requested;
 extern volatile uint8_t disk_error;     // 0 none, 1 write protected, 2 drive not ready, 3 any other
 extern uint8_t merge_source_loaded;
+// 1 in the companion program: F3 opens nothing and is turned into -99; Ok/Cancel also starts on Ok for help
+// topic 46; the serial line uses the short time-out.
+extern uint8_t is_companion;
 
 // Sets a fixed-size text: clears all of it to NUL, then copies `text` (at most size - 1 characters).
 void set_text(char* field, int size, const char* text);

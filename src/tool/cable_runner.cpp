@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "link/radio_exchange.h"
+#include "radio/radio_exchange.h"
 
 namespace tool {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "image/image.h"
-#include "link/radio_exchange.h"
 #include "pc/pc.h"
+#include "radio/radio_exchange.h"
 #include "state/state.h"
 #include "tool/cable_runner.h"
 #include "tool/commands.h"

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "link/radio_exchange.h"
-#include "link/serial_line.h"
 #include "pc/config.h"
 #include "pc/pc.h"
+#include "radio/radio_exchange.h"
+#include "radio/serial_line.h"
 #include "tool/cable_runner.h"
 #include "tool/commands.h"
 #include "tool/tool_common.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "image/image.h"
-#include "link/radio_exchange.h"
 #include "pc/pc.h"
+#include "radio/radio_exchange.h"
 #include "state/state.h"
 #include "tool/commands.h"
 #include "tool/tool_common.h"

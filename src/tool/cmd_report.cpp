@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "companion/report.h"
 #include "image/image.h"
 #include "image/model.h"
 #include "pc/pc.h"
 #include "pc/printer.h"
+#include "print/report.h"
 #include "state/state.h"
 #include "tool/commands.h"
 #include "tool/tool_common.h"

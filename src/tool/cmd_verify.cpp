@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "image/image.h"
-#include "link/radio_exchange.h"
 #include "plan/plan.h"
+#include "radio/radio_exchange.h"
 #include "state/state.h"
 #include "tool/commands.h"
 #include "tool/tool_common.h"

@@ -2,7 +2,7 @@
 //
 // qdxtool: creates, summarizes and checks data and source files from the command line, with the file
 // formats and checks of the main program and without its screens; reads, writes and clones radios over
-// the serial line with the main program's own exchange (link/radio_exchange.h). Host files are reached
+// the serial line with the main program's own exchange (radio/radio_exchange.h). Host files are reached
 // through the stand-in PC's DOS services on a one-drive machine whose A: is the file's folder.
 //
 // This file only dispatches: each command is a file of its own (tool/commands.h lists them), the common
@@ -10,9 +10,9 @@
 #include <cstdio>
 #include <string>
 
+#include "files/disk_error.h"
 #include "image/model.h"
 #include "pc/dos.h"
-#include "shell/main_program.h"
 #include "tool/commands.h"
 #include "tool/tool_common.h"
 

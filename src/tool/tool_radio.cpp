@@ -16,13 +16,12 @@
 #include "files/backups.h"
 #include "files/data_file.h"
 #include "files/sha256.h"
-#include "link/radio_exchange.h"
-#include "link/serial_line.h"
 #include "pc/pc.h"
 #include "pc/serial.h"
+#include "radio/radio_exchange.h"
+#include "radio/serial_line.h"
 #include "state/state.h"
 #include "tool/cable_runner.h"
-#include "ui/keys.h"
 
 namespace tool {
 

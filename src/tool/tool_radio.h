@@ -1,5 +1,5 @@
 // src/tool: what the radio commands of qdxtool share (read, write, clone): their common options, the line
-// to the radio, the main program's exchange (link/radio_exchange.h) with qdxtool as its user, the password
+// to the radio, the main program's exchange (radio/radio_exchange.h) with qdxtool as its user, the password
 // prompt and the progress on standard error.
 #pragma once
 
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "image/image.h"
-#include "link/radio_exchange.h"
 #include "pc/config.h"
+#include "radio/radio_exchange.h"
 #include "tool/tool_common.h"
 
 // What the help texts of the radio commands share.

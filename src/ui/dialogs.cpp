@@ -270,6 +270,10 @@ void error_disk(int code) {
 }
 void error_help_file_not_found() { show_error_box("Help file not found. Press any key."); }
 void error_invalid_data() { show_error_box("Invalid Data. Press any key."); }
+void report_invalid_data() {
+  error_invalid_data();
+  wait_key();
+}
 
 namespace {
 

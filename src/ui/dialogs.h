@@ -60,3 +60,5 @@ void error_disk_full();
 void error_disk(int code);
 void error_help_file_not_found();
 void error_invalid_data();
+// "Invalid Data. Press any key." and a key.
+void report_invalid_data();

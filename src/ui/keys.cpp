@@ -16,7 +16,6 @@ uint16_t help_screen = 0;
 uint16_t help_topic = 0;
 uint8_t edit_field_masked = 0;
 HotKeyWindows hot_key_windows;
-uint8_t is_companion = 0;
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "state/state.h"   // is_companion
+
 extern int16_t pending_command;   // the command code of the last key, or a decision passed up between screens
 extern uint16_t key_char;         // the character of the last key, letters in upper case; 0 for none
 extern uint8_t key_is_letter;
@@ -107,6 +109,3 @@ extern HotKeyWindows hot_key_windows;
 // keys held back by a Ctrl freeze (a new program run in the same process, the tests).
 void reset_keyboard_state();
 
-// Set in the companion program: F3 opens nothing and is turned into -99; Ok/Cancel also starts on Ok for
-// help topic 46; the serial line uses the short time-out.
-extern uint8_t is_companion;

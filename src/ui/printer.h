@@ -1,27 +1,13 @@
-// Printer output of both programs: the characters, line ends and form feeds sent to LPT1, the date and time
-// line and page header of every printed page, and the print dialog.
+// The print dialog of both programs, the jobs it starts, and the boxes of a printer that is not ready and of
+// a job's end. What a job sends to LPT1 (lines, form feeds, page headers) is print/print_output.h.
 //
-// Lines end with line feed and carriage return (10, 13), a page with a form feed (12). The bytes printed
-// since the last end form one job of the stand-in PC's printer; finish_print_job ends it and tells the user
-// how it went.
+// The bytes printed since the last end form one job of the stand-in PC's printer; finish_print_job ends it
+// and tells the user how it went.
 #pragma once
 
 #include <cstdint>
 
-// 1 when LPT1 can take a job now (BIOS printer status bit 7, not busy), else 0.
-int printer_ready();
-// Sends `indent` blanks and then the characters of `text` up to its NUL or newline (the newline itself is
-// not sent); when `newline` is 1 the line end follows. Returns the position just after the line's end: past
-// the newline, or at the NUL.
-const char* print_text(int newline, int indent, const char* text);
-void print_newline();
-void print_form_feed();
-// The date and time line: "%s %d %d\t%2d:%02d %s" (month name such as "Jan." or "May ", day, year, hour
-// 1-12 or 0 for the hour after midnight, minute, AM or PM) after 48 blanks.
-void print_date_time();
-// The page header: the title line with `model_text`, "Page : %d", a blank line, the date and time line and
-// another blank line.
-void print_page_header(int page, const char* model_text);
+#include "print/print_output.h"
 
 // The print job types of the print dialog (the companion's job byte names the first two the same way).
 enum PrintJobType : uint8_t {

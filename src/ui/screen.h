@@ -1,5 +1,6 @@
 // src/ui, the text-mode toolkit of both programs: screen slots and text output, keys and command codes, the
-// field editor, window moves, dialogs and message boxes; it knows the working state and the stand-in PC only.
+// field editor, window moves, dialogs and message boxes; it uses only the rooms below it (the stand-in PC, the
+// working state, the image, files, print output and the radio line).
 //
 // Screen slots and text output: numbered off-screen copies of the 80 x 25 text screen. A window is drawn by
 // taking a snapshot of the screen into a free slot (open_slot), writing into the slot and copying it back in

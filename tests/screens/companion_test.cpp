@@ -1,7 +1,7 @@
 // The companion program in the scripted PC: its start-up from the temporary files the main program wrote,
 // the backdrop, the jobs, and the hand back to the main program, with its failures.
 #include "companion/companion.h"
-#include "companion/report.h"
+#include "print/report.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
 #include "files/source_file.h"
 #include "image/image.h"

@@ -14,6 +14,7 @@
 #include "editors/editor_state.h"
 #include "editors/embedded_message.h"
 #include "editors/feature_options.h"
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
 #include "image/model.h"
 #include "pc/dos.h"

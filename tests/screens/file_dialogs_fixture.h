@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "files/data_file.h"
-#include "files/directory_browser.h"
-#include "files/file_dialogs.h"
+#include "file_screens/directory_browser.h"
+#include "file_screens/file_dialogs.h"
 #include "image/image.h"
 #include "image/source_image.h"
 #include "pc/cp437.h"

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
 #include "image/image.h"
 #include "pc/config.h"

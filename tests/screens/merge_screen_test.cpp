@@ -10,6 +10,7 @@
 
 #include "editors/editor_state.h"
 #include "editors/merge_screen.h"
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
 #include "files/source_file.h"
 #include "shell/main_program.h"

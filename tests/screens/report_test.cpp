@@ -1,7 +1,7 @@
 // The edit-data report beside the screens that set its values: the Dead Beat Disable line reads as the
 // Option Signalling window shows the D.B.D. switch, for both values of the bit and after the switch is
 // changed in the window.
-#include "companion/report.h"
+#include "print/report.h"
 
 #include <gtest/gtest.h>
 

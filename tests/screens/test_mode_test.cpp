@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "companion/companion.h"
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
 #include "files/source_file.h"
 #include "support/handover_files.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
 
 #include "editors/data_group_check.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "image/image.h"
-#include "link/radio_exchange.h"
 #include "pc/serial.h"
+#include "radio/radio_exchange.h"
 #include "sim/radio_sim.h"
 #include "support/sim_port.h"
 

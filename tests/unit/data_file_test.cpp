@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "file_screens/file_operations.h"
 #include "support/scripted_pc.h"
 #include "ui/screen.h"
 #include "unit/file_test_support.h"

@@ -19,8 +19,9 @@
 #include <tuple>
 #include <vector>
 
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
-#include "files/file_action.h"
+#include "file_screens/file_action.h"
 #include "files/source_file.h"
 #include "image/image.h"
 #include "image/source_image.h"

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "file_screens/file_operations.h"
 #include "files/image_check.h"
 #include "support/scripted_pc.h"
 #include "unit/file_test_support.h"

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "image/image.h"
-#include "link/radio_exchange.h"
+#include "radio/radio_exchange.h"
 #include "support/host.h"
 #include "support/radiosim_process.h"
 #include "support/sim_port.h"

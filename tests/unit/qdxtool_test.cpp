@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "file_screens/file_operations.h"
 #include "files/image_check.h"
 #include "support/scripted_pc.h"
 #include "support/main_program_steps.h"

@@ -9,10 +9,10 @@
 
 #include "image/image.h"
 #include "image/model.h"
-#include "link/radio_exchange.h"
-#include "link/serial_line.h"
 #include "pc/config.h"
 #include "pc/serial.h"
+#include "radio/radio_exchange.h"
+#include "radio/serial_line.h"
 #include "state/state.h"
 #include "support/scripted_pc.h"
 #include "support/sim_port.h"

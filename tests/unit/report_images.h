@@ -10,13 +10,13 @@
 #include <initializer_list>
 #include <string>
 
-#include "companion/report.h"
 #include "editors/frequency.h"
 #include "editors/tones.h"
 #include "image/image.h"
 #include "image/model.h"
 #include "image/storage.h"
 #include "pc/printer.h"
+#include "print/report.h"
 #include "shell/home_screen.h"
 #include "state/state.h"
 

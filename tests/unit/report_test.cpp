@@ -2,7 +2,7 @@
 // beside this test (checked value by value against the report's description when they were written), the
 // paging of long group tables, the texts the image keeps without terminators, and images with
 // inconsistent records, which print without a read outside the image (run under the sanitizer build).
-#include "companion/report.h"
+#include "print/report.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -24,8 +24,8 @@
 #include "pc/printer.h"
 #include "state/state.h"
 #include "support/host.h"
-#include "support/screen_fixture.h"
 #include "support/main_program_steps.h"
+#include "support/screen_fixture.h"
 #include "support/tmux_session.h"
 #include "unit/report_images.h"
 

@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-#include "link/radio_exchange.h"
-#include "link/serial_line.h"
 #include "pc/config.h"
 #include "pc/serial.h"
+#include "radio/radio_exchange.h"
+#include "radio/serial_line.h"
 #include "sim/sim_line.h"
 #include "state/state.h"
 #include "support/scripted_pc.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
 #include "support/scripted_pc.h"
 #include "unit/file_test_support.h"

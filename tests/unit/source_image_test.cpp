@@ -1,6 +1,7 @@
 // The source image of the system merge and its source files.
 #include <gtest/gtest.h>
 
+#include "file_screens/file_operations.h"
 #include "support/scripted_pc.h"
 #include "unit/file_test_support.h"
 

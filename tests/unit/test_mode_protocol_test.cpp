@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "link/radio_exchange.h"
 #include "pc/config.h"
+#include "radio/radio_exchange.h"
 #include "support/host.h"
 #include "support/radio_log.h"
 #include "support/radiosim_process.h"

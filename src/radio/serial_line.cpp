@@ -1,9 +1,8 @@
-#include "link/serial_line.h"
+#include "radio/serial_line.h"
 
 #include "pc/pc.h"
 #include "pc/serial.h"
 #include "state/state.h"
-#include "ui/keys.h"
 
 uint8_t serial_short_timeout = 0;
 uint16_t serial_count = 0;

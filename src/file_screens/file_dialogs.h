@@ -1,11 +1,11 @@
 // The File menu's dialogs: the drive-and-path field, the Save As name field, the choice between a data
 // file and a source file, and the Ok/Cancel confirmation that finally loads, saves or deletes. The two
-// directory browsers are in files/directory_browser.h.
+// directory browsers are in file_screens/directory_browser.h.
 #pragma once
 
 #include <cstdint>
 
-#include "files/file_action.h"
+#include "file_screens/file_action.h"
 
 // Top-left corner of the file-type box; move_window changes it for the rest of the run.
 extern uint8_t file_type_col;

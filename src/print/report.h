@@ -1,4 +1,4 @@
-// The edit-data report: the whole image on paper through the printer primitives of the toolkit. Page 1 the
+// The edit-data report: the whole image on paper through the printer output of print/print_output.h. Page 1 the
 // radio-wide settings (feature options, option signalling, mode, data), page 2 the test frequencies and
 // the list of systems, then for every used system its system-data page and, when it holds a group, its
 // group table (40 rows a page). The report writes every line, rule, page header and form feed itself; it

@@ -1,10 +1,10 @@
-#include "files/directory_browser.h"
+#include "file_screens/directory_browser.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "files/data_file.h"
-#include "files/file_action.h"
+#include "file_screens/file_action.h"
 #include "pc/dos.h"
 #include "state/state.h"
 #include "ui/dialogs.h"

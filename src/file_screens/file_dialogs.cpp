@@ -1,10 +1,11 @@
-#include "files/file_dialogs.h"
+#include "file_screens/file_dialogs.h"
 
 #include <cstring>
 
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
-#include "files/directory_browser.h"
-#include "files/file_action.h"
+#include "file_screens/directory_browser.h"
+#include "file_screens/file_action.h"
 #include "pc/dos.h"
 #include "state/state.h"
 #include "ui/dialogs.h"

@@ -1,3 +1,6 @@
+// src/radio, the line to the radio without screens: the serial line and the read and write exchange, used by
+// the Read and Write screens (link/) and by qdxtool alike; below the toolkit, beside the files.
+//
 // The read and write exchange with the radio, without screens: the wake-up at 1200 baud, then at 9600 baud
 // the model query, the password, 48 blocks of 128 bytes and the end command, every retry rule and time-out.
 // Its questions (Retry or Cancel, go on with this model, the password) and its progress go to the user of

@@ -1,4 +1,4 @@
-#include "link/radio_exchange.h"
+#include "radio/radio_exchange.h"
 
 #include <cstdio>
 #include <cstring>
@@ -6,9 +6,9 @@
 
 #include "image/image.h"
 #include "image/model.h"
-#include "link/serial_line.h"
 #include "pc/pc.h"
 #include "pc/serial.h"
+#include "radio/serial_line.h"
 #include "state/state.h"
 
 uint8_t password_protected = 0;

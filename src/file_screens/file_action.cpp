@@ -1,9 +1,10 @@
-#include "files/file_action.h"
+#include "file_screens/file_action.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "file_screens/file_operations.h"
 #include "files/data_file.h"
 #include "files/source_file.h"
 #include "pc/dos.h"

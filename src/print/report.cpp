@@ -1,15 +1,16 @@
-#include "companion/report.h"
+#include "print/report.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "editors/frequency.h"
-#include "editors/tones.h"
+#include "image/channels.h"
+#include "image/frequency_fields.h"
 #include "image/image.h"
 #include "image/model.h"
 #include "image/storage.h"
+#include "image/tone_fields.h"
+#include "print/print_output.h"
 #include "state/state.h"
-#include "ui/printer.h"
 
 namespace {
 
