@@ -69,8 +69,8 @@ void prepare_help() {
 // The topic with the most text lines (not the two full-screen ones).
 int longest_topic() {
   int best = 2;
-  for (int t = 2; t < help_topics_loaded; ++t)
-    if (help_topics[t].text_lines > help_topics[best].text_lines) best = t;
+  for (int t = 2; t < help_viewer.help_topics_loaded; ++t)
+    if (help_viewer.help_topics[t].text_lines > help_viewer.help_topics[best].text_lines) best = t;
   return best;
 }
 

@@ -51,11 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int result = load_help_file();
   fuzz::machine().clear_script();
   if (result != 0) return 0;
-  if (help_topics_loaded < 0 || help_topics_loaded > help_topic_limit) fuzz::finding("topic count out of range");
+  if (help_viewer.help_topics_loaded < 0 || help_viewer.help_topics_loaded > help_topic_limit) fuzz::finding("topic count out of range");
   std::string printed;
   pc::printer_capture = &printed;
   for (int t = 0; t < help_topic_limit; ++t) {
-    if (!std::memchr(help_topics[t].title, 0, sizeof help_topics[t].title)) fuzz::finding("a title without its end");
+    if (!std::memchr(help_viewer.help_topics[t].title, 0, sizeof help_viewer.help_topics[t].title)) fuzz::finding("a title without its end");
     int lines = 0;
     while (help_text_line(t, lines)) {
       if (++lines > help_buffer_size) fuzz::finding("a topic with more lines than the buffer holds");
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   pc::printer_reset();
 
-  viewed_topic = how % (help_topics_loaded > 0 ? help_topics_loaded : 1);
+  viewed_topic = how % (help_viewer.help_topics_loaded > 0 ? help_viewer.help_topics_loaded : 1);
   fuzz::script_keys(in, 200);
   reset_screen_state();
   fuzz::run_screen([] { show_full_text(viewed_topic); });

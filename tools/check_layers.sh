@@ -3,8 +3,9 @@
 # The rooms from the bottom up (rooms on one line are side by side and do not include each other):
 #   pc < state < image < files, print, radio < ui < editors, link, help, file_screens < shell, plan < companion
 #   < programs
-# The programs are sim/, tool/ and every *_main.cpp. Prints "file:line: ..." for each wrong include and
-# exits 1 when there is one.
+# The programs are sim/, tool/ and every *_main.cpp. Inside a room no file includes itself round a circle
+# (a.h includes b.h, which includes a.h, directly or through others). Prints "file:line: ..." for each wrong
+# include and exits 1 when there is one.
 #
 # Usage: tools/check_layers.sh [ROOT]   (ROOT holds src/; default: the checkout this script is in)
 set -u
@@ -38,7 +39,12 @@ find src -type f \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | awk '
       split(target, tp, "/")
       to = tp[1]
       if (!(to in rank)) continue
-      if (to == from) continue
+      if (to == from) {
+        ++edges[file]
+        edge[file, edges[file]] = "src/" target
+        edge_line[file, edges[file]] = line_no
+        continue
+      }
       if (rank[to] < from_rank) continue
       how = rank[to] == from_rank ? "a room beside its own" : "a room above its own"
       printf "%s:%d: includes \"%s\", %s (%s includes only rooms below %s)\n", file, line_no, target, how, from, from
@@ -46,5 +52,31 @@ find src -type f \( -name '*.h' -o -name '*.cpp' \) | LC_ALL=C sort | awk '
     }
     close(file)
   }
-  END { exit bad }
+  # Depth first from every file in name order; a file met again while it is on the path closes a circle,
+  # reported once, at the include that closes it.
+  function visit(f,   i, to, j, circle) {
+    state[f] = 1
+    path[++depth] = f
+    for (i = 1; i <= edges[f]; ++i) {
+      to = edge[f, i]
+      if (state[to] == 1) {
+        circle = to
+        for (j = depth; j >= 1 && path[j] != to; --j) ;
+        for (++j; j <= depth; ++j) circle = circle " -> " path[j]
+        circle = circle " -> " to
+        printf "%s:%d: includes \"%s\" round a circle: %s\n", f, edge_line[f, i], substr(to, 5), circle
+        bad = 1
+      } else if (state[to] == 0 && (to in files)) {
+        visit(to)
+      }
+    }
+    --depth
+    state[f] = 2
+  }
+  { files[$0] = 1; order[++count] = $0 }
+  END {
+    depth = 0
+    for (k = 1; k <= count; ++k) if (state[order[k]] == 0) visit(order[k])
+    exit bad
+  }
 '

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "companion/companion_jobs.h"
+#include "companion/test_mode.h"
+#include "companion/tuning.h"
 #include "editors/merge_screen.h"
 #include "file_screens/file_operations.h"
 #include "files/data_file.h"
@@ -24,20 +26,13 @@
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
-char companion_exit_message[512];
-uint8_t data_temp_rewritten = 1;
-uint8_t source_temp_rewritten = 1;
+CompanionRun companion_run;
 
 namespace {
 
 const char main_program_file[] = "qdx71r.exe";
-
-constexpr int base_slot = 0;
-constexpr int home_slot = 10;
-constexpr int kept_screen_slot = 12;
-constexpr int not_found_slot = 13;
-constexpr int job_slot = 93;
 
 constexpr int systems_per_column = 16;
 
@@ -66,18 +61,18 @@ void read_temporary_files() {
   std::memcpy(data_name, data_file_name, sizeof data_name);
   std::memcpy(source_name, source_file_name, sizeof source_name);
 
-  source_temp_rewritten = 1;
+  companion_run.source_temp_rewritten = 1;
   int result = load_temporary_file(temp_source_file, load_source_file);
   if (result >= 0) {
     // A system that got no memory is missing from the set: the file holds more than was read.
     long read = identifier_size + source_file_size();
-    source_temp_rewritten = result == 0 && pc::dos_file_size(temp_source_file) == read ? 1 : 0;
+    companion_run.source_temp_rewritten = result == 0 && pc::dos_file_size(temp_source_file) == read ? 1 : 0;
   }
   std::memcpy(data_file_name, data_name, sizeof data_name);
   std::memcpy(source_file_name, source_name, sizeof source_name);
 
   result = load_temporary_file(temp_data_file, load_data_file);
-  data_temp_rewritten = result <= 0 ? 1 : 0;
+  companion_run.data_temp_rewritten = result <= 0 ? 1 : 0;
   disk_error = 0;
 }
 
@@ -103,14 +98,14 @@ void draw_companion_information(int slot) {
 void show_not_found_box() {
   constexpr int col = 25, row = 9, width = 28, height = 6;
   uint8_t a = general_message_colour;
-  open_slot(not_found_slot);
-  draw_box(not_found_slot, col, row, width, height, a);
-  put_text_attr(not_found_slot, col + 1, row + 1, a, "      File not found.     ");
-  put_text_attr(not_found_slot, col + 1, row + 2, a, "    Insert Another Disk.  ");
-  put_text_attr(not_found_slot, col + 1, row + 4, a, "       Press any key.     ");
-  draw_shadow(not_found_slot, col, row, width, height);
-  set_help_line(not_found_slot, "Esc:Quit", "");
-  show_slot(not_found_slot);
+  open_slot(slot::not_found);
+  draw_box(slot::not_found, col, row, width, height, a);
+  put_text_attr(slot::not_found, col + 1, row + 1, a, "      File not found.     ");
+  put_text_attr(slot::not_found, col + 1, row + 2, a, "    Insert Another Disk.  ");
+  put_text_attr(slot::not_found, col + 1, row + 4, a, "       Press any key.     ");
+  draw_shadow(slot::not_found, col, row, width, height);
+  set_help_line(slot::not_found, "Esc:Quit", "");
+  show_slot(slot::not_found);
 }
 
 // Step 1: "File not found." and a key until the main program is there (true), or Esc (false). Only F1 is
@@ -120,10 +115,10 @@ bool wait_for_main_program() {
   uint8_t busy = hot_key_busy;
   hot_key_busy = 1;
   while (!pc::program_exists(main_program_file)) {
-    open_slot(kept_screen_slot);
+    open_slot(slot::kept_screen);
     show_not_found_box();
     get_command();
-    show_slot(kept_screen_slot);
+    show_slot(slot::kept_screen);
     if (pending_command == cmd_esc) {
       found = false;
       break;
@@ -135,9 +130,9 @@ bool wait_for_main_program() {
 
 // Step 2, both saves checked; a file that was not read whole stays as it is. True when nothing failed.
 bool write_back_temporary_files() {
-  if (!data_temp_rewritten) return true;
+  if (!companion_run.data_temp_rewritten) return true;
   int result = save_data_file(temp_data_file, name_as_given);
-  if (result == 0 && source_temp_rewritten) result = save_source_file(temp_source_file, name_as_given);
+  if (result == 0 && companion_run.source_temp_rewritten) result = save_source_file(temp_source_file, name_as_given);
   if (result == 2) show_message_box("Temporary file not written.", "Press any key.");
   return result == 0;
 }
@@ -154,7 +149,8 @@ std::string work_folder() {
 int end_without_main_program(const char* what, bool written) {
   std::string folder = work_folder();
   // Lines that fit the 80 columns of the terminal, the folder on one of its own.
-  std::snprintf(companion_exit_message, sizeof companion_exit_message, "qdxprn: %s.\n%s\n  %s\n%s\n", what,
+  char* message = companion_run.companion_exit_message;
+  std::snprintf(message, sizeof companion_run.companion_exit_message, "qdxprn: %s.\n%s\n  %s\n%s\n", what,
                 written ? "The work is kept in qdx.tmp and qdxs.tmp in this folder:"
                         : "qdx.tmp and qdxs.tmp are kept as the main program wrote them, in this folder:",
                 folder.c_str(),
@@ -166,7 +162,7 @@ int end_without_main_program(const char* what, bool written) {
 
 void companion_start_up(int argc, char** argv) {
   is_companion = 1;
-  companion_exit_message[0] = 0;
+  companion_run.companion_exit_message[0] = 0;
   init_program();
   install_companion_print_jobs();
   // The help buffer is the help viewer's: it loads the help file when help is first used.
@@ -174,11 +170,17 @@ void companion_start_up(int argc, char** argv) {
   load_settings();
   read_temporary_files();
   draw_home_frame();
-  open_slot(home_slot);
-  draw_companion_information(home_slot);
-  show_slot(home_slot);
+  open_slot(slot::home);
+  draw_companion_information(slot::home);
+  show_slot(slot::home);
   pending_command = cmd_esc;
   clear_assignment_maps();
+}
+
+void reset_companion_state() {
+  companion_run = CompanionRun{};
+  test_mode = TestModeState{};
+  tuning = TuningState{};
 }
 
 void draw_companion_backdrop() {
@@ -192,33 +194,33 @@ void draw_companion_backdrop() {
     merge_screen_state.merge_direction = 1;
     clear_assignment_maps();
     merge_menu_bar_line = draw_menu_bar_line;
-    open_slot(home_slot);
-    draw_merge_screen(home_slot);
-    set_help_line(home_slot, merge_help, "");
+    open_slot(slot::home);
+    draw_merge_screen(slot::home);
+    set_help_line(slot::home, merge_help, "");
     update_clock(0);
-    show_slot(home_slot);
+    show_slot(slot::home);
     return;
   }
-  open_slot(base_slot);
-  draw_companion_information(base_slot);
-  show_slot(base_slot);
-  open_slot(home_slot);
-  set_help_line(home_slot, home_help, home_shift_help);
-  fill_attr(home_slot, 3, 7, feature_highlight_colour, 35);
-  show_slot(home_slot);
+  open_slot(slot::base);
+  draw_companion_information(slot::base);
+  show_slot(slot::base);
+  open_slot(slot::home);
+  set_help_line(slot::home, home_help, home_shift_help);
+  fill_attr(slot::home, 3, 7, feature_highlight_colour, 35);
+  show_slot(slot::home);
   help_screen = 123;
   help_topic = 46;
 }
 
 void run_companion_job() {
   // The defaults of a "qdx.tmp" that could not be read are nobody's work.
-  if (!data_temp_rewritten) return;
+  if (!companion_run.data_temp_rewritten) return;
   if (companion_job == 2) {
     run_test_mode();
     return;
   }
   // Job 0 prints the help topic of state block D, job 1 the edit data.
-  if (!print_job_registered(companion_job) || !wait_for_printer(job_slot)) return;
+  if (!print_job_registered(companion_job) || !wait_for_printer(slot::print_dialog)) return;
   run_print_job(companion_job, companion_help_topic);
 }
 

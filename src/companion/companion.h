@@ -9,15 +9,22 @@
 
 #include <cstdint>
 
-// What the companion says on standard error, once the terminal is given back, when it ends without handing
-// back to the main program: why, and where the work is kept. Empty otherwise.
-extern char companion_exit_message[512];
+// The companion's run: what its start-up found and what it says at its end.
+struct CompanionRun {
+  // What the companion says on standard error, once the terminal is given back, when it ends without
+  // handing back to the main program: why, and where the work is kept. Empty otherwise.
+  char companion_exit_message[512] = {};
+  // Whether each temporary file may be written back at the hand back: it was read whole, or it was not
+  // there. A file that was there but could not be read whole is left as it is, so that the defaults (or a
+  // part of the source set) never replace the user's work.
+  uint8_t data_temp_rewritten = 1;
+  uint8_t source_temp_rewritten = 1;
+};
+extern CompanionRun companion_run;
 
-// Whether each temporary file may be written back at the hand back: it was read whole, or it was not there.
-// A file that was there but could not be read whole is left as it is, so that the defaults (or a part of
-// the source set) never replace the user's work.
-extern uint8_t data_temp_rewritten;
-extern uint8_t source_temp_rewritten;
+// The companion's working state as at program start: its run, test mode (test_mode.h) and the tuning menu
+// (tuning.h).
+void reset_companion_state();
 
 // The whole program: start-up, backdrop, job and hand back. Returns only when the main program does not take
 // over: nonzero with companion_exit_message set (it could not be found and the user pressed Esc, it could

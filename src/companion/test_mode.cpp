@@ -17,30 +17,15 @@
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
-uint8_t test_channel = 1;
-uint8_t test_signal = 1;
-uint8_t shown_channel = 1;
-uint8_t shown_signal = 1;
-uint8_t transmitting = 0;
-uint8_t test_aborted = 0;
-uint8_t long_block = 1;
-uint16_t channel_rx_word = frequency_none;
-uint16_t channel_tx_word = frequency_none;
-uint8_t volume = 0;
-uint8_t tuning_table[tuning_entries];
-char radio_band_digit = '1';
+TestModeState test_mode;
 
 const char* const test_signal_names[test_signal_count] = {
     "None", "Square Wave(100Hz)", "LTR Format", "QT(67.0Hz)", "QT(151.4Hz)", "QT(210.7Hz)", "DQT(023N)", "DQT(754N)",
 };
 
 namespace {
-
-constexpr int under_window_slot = 40;
-constexpr int window_slot = 41;
-constexpr int backdrop_slot = 49;
-constexpr int question_slot = 52;
 
 constexpr int window_col = 20, window_row = 3, window_width = 45, window_height = 9;
 constexpr int channel_col = 31, signal_col = 46, field_row = 6;
@@ -50,10 +35,7 @@ constexpr int rx_col = 23, tx_col = 29, rx_tx_row = 9;
 
 constexpr uint16_t no_word = 0xFFFF;
 
-// A transmitter-on went out but was not acknowledged: the radio may be transmitting all the same.
-uint8_t transmitter_in_doubt = 0;
-
-bool transmitter_may_be_on() { return transmitting || transmitter_in_doubt; }
+bool transmitter_may_be_on() { return test_mode.transmitting || test_mode.transmitter_in_doubt; }
 constexpr int uhf_block_long = 17, uhf_block_short = 16, fcc_block = 10;
 
 const char window_help[] = "Arrows:Move  Enter:Input  Alt:Abort  F10:Tuning Mode";
@@ -102,12 +84,12 @@ void draw_program_menu(int slot) {
 // or signal cannot be the radio's.
 bool take_tuning_block(const uint8_t* block, const uint8_t* order, int length) {
   uint8_t table[tuning_entries];
-  std::memcpy(table, tuning_table, sizeof table);
+  std::memcpy(table, test_mode.tuning_table, sizeof table);
   for (int i = 0; i < length; ++i) table[order[i]] = block[i];
   if (table[tune_test_channel] >= test_channel_count || table[tune_test_signal] >= test_signal_count) return false;
-  std::memcpy(tuning_table, table, sizeof table);
-  test_channel = tuning_table[tune_test_channel];
-  test_signal = tuning_table[tune_test_signal];
+  std::memcpy(test_mode.tuning_table, table, sizeof table);
+  test_mode.test_channel = test_mode.tuning_table[tune_test_channel];
+  test_mode.test_signal = test_mode.tuning_table[tune_test_signal];
   return true;
 }
 
@@ -120,8 +102,8 @@ int choose_test_channel(int n, bool ask) {
     while ((result = select_test_channel(channel)) == 1)
       if (!ask || !ask_check_connection()) return 1;
     if (result == 0) {
-      test_channel = static_cast<uint8_t>(channel);
-      tuning_table[tune_test_channel] = test_channel;
+      test_mode.test_channel = static_cast<uint8_t>(channel);
+      test_mode.tuning_table[tune_test_channel] = test_mode.test_channel;
       return 0;
     }
     if (tried == 0) beep(1);
@@ -155,10 +137,10 @@ void leave_test_mode() {
 bool start_up() {
   bool identified = false;
   for (;;) {
-    open_slot(backdrop_slot);
-    draw_program_menu(backdrop_slot);
-    show_slot(backdrop_slot);
-    open_slot(backdrop_slot);
+    open_slot(slot::test_mode_backdrop);
+    draw_program_menu(slot::test_mode_backdrop);
+    show_slot(slot::test_mode_backdrop);
+    open_slot(slot::test_mode_backdrop);
     show_wait_box("Please wait for Reading tuning data.", "");
     int result = 0;
     if (!identified) {
@@ -169,7 +151,7 @@ bool start_up() {
       identified = true;
       result = identify_radio();
       if (result == 3) {
-        show_slot(backdrop_slot);
+        show_slot(slot::test_mode_backdrop);
         return false;
       }
     }
@@ -180,33 +162,33 @@ bool start_up() {
     if (result == 0) result = read_tuning_data();
     if (result == 0) {
       // No channel that holds data is no failure: the window shows "No Data".
-      result = choose_test_channel(test_channel, false) == 1 ? 1 : 0;
-      if (result == 0) result = select_test_signal(test_signal);
+      result = choose_test_channel(test_mode.test_channel, false) == 1 ? 1 : 0;
+      if (result == 0) result = select_test_signal(test_mode.test_signal);
     }
     if (result == 0) {
-      shown_channel = test_channel;
-      shown_signal = test_signal;
-      show_slot(backdrop_slot);
-      open_slot(under_window_slot);
+      test_mode.shown_channel = test_mode.test_channel;
+      test_mode.shown_signal = test_mode.test_signal;
+      show_slot(slot::test_mode_backdrop);
+      open_slot(slot::test_window_under);
       return true;
     }
     if (result == 2) {
       send_byte(radio_nak);
-      show_slot(backdrop_slot);
-      open_slot(backdrop_slot);
+      show_slot(slot::test_mode_backdrop);
+      open_slot(slot::test_mode_backdrop);
       show_error_box("Read Radio Data. Press Any Key");
       wait_key();
       end_test_mode();
-      test_aborted = 1;
-      show_slot(backdrop_slot);
+      test_mode.test_aborted = 1;
+      show_slot(slot::test_mode_backdrop);
       return false;
     }
     if (!ask_check_connection()) {
-      show_slot(backdrop_slot);
+      show_slot(slot::test_mode_backdrop);
       end_test_mode_anyway();
       return false;
     }
-    show_slot(backdrop_slot);
+    show_slot(slot::test_mode_backdrop);
   }
 }
 
@@ -216,21 +198,21 @@ bool start_up() {
 void send_shown_number(int focus) {
   if (focus == 0) {
     // When no channel holds data the radio stays where it was.
-    choose_test_channel(shown_channel, true);
-    shown_channel = test_channel;
+    choose_test_channel(test_mode.shown_channel, true);
+    test_mode.shown_channel = test_mode.test_channel;
     return;
   }
-  if (exchange_until_done([] { return select_test_signal(shown_signal); }) != 0) return;
-  test_signal = shown_signal;
-  tuning_table[tune_test_signal] = test_signal;
+  if (exchange_until_done([] { return select_test_signal(test_mode.shown_signal); }) != 0) return;
+  test_mode.test_signal = test_mode.shown_signal;
+  test_mode.tuning_table[tune_test_signal] = test_mode.test_signal;
 }
 
 // The number of a field after the key that ended its edit: the typed value minus one, Up and Down counting
 // round, brought into range with a beep.
 int field_value(const char* text, int count) {
   int value = std::atoi(text) - 1;
-  if (!transmitting && pending_command == cmd_up) value = (value + 1) % count;
-  if (!transmitting && pending_command == cmd_down) value = (value + count - 1) % count;
+  if (!test_mode.transmitting && pending_command == cmd_up) value = (value + 1) % count;
+  if (!test_mode.transmitting && pending_command == cmd_down) value = (value + count - 1) % count;
   if (value > count - 1 || value < 0) {
     value = value < 0 ? 0 : count - 1;
     beep(1);
@@ -242,8 +224,8 @@ int field_value(const char* text, int count) {
 void open_tuning_menu() {
   if (transmitter_off() != 0) return;
   if (exchange_until_done(read_tuning_data) != 0) return;
-  shown_channel = test_channel;
-  shown_signal = test_signal;
+  test_mode.shown_channel = test_mode.test_channel;
+  test_mode.shown_signal = test_mode.test_signal;
   draw_test_window();
   tuning_menu();
 }
@@ -254,43 +236,44 @@ void run_window() {
     draw_test_window();
     help_topic = focus == 0 ? 106 : 107;
     char text[4] = {};
-    std::snprintf(text, sizeof text, focus == 0 ? "%2d" : "%1d", (focus == 0 ? shown_channel : shown_signal) + 1);
+    uint8_t shown = focus == 0 ? test_mode.shown_channel : test_mode.shown_signal;
+    std::snprintf(text, sizeof text, focus == 0 ? "%2d" : "%1d", shown + 1);
     edit_field(focus == 0 ? channel_col : signal_col, field_row, windows_colour, {focus == 0 ? 2 : 1, field_decimal}, text);
     int16_t command = pending_command;
     uint8_t value = static_cast<uint8_t>(field_value(text, focus == 0 ? test_channel_count : test_signal_count));
-    (focus == 0 ? shown_channel : shown_signal) = value;
+    (focus == 0 ? test_mode.shown_channel : test_mode.shown_signal) = value;
 
     switch (command) {
       case cmd_enter:
-        if (!transmitting) send_shown_number(focus);
+        if (!test_mode.transmitting) send_shown_number(focus);
         break;
       case cmd_left:
       case cmd_right:
-        shown_channel = test_channel;
-        shown_signal = test_signal;
+        test_mode.shown_channel = test_mode.test_channel;
+        test_mode.shown_signal = test_mode.test_signal;
         focus = 1 - focus;
         break;
       case cmd_select:
       case cmd_shift_f2:
-        shown_channel = test_channel;
-        shown_signal = test_signal;
+        test_mode.shown_channel = test_mode.test_channel;
+        test_mode.shown_signal = test_mode.test_signal;
         toggle_transmitter();
         break;
       case cmd_f10:
         open_tuning_menu();
-        if (!test_aborted && pending_command == cmd_esc) command = cmd_esc;
+        if (!test_mode.test_aborted && pending_command == cmd_esc) command = cmd_esc;
         break;
       default: break;
     }
-    if (test_aborted) {
-      show_slot(under_window_slot);
+    if (test_mode.test_aborted) {
+      show_slot(slot::test_window_under);
       end_test_mode_anyway();
       return;
     }
     // Esc ends test mode from every level; Alt only from this window (from the tuning menu it comes back).
     if (command == cmd_esc || command == cmd_alt) {
       leave_test_mode();
-      show_slot(under_window_slot);
+      show_slot(slot::test_window_under);
       return;
     }
   }
@@ -331,7 +314,7 @@ int identify_radio() {
   if (send_byte(radio_model_query) != 0 || serial_receive(reply, model_reply_size) != 0) return 1;
   if (!accepted_model(reply)) return 2;
   if (reply_fits_model(reply, model_type)) {
-    radio_band_digit = static_cast<char>(reply[5]);
+    test_mode.radio_band_digit = static_cast<char>(reply[5]);
     if (std::memcmp(reply, "M310B", 5) == 0) model_type = model_800;
     if (std::memcmp(reply, "M320B", 5) == 0) model_type = model_900;
     if (std::memcmp(reply, "M230B", 5) == 0) {
@@ -357,7 +340,7 @@ int read_tuning_data() {
     if (acknowledge() != 0 || !take_tuning_block(block, fcc_order, fcc_block)) return 1;
   } else {
     // The radio sends either form: a 17th byte that does not come within the short time-out means 16.
-    int asked = long_block ? uhf_block_long : uhf_block_short;
+    int asked = test_mode.long_block ? uhf_block_long : uhf_block_short;
     uint8_t short_timeout = serial_short_timeout;
     serial_short_timeout = 1;
     int timed_out = serial_receive(block, asked);
@@ -367,7 +350,7 @@ int read_tuning_data() {
     int length = timed_out ? uhf_block_short : asked;
     if (acknowledge() != 0) return 1;
     if (!take_tuning_block(block, length == uhf_block_long ? uhf_long_order : uhf_short_order, length)) return 1;
-    long_block = length == uhf_block_long ? 1 : 0;
+    test_mode.long_block = length == uhf_block_long ? 1 : 0;
   }
   wait_tick();
   return read_volume();
@@ -379,7 +362,7 @@ int read_volume() {
   if (acknowledge() != 0) return 1;
   // The level sizes the volume bars: one the radio cannot have is a wrong answer.
   if (level > 31) return 1;
-  volume = level;
+  test_mode.volume = level;
   return 0;
 }
 
@@ -402,8 +385,8 @@ int select_test_channel(int n) {
     rx = high_first(answer + 2);
     if (rx == no_word || tx == no_word) return 3;
   }
-  channel_rx_word = static_cast<uint16_t>(rx & frequency_value_bits);
-  channel_tx_word = static_cast<uint16_t>(tx & frequency_value_bits);
+  test_mode.channel_rx_word = static_cast<uint16_t>(rx & frequency_value_bits);
+  test_mode.channel_tx_word = static_cast<uint16_t>(tx & frequency_value_bits);
   return 0;
 }
 
@@ -414,11 +397,11 @@ int select_test_signal(int n) {
 
 int set_transmit(int on) {
   if (send_test_command(transmit_command, on ? transmit_on : transmit_off) != 0 || receive_test_ack() != 0) {
-    if (on) transmitter_in_doubt = 1;
+    if (on) test_mode.transmitter_in_doubt = 1;
     return 1;
   }
-  transmitting = on ? 1 : 0;
-  transmitter_in_doubt = 0;
+  test_mode.transmitting = on ? 1 : 0;
+  test_mode.transmitter_in_doubt = 0;
   return 0;
 }
 
@@ -432,7 +415,7 @@ int read_test_points(int first) {
   uint8_t points[4];
   if (send_byte(read_points_command) != 0 || serial_receive(points, 4) != 0) return 1;
   if (acknowledge() != 0) return 1;
-  if (first >= 0 && first + 4 <= tuning_entries) std::memcpy(tuning_table + first, points, sizeof points);
+  if (first >= 0 && first + 4 <= tuning_entries) std::memcpy(test_mode.tuning_table + first, points, sizeof points);
   wait_tick();
   return 0;
 }
@@ -448,17 +431,20 @@ int ask_check_connection() {
   // No F5 over the question: the print would talk to the radio while its line is in doubt.
   uint8_t busy = hot_key_busy;
   hot_key_busy = 1;
-  int retry = ask_retry_cancel(question_slot, general_message_colour, "Error !!", "Check Connection. Retry or Cancel ?");
+  int retry =
+      ask_retry_cancel(slot::test_mode_question, general_message_colour, "Error !!", "Check Connection. Retry or Cancel ?");
   hot_key_busy = busy;
   if (!retry) {
-    test_aborted = 1;
+    test_mode.test_aborted = 1;
     return 0;
   }
   serial_discard_input();
   return 1;
 }
 
-bool toggle_transmitter() { return exchange_until_done([] { return set_transmit(transmitting ? 0 : 1); }) == 0; }
+bool toggle_transmitter() {
+  return exchange_until_done([] { return set_transmit(test_mode.transmitting ? 0 : 1); }) == 0;
+}
 
 int transmitter_off() {
   while (transmitter_may_be_on() && set_transmit(0) == 1)
@@ -480,45 +466,47 @@ void format_frequency_word(uint16_t word, char* text) {
 }
 
 void format_channel_frequency(char* text) {
-  format_frequency_word(uhf_radio() && transmitting ? channel_tx_word : channel_rx_word, text);
+  bool transmit_word = uhf_radio() && test_mode.transmitting;
+  format_frequency_word(transmit_word ? test_mode.channel_tx_word : test_mode.channel_rx_word, text);
 }
 
 void draw_test_window() {
   int x = window_col, y = window_row;
   uint8_t a = windows_colour;
-  open_slot(window_slot);
-  copy_slot(window_slot, under_window_slot);
-  draw_shadowed_box(window_slot, x, y, window_width, window_height, a);
+  open_slot(slot::test_window);
+  copy_slot(slot::test_window, slot::test_window_under);
+  draw_shadowed_box(slot::test_window, x, y, window_width, window_height, a);
   for (int i = 0; i < 7; ++i) {
     if (window_lines[i])
-      put_text_attr(window_slot, x + 1, y + 1 + i, a, window_lines[i]);
+      put_text_attr(slot::test_window, x + 1, y + 1 + i, a, window_lines[i]);
     else
-      put_hline_attr(window_slot, x, y + 1 + i, a, window_width, "\xC7\xC4\xB6");
+      put_hline_attr(slot::test_window, x, y + 1 + i, a, window_width, "\xC7\xC4\xB6");
   }
   char text[24];
-  std::snprintf(text, sizeof text, "%2d", shown_channel + 1);
-  put_text(window_slot, channel_col, field_row, text);
-  std::snprintf(text, sizeof text, "%1d", shown_signal + 1);
-  put_text(window_slot, signal_col, field_row, text);
+  std::snprintf(text, sizeof text, "%2d", test_mode.shown_channel + 1);
+  put_text(slot::test_window, channel_col, field_row, text);
+  std::snprintf(text, sizeof text, "%1d", test_mode.shown_signal + 1);
+  put_text(slot::test_window, signal_col, field_row, text);
   format_channel_frequency(text);
-  put_text(window_slot, frequency_col, frequency_row, text);
-  put_text(window_slot, signal_name_col, frequency_row, test_signal_names[shown_signal % test_signal_count]);
-  fill_attr(window_slot, transmitting ? tx_col : rx_col, rx_tx_row, feature_highlight_colour, 2);
-  set_help_line(window_slot, window_help, "");
-  show_slot(window_slot);
+  put_text(slot::test_window, frequency_col, frequency_row, text);
+  put_text(slot::test_window, signal_name_col, frequency_row,
+           test_signal_names[test_mode.shown_signal % test_signal_count]);
+  fill_attr(slot::test_window, test_mode.transmitting ? tx_col : rx_col, rx_tx_row, feature_highlight_colour, 2);
+  set_help_line(slot::test_window, window_help, "");
+  show_slot(slot::test_window);
 }
 
 void run_test_mode() {
   help_screen = 132;
   help_topic = 1000;
-  test_channel = 1;
-  test_signal = 1;
-  test_aborted = 0;
-  long_block = 1;
-  transmitting = 0;
-  transmitter_in_doubt = 0;
-  channel_rx_word = channel_tx_word = frequency_none;
-  tuning_point = 0;
+  test_mode.test_channel = 1;
+  test_mode.test_signal = 1;
+  test_mode.test_aborted = 0;
+  test_mode.long_block = 1;
+  test_mode.transmitting = 0;
+  test_mode.transmitter_in_doubt = 0;
+  test_mode.channel_rx_word = test_mode.channel_tx_word = frequency_none;
+  tuning.tuning_point = 0;
   // F5 prints the edit data here and test mode goes on; the tuning menu prints the tuning data.
   outer_print_window = hot_key_windows.print;
   hot_key_windows.print = print_in_test_mode;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "image/image.h"
+
 constexpr int tuning_entries = 17;
 constexpr int test_channel_count = 16;
 constexpr int test_signal_count = 8;
@@ -40,19 +42,23 @@ constexpr uint8_t volume_command = 0x1D;         // then step_up, step_down or v
 constexpr uint8_t transmit_on = 0x0D, transmit_off = 0x0E;
 constexpr uint8_t item_select = 0x0D, item_store = 0x0E, step_up = 0x0A, step_down = 0x0B, volume_report = 0x0C;
 
-// ---- the test-mode state ----
-extern uint8_t test_channel;       // the radio's test channel 0-15 (shown 1-16)
-extern uint8_t test_signal;        // the radio's test signal 0-7 (shown 1-8)
-extern uint8_t shown_channel;      // the window's two fields until Enter sends them
-extern uint8_t shown_signal;
-extern uint8_t transmitting;       // 1 once the radio has acknowledged the transmitter on
-extern uint8_t test_aborted;       // 1 when the user cancelled a failed exchange
-extern uint8_t long_block;         // 400 MHz: 1 while the radio sends the 17-byte tuning block, 0 for 16
-extern uint16_t channel_rx_word;   // the current test channel's words as the radio reported them, bit 15
-extern uint16_t channel_tx_word;   //   cleared; 0x7FFF while no channel answered
-extern uint8_t volume;             // the radio's volume step 0-31
-extern uint8_t tuning_table[tuning_entries];   // alignment values 0-255 (shown value + 1)
-extern char radio_band_digit;      // band digit of the radio's model reply, '1'-'3'
+// ---- the test-mode state: set at the start of test mode (run_test_mode), the companion's own ----
+struct TestModeState {
+  uint8_t test_channel = 1;        // the radio's test channel 0-15 (shown 1-16)
+  uint8_t test_signal = 1;         // the radio's test signal 0-7 (shown 1-8)
+  uint8_t shown_channel = 1;       // the window's two fields until Enter sends them
+  uint8_t shown_signal = 1;
+  uint8_t transmitting = 0;        // 1 once the radio has acknowledged the transmitter on
+  uint8_t transmitter_in_doubt = 0;   // a transmitter-on went out unacknowledged: the radio may transmit
+  uint8_t test_aborted = 0;        // 1 when the user cancelled a failed exchange
+  uint8_t long_block = 1;          // 400 MHz: 1 while the radio sends the 17-byte tuning block, 0 for 16
+  uint16_t channel_rx_word = frequency_none;   // the current test channel's words as the radio reported
+  uint16_t channel_tx_word = frequency_none;   //   them, bit 15 cleared; 0x7FFF while no channel answered
+  uint8_t volume = 0;              // the radio's volume step 0-31
+  uint8_t tuning_table[tuning_entries] = {};   // alignment values 0-255 (shown value + 1)
+  char radio_band_digit = '1';     // band digit of the radio's model reply, '1'-'3'
+};
+extern TestModeState test_mode;
 
 // "None", "Square Wave(100Hz)" ... by test signal 0-7.
 extern const char* const test_signal_names[test_signal_count];

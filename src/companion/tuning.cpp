@@ -12,16 +12,11 @@
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
-uint8_t tuning_point = 0;
+TuningState tuning;
 
 namespace {
-
-constexpr int menu_under_slot = 42;
-constexpr int menu_slot = 43;
-constexpr int adjust_under_slot = 46;
-constexpr int adjust_slot = 47;
-constexpr int print_slot = 93;
 
 constexpr int menu_col = 24, menu_row = 9, menu_width = 27, first_entry_row = 12;
 constexpr int adjust_col = 18, adjust_row = 9, adjust_width = 47, adjust_height = 12;
@@ -71,9 +66,6 @@ const char help_sensitivity[] = "->:Up  <-:Down  \x18:Volume Up  \x19:Volume Dow
 const char help_rf_power[] = "->:Up  <-:Down  \x18:Volume Up  \x19:Volume Down  Space,F2:Tx  Tab:Shift  Alt:Abort";
 const char help_other[] = "->:Up  <-:Down  \x18:Volume Up  \x19:Volume Down  Space,F2:Tx  Alt:Abort";
 
-// The item of the adjustment window that is open.
-int adjusted_item = item_squelch;
-
 bool transmitter_item(int item) { return item_info[item].transmitter; }
 
 uint8_t item_code(int item, int point) { return item_info[item].codes[four_point_item(item) ? point : 0]; }
@@ -81,14 +73,14 @@ uint8_t item_code(int item, int point) { return item_info[item].codes[four_point
 // The band row of the test-point table: the model's band; the Sp variant takes the band of its model reply.
 int band_row() {
   if (is_400_mhz_band(model_type)) return band_of_400_model(model_type);
-  int row = radio_band_digit - '1';
+  int row = test_mode.radio_band_digit - '1';
   return row >= 0 && row <= 2 ? row : 0;
 }
 
 // ---- exchanges asked again after a failure; false when the user cancelled ----
 
 bool item_command(int item, uint8_t operation) {
-  return exchange_until_done([=] { return send_item_command(item, operation, tuning_point); }) == 0;
+  return exchange_until_done([=] { return send_item_command(item, operation, tuning.tuning_point); }) == 0;
 }
 
 bool volume_step(int down) {
@@ -102,32 +94,32 @@ bool test_points_read(int item) {
 // Alt in the window: the radio's values again, where it stands. A channel without data is no failure.
 bool read_radio_again() {
   if (transmitter_off() != 0 || exchange_until_done(read_tuning_data) != 0) return false;
-  if (exchange_until_done([] { return select_test_channel(test_channel); }) == 1) return false;
-  return exchange_until_done([] { return select_test_signal(test_signal); }) == 0;
+  if (exchange_until_done([] { return select_test_channel(test_mode.test_channel); }) == 1) return false;
+  return exchange_until_done([] { return select_test_signal(test_mode.test_signal); }) == 0;
 }
 
 // ---- the menu ----
 
 void draw_menu(const uint8_t* items, int count, int selected) {
   uint8_t a = windows_colour;
-  open_slot(menu_slot);
-  copy_slot(menu_slot, menu_under_slot);
+  open_slot(slot::tuning_menu);
+  copy_slot(slot::tuning_menu, slot::tuning_menu_under);
   // The test-mode window thinned out: only System and Frequency stay.
-  put_text_attr(menu_slot, 49, 4, a, "            ");
-  put_text_attr(menu_slot, 39, 6, a, "              ");
-  put_text_attr(menu_slot, 39, 7, a, "    ");
-  put_text_attr(menu_slot, 39, 8, a, "                       ");
-  draw_shadowed_box(menu_slot, menu_col, menu_row, menu_width, count + 4, a);
-  put_text_attr(menu_slot, menu_col + 1, menu_row + 1, a, "       Tuning Mode       ");
-  put_hline_attr(menu_slot, menu_col, menu_row + 2, a, menu_width, "\xC7\xC4\xB6");
+  put_text_attr(slot::tuning_menu, 49, 4, a, "            ");
+  put_text_attr(slot::tuning_menu, 39, 6, a, "              ");
+  put_text_attr(slot::tuning_menu, 39, 7, a, "    ");
+  put_text_attr(slot::tuning_menu, 39, 8, a, "                       ");
+  draw_shadowed_box(slot::tuning_menu, menu_col, menu_row, menu_width, count + 4, a);
+  put_text_attr(slot::tuning_menu, menu_col + 1, menu_row + 1, a, "       Tuning Mode       ");
+  put_hline_attr(slot::tuning_menu, menu_col, menu_row + 2, a, menu_width, "\xC7\xC4\xB6");
   for (int i = 0; i < count; ++i) {
     char line[32];
     std::snprintf(line, sizeof line, " %-23s ", item_info[items[i]].entry);
-    put_text_attr(menu_slot, menu_col + 1, first_entry_row + i, a, line);
+    put_text_attr(slot::tuning_menu, menu_col + 1, first_entry_row + i, a, line);
   }
-  fill_attr(menu_slot, menu_col + 2, first_entry_row + selected, feature_highlight_colour, 23);
-  set_help_line(menu_slot, "Arrows:Move  Enter:Select  Alt:Abort", "");
-  show_slot(menu_slot);
+  fill_attr(slot::tuning_menu, menu_col + 2, first_entry_row + selected, feature_highlight_colour, 23);
+  set_help_line(slot::tuning_menu, "Arrows:Move  Enter:Select  Alt:Abort", "");
+  show_slot(slot::tuning_menu);
 }
 
 // ---- the adjustment window ----
@@ -135,81 +127,81 @@ void draw_menu(const uint8_t* items, int count, int selected) {
 bool any_point_at(int item, int raw) {
   int first = item_info[item].table;
   for (int i = 1; i < point_count; ++i)
-    if (tuning_table[first + i] == raw) return true;
+    if (test_mode.tuning_table[first + i] == raw) return true;
   return false;
 }
 
 // At the Test Freq point the Low, Center and Hi values move with the value, as far as they can.
 void move_points_along(int item, bool up) {
-  if (!four_point_item(item) || tuning_point != 0) return;
+  if (!four_point_item(item) || tuning.tuning_point != 0) return;
   int first = item_info[item].table;
   for (int i = 1; i < point_count; ++i) {
-    uint8_t& v = tuning_table[first + i];
+    uint8_t& v = test_mode.tuning_table[first + i];
     if (up ? v < 255 : v > 0) v = static_cast<uint8_t>(up ? v + 1 : v - 1);
   }
 }
 
 void item_title(int item, char* text, int size) {
   if (four_point_item(item))
-    std::snprintf(text, static_cast<size_t>(size), "%s (%s)", item_info[item].title, point_names[tuning_point]);
+    std::snprintf(text, static_cast<size_t>(size), "%s (%s)", item_info[item].title, point_names[tuning.tuning_point]);
   else
     std::snprintf(text, static_cast<size_t>(size), "%s", item_info[item].title);
 }
 
 void set_adjust_help(int item) {
   if (item == item_squelch)
-    set_help_line(adjust_slot, help_squelch, "");
+    set_help_line(slot::tuning_adjust, help_squelch, "");
   else if (item == item_sensitivity && four_point_item(item))
-    set_help_line(adjust_slot, help_sensitivity, "");
+    set_help_line(slot::tuning_adjust, help_sensitivity, "");
   else if (item == item_rf_power && four_point_item(item))
-    set_help_line(adjust_slot, help_rf_power, "F2:Tx");
+    set_help_line(slot::tuning_adjust, help_rf_power, "F2:Tx");
   else
-    set_help_line(adjust_slot, help_other, "F2:Tx");
+    set_help_line(slot::tuning_adjust, help_other, "F2:Tx");
 }
 
 // A column of `cells` from `bottom` upwards: `level` full blocks, the rest `empty`.
 void draw_column(int col, int bottom, int cells, int level, uint8_t empty) {
   for (int i = 0; i < cells; ++i)
-    put_char_attr(adjust_slot, col, bottom - i, windows_colour, i < level ? full_block : empty);
+    put_char_attr(slot::tuning_adjust, col, bottom - i, windows_colour, i < level ? full_block : empty);
 }
 
 // A bar of `cells` from `col`: `level` full blocks, the rest light shade.
 void draw_bar(int col, int row, int cells, int level) {
   for (int i = 0; i < cells; ++i)
-    put_char_attr(adjust_slot, col + i, row, windows_colour, i < level ? full_block : light_shade);
+    put_char_attr(slot::tuning_adjust, col + i, row, windows_colour, i < level ? full_block : light_shade);
 }
 
 void draw_adjust_window(int item, int value) {
   uint8_t a = windows_colour;
-  open_slot(adjust_slot);
-  copy_slot(adjust_slot, adjust_under_slot);
-  draw_shadowed_box(adjust_slot, adjust_col, adjust_row, adjust_width, adjust_height, a);
+  open_slot(slot::tuning_adjust);
+  copy_slot(slot::tuning_adjust, slot::tuning_adjust_under);
+  draw_shadowed_box(slot::tuning_adjust, adjust_col, adjust_row, adjust_width, adjust_height, a);
   char text[64];
   item_title(item, text, sizeof text);
-  put_text_centred(adjust_slot, 24, 10, 34, a, text);
-  put_hline_attr(adjust_slot, adjust_col, 11, a, adjust_width, "\xC7\xC4\xB6");
-  put_text(adjust_slot, 21, 12, "1");
-  put_text(adjust_slot, 51, 12, "256");
+  put_text_centred(slot::tuning_adjust, 24, 10, 34, a, text);
+  put_hline_attr(slot::tuning_adjust, adjust_col, 11, a, adjust_width, "\xC7\xC4\xB6");
+  put_text(slot::tuning_adjust, 21, 12, "1");
+  put_text(slot::tuning_adjust, 51, 12, "256");
   // The coarse bar counts eighths of the range, the fine bar the eighth in between.
   draw_bar(coarse_col, coarse_row, coarse_cells, value / 8);
   draw_bar(fine_col, fine_row, fine_cells, value % 8);
-  draw_column(volume_col, volume_bottom, volume_cells, volume / 4, medium_shade);
-  draw_column(volume_fine_col, volume_fine_bottom, volume_fine_cells, volume % 4, medium_shade);
-  put_text(adjust_slot, 60, 13, "31");
-  put_text(adjust_slot, 60, 16, "Vol");
-  put_text(adjust_slot, 60, 19, "0");
-  if (transmitting)
-    put_text_attr(adjust_slot, 24, 17, screen_border_colour, " TX ");
+  draw_column(volume_col, volume_bottom, volume_cells, test_mode.volume / 4, medium_shade);
+  draw_column(volume_fine_col, volume_fine_bottom, volume_fine_cells, test_mode.volume % 4, medium_shade);
+  put_text(slot::tuning_adjust, 60, 13, "31");
+  put_text(slot::tuning_adjust, 60, 16, "Vol");
+  put_text(slot::tuning_adjust, 60, 19, "0");
+  if (test_mode.transmitting)
+    put_text_attr(slot::tuning_adjust, 24, 17, screen_border_colour, " TX ");
   else
-    put_text_attr(adjust_slot, 24, 17, a, "    ");
-  put_text(adjust_slot, 31, 17, "Data : ");
+    put_text_attr(slot::tuning_adjust, 24, 17, a, "    ");
+  put_text(slot::tuning_adjust, 31, 17, "Data : ");
   std::snprintf(text, sizeof text, "%3d", value);
-  put_text(adjust_slot, 38, 17, text);
-  put_text(adjust_slot, 31, 19, "Volume : ");
-  std::snprintf(text, sizeof text, "%2d", volume);
-  put_text(adjust_slot, 40, 19, text);
+  put_text(slot::tuning_adjust, 38, 17, text);
+  put_text(slot::tuning_adjust, 31, 19, "Volume : ");
+  std::snprintf(text, sizeof text, "%2d", test_mode.volume);
+  put_text(slot::tuning_adjust, 40, 19, text);
   set_adjust_help(item);
-  show_slot(adjust_slot);
+  show_slot(slot::tuning_adjust);
 }
 
 // ---- the report ----
@@ -227,7 +219,7 @@ void point_frequency_text(int point, bool receive, char* text) {
   if (point != 0)
     std::snprintf(text, 10, "%s", test_point_frequency(point, receive));
   else
-    format_frequency(receive ? channel_rx_word : channel_tx_word, 1, text);
+    format_frequency(receive ? test_mode.channel_rx_word : test_mode.channel_tx_word, 1, text);
 }
 
 }  // namespace
@@ -239,7 +231,7 @@ int tuning_menu_items(uint8_t* items) {
   items[n++] = item_squelch;
   if (uhf_radio()) items[n++] = item_sensitivity;
   for (int i = item_rf_power; i <= item_ltr_fine_deviation; ++i) items[n++] = static_cast<uint8_t>(i);
-  if (!uhf_radio() || long_block) items[n++] = item_frequency_adjustment;
+  if (!uhf_radio() || test_mode.long_block) items[n++] = item_frequency_adjustment;
   items[n++] = item_print;
   return n;
 }
@@ -261,12 +253,12 @@ int send_item_command(int item, uint8_t operation, int point) {
 
 void show_item_frequency() {
   if (!uhf_radio()) return;
-  const ItemInfo& info = item_info[adjusted_item];
+  const ItemInfo& info = item_info[tuning.adjusted_item];
   char text[24];
-  if (tuning_point == 0)
-    format_frequency_word(info.receiver ? channel_rx_word : channel_tx_word, text);
+  if (tuning.tuning_point == 0)
+    format_frequency_word(info.receiver ? test_mode.channel_rx_word : test_mode.channel_tx_word, text);
   else
-    std::snprintf(text, sizeof text, "%s MHz", test_point_frequency(tuning_point, info.receiver));
+    std::snprintf(text, sizeof text, "%s MHz", test_point_frequency(tuning.tuning_point, info.receiver));
   put_text_direct(24, 8, text);
 }
 
@@ -276,7 +268,7 @@ void tuning_menu() {
   uint8_t items[10];
   int count = tuning_menu_items(items);
   int selected = 0;
-  open_slot(menu_under_slot);
+  open_slot(slot::tuning_menu_under);
   for (;;) {
     help_topic = item_info[items[selected]].topic;
     draw_menu(items, count, selected);
@@ -286,22 +278,22 @@ void tuning_menu() {
       case cmd_down: selected = (selected + 1) % count; break;
       case cmd_enter:
         if (items[selected] == item_print)
-          print_dialog(print_slot, print_job_tuning_data, 0);
+          print_dialog(slot::print_dialog, print_job_tuning_data, 0);
         else
           adjust_item(items[selected]);
-        tuning_point = 0;
-        if (pending_command == cmd_esc || test_aborted) {
-          discard_slot(menu_under_slot);
+        tuning.tuning_point = 0;
+        if (pending_command == cmd_esc || test_mode.test_aborted) {
+          discard_slot(slot::tuning_menu_under);
           return;
         }
         break;
-      case cmd_esc: discard_slot(menu_under_slot); return;
+      case cmd_esc: discard_slot(slot::tuning_menu_under); return;
       case cmd_alt:
-        if (exchange_until_done([] { return select_test_signal(test_signal); }) != 0) {
-          discard_slot(menu_under_slot);
+        if (exchange_until_done([] { return select_test_signal(test_mode.test_signal); }) != 0) {
+          discard_slot(slot::tuning_menu_under);
           return;
         }
-        show_slot(menu_under_slot);
+        show_slot(slot::tuning_menu_under);
         pending_command = cmd_alt;
         return;
       default: break;
@@ -312,14 +304,14 @@ void tuning_menu() {
 // ---- the adjustment window ----
 
 void adjust_item(int item) {
-  adjusted_item = item;
-  tuning_point = 0;
+  tuning.adjusted_item = item;
+  tuning.tuning_point = 0;
   if (!item_command(item, item_select)) return;
-  open_slot(adjust_under_slot);
+  open_slot(slot::tuning_adjust_under);
   for (;;) {
     help_topic = item_info[item].topic;
-    int entry = tuning_entry(item, tuning_point);
-    int value = tuning_table[entry] + 1;
+    int entry = tuning_entry(item, tuning.tuning_point);
+    int value = test_mode.tuning_table[entry] + 1;
     draw_adjust_window(item, value);
     show_item_frequency();
     get_command();
@@ -332,24 +324,24 @@ void adjust_item(int item) {
           break;
         }
         if (!(ok = item_command(item, step_up))) break;
-        tuning_table[entry] = static_cast<uint8_t>(value);
+        test_mode.tuning_table[entry] = static_cast<uint8_t>(value);
         move_points_along(item, true);
         break;
       case cmd_left:
         if (value == 1) break;
-        if (four_point_item(item) && tuning_point == 0 && any_point_at(item, 0)) {
+        if (four_point_item(item) && tuning.tuning_point == 0 && any_point_at(item, 0)) {
           beep(1);
           break;
         }
         if (!(ok = item_command(item, step_down))) break;
-        tuning_table[entry] = static_cast<uint8_t>(value - 2);
+        test_mode.tuning_table[entry] = static_cast<uint8_t>(value - 2);
         move_points_along(item, false);
         break;
       case cmd_up:
-        if (!transmitting && volume < 31 && (ok = volume_step(0))) ++volume;
+        if (!test_mode.transmitting && test_mode.volume < 31 && (ok = volume_step(0))) ++test_mode.volume;
         break;
       case cmd_down:
-        if (!transmitting && volume > 0 && (ok = volume_step(1))) --volume;
+        if (!test_mode.transmitting && test_mode.volume > 0 && (ok = volume_step(1))) --test_mode.volume;
         break;
       case cmd_select:
       case cmd_shift_f2:
@@ -357,30 +349,30 @@ void adjust_item(int item) {
         break;
       case cmd_tab:
         if (!four_point_item(item)) break;
-        tuning_point = static_cast<uint8_t>((tuning_point + 1) % point_count);
+        tuning.tuning_point = static_cast<uint8_t>((tuning.tuning_point + 1) % point_count);
         ok = transmitter_off() == 0 && item_command(item, item_select);
         if (ok) show_item_frequency();
         // Back at the Test Freq point the radio tells all four values again.
-        if (ok && tuning_point == 0) ok = test_points_read(item);
+        if (ok && tuning.tuning_point == 0) ok = test_points_read(item);
         break;
       case cmd_enter:
         if (transmitter_off() != 0 || !item_command(item, item_store)) break;
-        show_slot(adjust_under_slot);
+        show_slot(slot::tuning_adjust_under);
         return;
       case cmd_alt:
         if (!read_radio_again()) break;
-        show_slot(adjust_under_slot);
+        show_slot(slot::tuning_adjust_under);
         pending_command = cmd_alt;
         return;
       case cmd_esc:
-        if (transmitting && !read_radio_again()) break;
-        discard_slot(adjust_under_slot);
+        if (test_mode.transmitting && !read_radio_again()) break;
+        discard_slot(slot::tuning_adjust_under);
         pending_command = cmd_esc;
         return;
       default: break;
     }
-    if (!ok || test_aborted) {
-      discard_slot(adjust_under_slot);
+    if (!ok || test_mode.test_aborted) {
+      discard_slot(slot::tuning_adjust_under);
       return;
     }
   }
@@ -394,31 +386,32 @@ void print_tuning_data() {
   print_rule(0, 79, '=');
   print_text(1, 6, "Tuning Mode");
   print_rule(6, 67, '=');
-  print_value("Receive Audio Level                           |", volume);
-  print_value("Squelch                                       |", tuning_table[tune_squelch] + 1);
+  print_value("Receive Audio Level                           |", test_mode.volume);
+  print_value("Squelch                                       |", test_mode.tuning_table[tune_squelch] + 1);
   if (uhf_radio()) {
     static const char* const points[point_count] = {"Test   ", "Low    ", "Center ", "Hi     "};
     char label[64], mhz[10];
     for (int p = 0; p < point_count; ++p) {
       point_frequency_text(p, true, mhz);
       std::snprintf(label, sizeof label, "Receive Sensitivity (%s: %s MHz)   |", points[p], mhz);
-      print_value(label, tuning_table[tune_sensitivity + p] + 1);
+      print_value(label, test_mode.tuning_table[tune_sensitivity + p] + 1);
     }
     for (int p = 0; p < point_count; ++p) {
       point_frequency_text(p, false, mhz);
       std::snprintf(label, sizeof label, "RF Power (%s: %s MHz)              |", points[p], mhz);
-      print_value(label, tuning_table[tune_rf_power + p] + 1);
+      print_value(label, test_mode.tuning_table[tune_rf_power + p] + 1);
     }
   } else {
-    print_value("RF Power                                      |", tuning_table[tune_rf_power] + 1);
+    print_value("RF Power                                      |", test_mode.tuning_table[tune_rf_power] + 1);
   }
-  print_value("Maximum Deviation                             |", tuning_table[tune_maximum_deviation] + 1);
-  print_value("DQT Balance                                   |", tuning_table[tune_dqt_balance] + 1);
-  print_value("QT Fine Deviation                             |", tuning_table[tune_qt_fine_deviation] + 1);
-  print_value("DQT Fine Deviation                            |", tuning_table[tune_dqt_fine_deviation] + 1);
-  print_value("LTR Code Fine Deviation                       |", tuning_table[tune_ltr_fine_deviation] + 1);
-  if (!uhf_radio() || long_block)
-    print_value("Frequency Adjustment                          |", tuning_table[tune_frequency_adjustment] + 1);
+  print_value("Maximum Deviation                             |", test_mode.tuning_table[tune_maximum_deviation] + 1);
+  print_value("DQT Balance                                   |", test_mode.tuning_table[tune_dqt_balance] + 1);
+  print_value("QT Fine Deviation                             |", test_mode.tuning_table[tune_qt_fine_deviation] + 1);
+  print_value("DQT Fine Deviation                            |", test_mode.tuning_table[tune_dqt_fine_deviation] + 1);
+  print_value("LTR Code Fine Deviation                       |", test_mode.tuning_table[tune_ltr_fine_deviation] + 1);
+  if (!uhf_radio() || test_mode.long_block)
+    print_value("Frequency Adjustment                          |",
+                test_mode.tuning_table[tune_frequency_adjustment] + 1);
   print_rule(0, 79, '-');
   print_form_feed();
 }

@@ -21,9 +21,15 @@ enum TuningItem : uint8_t {
   item_print,
 };
 
-// The point being adjusted: 0 Test Freq (the test channel), 1 Low, 2 Center, 3 Hi. 0 whenever a window
-// opens.
-extern uint8_t tuning_point;
+// The tuning menu's working state, the companion's own.
+struct TuningState {
+  // The point being adjusted: 0 Test Freq (the test channel), 1 Low, 2 Center, 3 Hi. 0 whenever a window
+  // opens.
+  uint8_t tuning_point = 0;
+  // The item of the adjustment window (a TuningItem).
+  int adjusted_item = item_squelch;
+};
+extern TuningState tuning;
 
 // The menu entries of the radio, in order, into `items` (room for 10); their count. "Frequency Adjustment"
 // is there for the 800/900 MHz radios and for the 400 MHz radios that send the 17-byte tuning block.

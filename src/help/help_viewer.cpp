@@ -11,16 +11,11 @@
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
-uint8_t help_loaded = 0;
-int help_topics_loaded = 0;
-HelpTopic help_topics[help_topic_limit];
+HelpViewerState help_viewer;
 
 namespace {
-
-constexpr int full_under_slot = 80, full_slot = 81;
-constexpr int under_help_slot = 84, index_slot = 85, topic_slot = 86, loading_slot = 87;
-constexpr int print_slot = 100;
 
 constexpr uint8_t ctrl_z = 0x1A;
 constexpr uint8_t mark_up = 0x1E, mark_down = 0x1F;
@@ -58,7 +53,7 @@ void help_file_path(char* path, size_t size) {
 }
 
 bool help_is_current() {
-  if (!help_loaded) return false;
+  if (!help_viewer.help_loaded) return false;
   char path[sizeof loaded_path];
   help_file_path(path, sizeof path);
   return std::strcmp(path, loaded_path) == 0;
@@ -96,7 +91,7 @@ long read_text_file(int handle) {
 
 // Builds the topic table from the loaded text.
 void scan_topics(long size) {
-  std::memset(help_topics, 0, sizeof help_topics);
+  std::memset(help_viewer.help_topics, 0, sizeof help_viewer.help_topics);
   int topic = -1;
   bool in_title = false;
   int title_length = 0;
@@ -105,13 +100,13 @@ void scan_topics(long size) {
     if (c == 0) {
       if (topic + 1 == help_topic_limit) break;   // the 141st topic ends the loading
       ++topic;
-      help_topics[topic].text = help_buffer + i + 1;
+      help_viewer.help_topics[topic].text = help_buffer + i + 1;
       in_title = true;
       title_length = 0;
       continue;
     }
     if (topic < 0) continue;   // before the first NUL: no topic's
-    HelpTopic& t = help_topics[topic];
+    HelpTopic& t = help_viewer.help_topics[topic];
     if (in_title) {
       if (c == '\n') {
         in_title = false;
@@ -127,24 +122,20 @@ void scan_topics(long size) {
     ++t.line_count;
     ++t.text_lines;
   }
-  help_topics_loaded = topic + 1;
+  help_viewer.help_topics_loaded = topic + 1;
 }
 
 int text_line_count(int topic) {
-  return topic >= 0 && topic < help_topics_loaded ? help_topics[topic].text_lines : 0;
+  return topic >= 0 && topic < help_viewer.help_topics_loaded ? help_viewer.help_topics[topic].text_lines : 0;
 }
 
-const char* title_of(int topic) { return topic >= 0 && topic < help_topics_loaded ? help_topics[topic].title : ""; }
+const char* title_of(int topic) {
+  return topic >= 0 && topic < help_viewer.help_topics_loaded ? help_viewer.help_topics[topic].title : "";
+}
 
 // ---- the index and topic windows ----
 
-struct HelpView {
-  bool in_topic;
-  const HelpIndex* index;   // the index shown, or the one the topic is listed in
-  int selected, top;        // the index's selected entry and its first shown entry
-  int topic, topic_top;     // the topic and its first shown line
-};
-HelpView view;
+HelpView& view = help_viewer.view;
 
 // The first entry shown when an index is reached with `selected` chosen from below (F1): the page of eight
 // that holds it, as the long indexes are paged.
@@ -219,42 +210,43 @@ void draw_divided_box(int slot, int col, int row, int width, int height) {
 
 void draw_index_window() {
   const HelpIndex* index = view.index;
-  open_slot(index_slot);
-  copy_slot(index_slot, under_help_slot);
-  draw_divided_box(index_slot, index_col, index_row, index_width, index_height);
-  put_text(index_slot, entry_col, index_row, index->title);
+  open_slot(slot::help_index_window);
+  copy_slot(slot::help_index_window, slot::help_under);
+  draw_divided_box(slot::help_index_window, index_col, index_row, index_width, index_height);
+  put_text(slot::help_index_window, entry_col, index_row, index->title);
   for (int r = 0; r < index_rows; ++r) {
     int e = view.top + r;
-    put_text_width(index_slot, entry_col, index_row + 1 + r, entry_cells,
+    put_text_width(slot::help_index_window, entry_col, index_row + 1 + r, entry_cells,
                    e < index->entry_count ? index->entries[e].text : "");
   }
-  fill_attr(index_slot, entry_col, index_row + 1 + view.selected - view.top, feature_highlight_colour, entry_cells);
+  fill_attr(slot::help_index_window, entry_col, index_row + 1 + view.selected - view.top, feature_highlight_colour,
+            entry_cells);
   uint8_t a = help_window_colour;
-  put_char_attr(index_slot, index_mark_col, index_row + 1, a, view.top > 0 ? mark_up : ' ');
-  put_char_attr(index_slot, index_mark_col, index_row + index_rows, a,
+  put_char_attr(slot::help_index_window, index_mark_col, index_row + 1, a, view.top > 0 ? mark_up : ' ');
+  put_char_attr(slot::help_index_window, index_mark_col, index_row + index_rows, a,
                 view.top + index_rows < index->entry_count ? mark_down : ' ');
-  set_help_line(index_slot, index_help, "");
-  show_slot(index_slot);
+  set_help_line(slot::help_index_window, index_help, "");
+  show_slot(slot::help_index_window);
 }
 
 void draw_topic_window() {
   int lines = text_line_count(view.topic);
-  open_slot(topic_slot);
-  copy_slot(topic_slot, under_help_slot);
-  draw_divided_box(topic_slot, topic_col, topic_row, topic_width, topic_height);
+  open_slot(slot::help_topic_window);
+  copy_slot(slot::help_topic_window, slot::help_under);
+  draw_divided_box(slot::help_topic_window, topic_col, topic_row, topic_width, topic_height);
   char title[help_title_limit + 8];
   std::snprintf(title, sizeof title, "< %s >", title_of(view.topic));
-  put_text(topic_slot, text_col, topic_row, title);
+  put_text(slot::help_topic_window, text_col, topic_row, title);
   for (int r = 0; r < topic_rows; ++r) {
     const char* line = help_text_line(view.topic, view.topic_top + r);
-    put_text_width(topic_slot, text_col, topic_row + 1 + r, text_cells, line ? line : "");
+    put_text_width(slot::help_topic_window, text_col, topic_row + 1 + r, text_cells, line ? line : "");
   }
   uint8_t a = help_window_colour;
-  put_char_attr(topic_slot, topic_mark_col, topic_row + 1, a, view.topic_top > 0 ? mark_up : ' ');
-  put_char_attr(topic_slot, topic_mark_col, topic_row + topic_rows, a,
+  put_char_attr(slot::help_topic_window, topic_mark_col, topic_row + 1, a, view.topic_top > 0 ? mark_up : ' ');
+  put_char_attr(slot::help_topic_window, topic_mark_col, topic_row + topic_rows, a,
                 view.topic_top + topic_rows < lines ? mark_down : ' ');
-  set_help_line(topic_slot, topic_help, "");
-  show_slot(topic_slot);
+  set_help_line(slot::help_topic_window, topic_help, "");
+  show_slot(slot::help_topic_window);
 }
 
 // A key in the index window; true when help ends.
@@ -339,20 +331,20 @@ void topic_key(int code) {
 // Display lines of a topic in pages: the loader's count, which for topics 0 and 1 (the ones shown in pages)
 // holds a separator after every 20 text lines.
 int display_line_count(int topic) {
-  return topic >= 0 && topic < help_topics_loaded ? help_topics[topic].line_count : 0;
+  return topic >= 0 && topic < help_viewer.help_topics_loaded ? help_viewer.help_topics[topic].line_count : 0;
 }
 
 void draw_full_text(int topic, int top, int count, int last) {
   uint8_t a = help_window_colour;
-  open_slot(full_slot);
-  draw_box(full_slot, 0, 1, 80, 23, a);
+  open_slot(slot::full_help);
+  draw_box(slot::full_help, 0, 1, 80, 23, a);
   char title[help_title_limit + 8];
   std::snprintf(title, sizeof title, "< %s >", title_of(topic));
-  put_text(full_slot, 4, 1, title);
+  put_text(slot::full_help, 4, 1, title);
   for (int r = 0; r < page_lines; ++r) {
     int d = top + r;
     if (d >= count) {
-      put_text_width(full_slot, 2, 2 + r, full_text_cells, "");
+      put_text_width(slot::full_help, 2, 2 + r, full_text_cells, "");
     } else if (d % page_lines == page_lines - 1) {
       // 34 dashes, the page number, dashes to the end of the line.
       char separator[full_text_cells + 1];
@@ -361,18 +353,18 @@ void draw_full_text(int topic, int top, int count, int last) {
       char number[16];
       int n = std::snprintf(number, sizeof number, "< %d >", d / page_lines + 1);
       std::memcpy(separator + 34, number, static_cast<size_t>(n));
-      put_text_width(full_slot, 2, 2 + r, full_text_cells, separator);
+      put_text_width(slot::full_help, 2, 2 + r, full_text_cells, separator);
     } else {
       const char* line = help_text_line(topic, d - d / page_lines);
-      put_text_width(full_slot, 2, 2 + r, full_text_cells, line ? line : "");
+      put_text_width(slot::full_help, 2, 2 + r, full_text_cells, line ? line : "");
     }
   }
   const char* help = count < page_lines ? one_page_help
                      : top == 0        ? first_page_help
                      : top >= last     ? last_page_help
                                        : middle_page_help;
-  set_help_line(full_slot, help, "");
-  show_slot(full_slot);
+  set_help_line(slot::full_help, help, "");
+  show_slot(slot::full_help);
 }
 
 void restore_help_context(uint16_t screen, uint16_t topic) {
@@ -391,15 +383,20 @@ void allocate_help_buffer() {
 void free_help_buffer() {
   delete[] help_buffer;
   help_buffer = nullptr;
-  help_loaded = 0;
-  help_topics_loaded = 0;
-  std::memset(help_topics, 0, sizeof help_topics);
+  help_viewer.help_loaded = 0;
+  help_viewer.help_topics_loaded = 0;
+  std::memset(help_viewer.help_topics, 0, sizeof help_viewer.help_topics);
+}
+
+void reset_help_state() {
+  free_help_buffer();
+  help_viewer = HelpViewerState{};
 }
 
 int load_help_file() {
   if (!help_buffer) return 1;
-  help_loaded = 0;
-  help_topics_loaded = 0;
+  help_viewer.help_loaded = 0;
+  help_viewer.help_topics_loaded = 0;
   char path[sizeof loaded_path];
   help_file_path(path, sizeof path);
   disk_error = 0;
@@ -428,13 +425,13 @@ int load_help_file() {
   help_buffer[size] = 0;
   scan_topics(size);
   std::memcpy(loaded_path, path, sizeof loaded_path);
-  help_loaded = 1;
+  help_viewer.help_loaded = 1;
   return 0;
 }
 
 const char* help_text_line(int topic, int k) {
   if (k < 0 || k >= text_line_count(topic)) return nullptr;
-  const char* p = help_topics[topic].text;
+  const char* p = help_viewer.help_topics[topic].text;
   for (int i = 0; i < k; ++i) {
     while (*p && *p != '\n') ++p;
     if (*p != '\n') return nullptr;
@@ -452,10 +449,10 @@ void open_help() {
   uint8_t saved_popup = hot_key_popup;
   hot_key_popup = 1;
   if (!help_is_current()) {
-    open_slot(loading_slot);
+    open_slot(slot::help_loading);
     show_wait_box("Please wait for loading", "the Help file from disk.");
     int failed = load_help_file();
-    show_slot(loading_slot);
+    show_slot(slot::help_loading);
     if (failed) {
       hot_key_popup = saved_popup;
       return;
@@ -473,7 +470,7 @@ void open_help() {
   } else {
     start_view();
   }
-  open_slot(under_help_slot);
+  open_slot(slot::help_under);
   for (;;) {
     help_screen = view.index->number;
     help_topic = view.in_topic ? static_cast<uint16_t>(view.topic) : help_index_topic;
@@ -492,14 +489,14 @@ void open_help() {
   }
   restore_help_context(saved_screen, saved_topic);
   hot_key_popup = saved_popup;
-  show_slot(under_help_slot);
+  show_slot(slot::help_under);
 }
 
 void show_full_text(int topic) {
   int count = display_line_count(topic);
   int last = count / page_lines * page_lines;
   int top = 0;
-  open_slot(full_under_slot);
+  open_slot(slot::full_help_under);
   for (;;) {
     draw_full_text(topic, top, count, last);
     get_command();
@@ -524,19 +521,19 @@ void show_full_text(int topic) {
       case cmd_home: top = 0; break;
       case cmd_end: top = last; break;
       case cmd_f5:
-        print_dialog(print_slot, print_job_help_text, topic);
+        print_dialog(slot::help_print, print_job_help_text, topic);
         if (pending_command == cmd_esc) {
-          discard_slot(full_under_slot);
+          discard_slot(slot::full_help_under);
           return;
         }
         break;
       case cmd_esc:
         // The caller unwinds and redraws: the screen under the viewer is not put back.
-        discard_slot(full_under_slot);
+        discard_slot(slot::full_help_under);
         return;
       case cmd_alt:
       case cmd_redraw:
-        show_slot(full_under_slot);
+        show_slot(slot::full_help_under);
         return;
       default: break;
     }
@@ -546,8 +543,8 @@ void show_full_text(int topic) {
 // ---- printing ----
 
 int print_help_topic(int topic) {
-  if (!help_loaded || topic < 0 || topic >= help_topics_loaded) return 0;
-  const HelpTopic& t = help_topics[topic];
+  if (!help_viewer.help_loaded || topic < 0 || topic >= help_viewer.help_topics_loaded) return 0;
+  const HelpTopic& t = help_viewer.help_topics[topic];
   const char* line = t.text;
   int printed = 0;
   int page = 1;

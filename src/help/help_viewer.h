@@ -23,9 +23,28 @@ struct HelpTopic {
   uint16_t text_lines;   // text lines only
 };
 
-extern uint8_t help_loaded;        // 1 once the help file has been loaded
-extern int help_topics_loaded;     // topics the loaded file holds (at most 140)
-extern HelpTopic help_topics[help_topic_limit];
+struct HelpIndex;
+
+// Where the index and topic windows stand in the help: the index shown, or the one the topic is listed in.
+struct HelpView {
+  bool in_topic = false;
+  const HelpIndex* index = nullptr;
+  int selected = 0, top = 0;      // the index's selected entry and its first shown entry
+  int topic = 0, topic_top = 0;   // the topic and its first shown line
+};
+
+// The help viewer's working state, kept for the run: the loaded file's topic table and where the windows
+// stand. help_screen and help_topic, which every screen sets, are the toolkit's (ui/keys.h).
+struct HelpViewerState {
+  uint8_t help_loaded = 0;        // 1 once the help file has been loaded
+  int help_topics_loaded = 0;     // topics the loaded file holds (at most 140)
+  HelpTopic help_topics[help_topic_limit] = {};
+  HelpView view;
+};
+extern HelpViewerState help_viewer;
+
+// The help as at program start: the buffer freed, no file loaded, the windows at their start.
+void reset_help_state();
 
 // The help buffer: allocated at program start (install_help_hot_key). It goes with the process at exit
 // and at the hand-over's program replacement, and stays when a replacement fails, so help still opens

@@ -6,13 +6,17 @@
 #include "link/radio_transfer.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
-int memory_map_cursor = 0;   // the image offset of the cursor byte, 0-6143
-int memory_map_top = 0;      // the offset of the page's bottom-left byte, a multiple of 16, at most 5888
+// The window's working state, set afresh at every entry.
+struct MemoryMapScreen {
+  int memory_map_cursor = 0;   // the image offset of the cursor byte, 0-6143
+  int memory_map_top = 0;      // the offset of the page's bottom-left byte, a multiple of 16, at most 5888
+};
+MemoryMapScreen memory_map_screen;
 
-constexpr int map_slot = 57;
 constexpr int box_col = 10;
 constexpr int box_row = 1;
 constexpr int box_width = 58;
@@ -47,17 +51,18 @@ void put_byte_row(int slot, int screen_row, int start) {
 }
 
 void put_all_rows(int slot) {
-  for (int i = 0; i < page_bytes / row_bytes; ++i) put_byte_row(slot, bottom_row - i, memory_map_top + i * row_bytes);
+  int top = memory_map_screen.memory_map_top;
+  for (int i = 0; i < page_bytes / row_bytes; ++i) put_byte_row(slot, bottom_row - i, top + i * row_bytes);
 }
 
 void put_address_mark(int slot) {
   char mark[8];
-  std::snprintf(mark, sizeof mark, "[%04X]", radio_address_base + memory_map_cursor);
+  std::snprintf(mark, sizeof mark, "[%04X]", radio_address_base + memory_map_screen.memory_map_cursor);
   put_text(slot, mark_col, header_row, mark);
 }
 
-int cell_col(int n) { return first_byte_col + 3 * ((n - memory_map_top) % row_bytes); }
-int cell_row(int n) { return bottom_row - (n - memory_map_top) / row_bytes; }
+int cell_col(int n) { return first_byte_col + 3 * ((n - memory_map_screen.memory_map_top) % row_bytes); }
+int cell_row(int n) { return bottom_row - (n - memory_map_screen.memory_map_top) / row_bytes; }
 
 void draw_window(int slot) {
   uint8_t a = windows_colour;
@@ -77,9 +82,10 @@ void draw_window(int slot) {
 void show_cursor_cell(uint8_t value, uint8_t attr) {
   char text[4];
   std::snprintf(text, sizeof text, "%02X", value);
-  open_slot(map_slot);
-  put_text_attr(map_slot, cell_col(memory_map_cursor), cell_row(memory_map_cursor), attr, text);
-  show_slot(map_slot);
+  open_slot(slot::memory_map);
+  int n = memory_map_screen.memory_map_cursor;
+  put_text_attr(slot::memory_map, cell_col(n), cell_row(n), attr, text);
+  show_slot(slot::memory_map);
 }
 
 int hex_digit(unsigned c) {
@@ -107,7 +113,7 @@ bool ends_byte_edit(int16_t code) {
 // The byte at the cursor, typed in hexadecimal: each digit shifts into the value, Enter stores it in the
 // staging copy, a cursor key or Esc or Alt leaves it as it was. Returns the key that ended the edit.
 int16_t edit_byte() {
-  uint8_t value = byte_at(memory_map_cursor);
+  uint8_t value = byte_at(memory_map_screen.memory_map_cursor);
   for (;;) {
     show_cursor_cell(value, feature_highlight_colour);
     get_command();
@@ -118,12 +124,12 @@ int16_t edit_byte() {
       continue;
     }
     if (code == cmd_enter) {
-      transfer_image[memory_map_cursor] = value;
+      transfer_image[memory_map_screen.memory_map_cursor] = value;
       break;
     }
     if (ends_byte_edit(code)) break;
   }
-  show_cursor_cell(byte_at(memory_map_cursor), windows_colour);
+  show_cursor_cell(byte_at(memory_map_screen.memory_map_cursor), windows_colour);
   return pending_command;
 }
 
@@ -147,27 +153,26 @@ int moved_cursor(int16_t code, int n) {
 // page's end its row the top row. Whenever the page moves every row is written again; the terminal is sent
 // only the cells that changed, so a page moved by one row costs what a one-line scroll would.
 void follow_cursor(int n) {
-  int old_top = memory_map_top;
+  int old_top = memory_map_screen.memory_map_top;
   if (n < old_top)
-    memory_map_top = row_start(n);
+    memory_map_screen.memory_map_top = row_start(n);
   else if (n >= old_top + page_bytes)
-    memory_map_top = row_start(n) - (page_bytes - row_bytes);
-  memory_map_cursor = n;
-  open_slot(map_slot);
-  if (memory_map_top != old_top) put_all_rows(map_slot);
-  put_address_mark(map_slot);
-  show_slot(map_slot);
+    memory_map_screen.memory_map_top = row_start(n) - (page_bytes - row_bytes);
+  memory_map_screen.memory_map_cursor = n;
+  open_slot(slot::memory_map);
+  if (memory_map_screen.memory_map_top != old_top) put_all_rows(slot::memory_map);
+  put_address_mark(slot::memory_map);
+  show_slot(slot::memory_map);
 }
 
 }  // namespace
 
 void edit_memory_map() {
   copy_image_to_transfer();
-  memory_map_cursor = 0;
-  memory_map_top = 0;
-  open_slot(map_slot);
-  draw_window(map_slot);
-  show_slot(map_slot);
+  memory_map_screen = MemoryMapScreen{};
+  open_slot(slot::memory_map);
+  draw_window(slot::memory_map);
+  show_slot(slot::memory_map);
   for (;;) {
     int16_t code = edit_byte();
     if (code == cmd_esc || code == cmd_alt) {
@@ -176,6 +181,6 @@ void edit_memory_map() {
       pending_command = code;
       return;
     }
-    follow_cursor(moved_cursor(code, memory_map_cursor));
+    follow_cursor(moved_cursor(code, memory_map_screen.memory_map_cursor));
   }
 }

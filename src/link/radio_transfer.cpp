@@ -15,17 +15,11 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
 // Slots of the transfer's windows.
-constexpr int screen_slot = 55;      // the screen the transfer started from
-constexpr int confirm_slot = 50;
-constexpr int window_slot = 51;
-constexpr int retry_slot = 52;
-constexpr int password_slot = 54;
-constexpr int need_password_slot = 59;
-constexpr int model_warning_slot = 80;
 
 constexpr uint16_t password_help_topic = 119;
 
@@ -39,15 +33,15 @@ constexpr int retry_box_inner_width = 40;
 bool ask_retry(const char* question) {
   char reason[retry_box_inner_width + 1];
   describe_port_problem(exchange_fault, retry_box_inner_width, reason, sizeof reason);
-  return ask_retry_cancel(retry_slot, general_message_colour, "Error !!", question, reason) == 1;
+  return ask_retry_cancel(slot::transfer_retry, general_message_colour, "Error !!", question, reason) == 1;
 }
 
 void show_password_box() {
-  open_slot(password_slot);
-  draw_shadowed_box(password_slot, 27, 10, 21, 5, windows_colour);
-  put_text_attr(password_slot, 29, 11, windows_colour, "Input Password !");
-  put_hline_attr(password_slot, 27, 12, windows_colour, 21, "\xC7\xC4\xB6");
-  show_slot(password_slot);
+  open_slot(slot::password_box);
+  draw_shadowed_box(slot::password_box, 27, 10, 21, 5, windows_colour);
+  put_text_attr(slot::password_box, 29, 11, windows_colour, "Input Password !");
+  put_hline_attr(slot::password_box, 27, 12, windows_colour, 21, "\xC7\xC4\xB6");
+  show_slot(slot::password_box);
 }
 
 // Shows the password box and lets the user type; the typed characters, 0xFF where none was typed.
@@ -93,19 +87,26 @@ void give_source_extension() {
 
 // ---- the screens as the exchange's user ----
 
-// The password's help while its boxes are up; the transfer's own afterwards.
-uint16_t topic_before_password = 0;
-bool password_topic_taken = false;
+// The transfer screens' working state, set afresh at every Read or Write.
+struct TransferScreens {
+  // The password's help while its boxes are up; the transfer's own afterwards.
+  uint16_t topic_before_password = 0;
+  bool password_topic_taken = false;
+  // A Write's blocks that the radio acknowledged, the most of any try: what it holds of the image when the
+  // Write is cancelled part of the way.
+  int blocks_written = 0;
+};
+TransferScreens transfer_screens;
 
 void take_password_topic() {
-  if (!password_topic_taken) topic_before_password = help_topic;
-  password_topic_taken = true;
+  if (!transfer_screens.password_topic_taken) transfer_screens.topic_before_password = help_topic;
+  transfer_screens.password_topic_taken = true;
   help_topic = password_help_topic;
 }
 
 void give_back_password_topic() {
-  if (password_topic_taken) help_topic = topic_before_password;
-  password_topic_taken = false;
+  if (transfer_screens.password_topic_taken) help_topic = transfer_screens.topic_before_password;
+  transfer_screens.password_topic_taken = false;
 }
 
 int screen_retry(int question) {
@@ -118,7 +119,7 @@ void screen_model_query_again() { show_wait_box(checking_model, ""); }
 
 int screen_accept_model(int direction, const uint8_t* /*reply*/, bool fits) {
   if (direction == 0 || fits) return 1;
-  return ask_ok_cancel(model_warning_slot, general_message_colour, "WARNING !!", "Model Type is wrong. Overwrite ?");
+  return ask_ok_cancel(slot::model_warning, general_message_colour, "WARNING !!", "Model Type is wrong. Overwrite ?");
 }
 
 // Enter sends what was typed; Alt or Esc stops; a hot key or a key that did not enter the field asks again.
@@ -149,12 +150,8 @@ void screen_blocks_start(int direction) {
   show_transfer_window(direction);
 }
 
-// A Write's blocks that the radio acknowledged, the most of any try: what it holds of the image when the
-// Write is cancelled part of the way.
-int blocks_written = 0;
-
 void screen_block_done(int direction, int block) {
-  if (direction == 1 && block + 1 > blocks_written) blocks_written = block + 1;
+  if (direction == 1 && block + 1 > transfer_screens.blocks_written) transfer_screens.blocks_written = block + 1;
   show_progress(image_size, block * radio_block_length);
 }
 
@@ -162,10 +159,11 @@ void screen_block_done(int direction, int block) {
 // the rest of what it held: say so.
 void show_partial_write() {
   char line1[48];  // room for any int, though blocks_written is 2-47 here
-  if (blocks_written == 1)
+  if (transfer_screens.blocks_written == 1)
     std::snprintf(line1, sizeof line1, "Only block 0 of %d was written.", radio_block_count);
   else
-    std::snprintf(line1, sizeof line1, "Only blocks 0-%d of %d were written.", blocks_written - 1, radio_block_count);
+    std::snprintf(line1, sizeof line1, "Only blocks 0-%d of %d were written.", transfer_screens.blocks_written - 1,
+                  radio_block_count);
   show_message_box(line1, "Write again to finish. Press any key.");
 }
 
@@ -173,9 +171,9 @@ void screen_transfer_done(int direction) {
   show_progress(image_size, image_size);
   // The message stands on the screen the transfer started from: the progress window, larger than the
   // message box, would leave its bottom border and shadow beneath it.
-  open_slot(window_slot);
-  copy_slot(window_slot, screen_slot);
-  show_slot(window_slot);
+  open_slot(slot::transfer_window);
+  copy_slot(slot::transfer_window, slot::transfer_screen);
+  show_slot(slot::transfer_window);
   if (direction == 0)
     show_message_box("Done Reading The Radio Data.", "Press any key.");
   else
@@ -243,7 +241,7 @@ int ask_password(int direction) {
     return give_read_password();
   }
   uint8_t password[password_size];
-  if (ask_yes_no(need_password_slot, windows_colour, "Do you need a password ?", "")) {
+  if (ask_yes_no(slot::need_password, windows_colour, "Do you need a password ?", "")) {
     do {
       help_topic = password_help_topic;
       type_password(password);
@@ -258,20 +256,20 @@ int ask_password(int direction) {
 }
 
 void show_transfer_window(int direction) {
-  open_slot(window_slot);
-  copy_slot(window_slot, screen_slot);
-  draw_shadowed_box(window_slot, 22, 9, 36, 6, windows_colour);
-  put_text_attr(window_slot, 33, 10, static_cast<uint8_t>(windows_colour | 0x80),
+  open_slot(slot::transfer_window);
+  copy_slot(slot::transfer_window, slot::transfer_screen);
+  draw_shadowed_box(slot::transfer_window, 22, 9, 36, 6, windows_colour);
+  put_text_attr(slot::transfer_window, 33, 10, static_cast<uint8_t>(windows_colour | 0x80),
                 direction == 0 ? "Now Data Reading." : "Now Data Writing.");
-  put_hline_attr(window_slot, 22, 11, windows_colour, 36, "\xC7\xC4\xB6");
-  put_text_attr(window_slot, 24, 12, windows_colour, "Block");
-  put_text_attr(window_slot, 54, 12, windows_colour, "%");
+  put_hline_attr(slot::transfer_window, 22, 11, windows_colour, 36, "\xC7\xC4\xB6");
+  put_text_attr(slot::transfer_window, 24, 12, windows_colour, "Block");
+  put_text_attr(slot::transfer_window, 54, 12, windows_colour, "%");
   char bar[33];
   std::memset(bar, 176, 32);
   bar[32] = 0;
-  put_text_attr(window_slot, 24, 13, windows_colour, bar);
-  set_help_line(window_slot, "", "");
-  show_slot(window_slot);
+  put_text_attr(slot::transfer_window, 24, 13, windows_colour, bar);
+  set_help_line(slot::transfer_window, "", "");
+  show_slot(slot::transfer_window);
   show_progress(10, 0);
 }
 
@@ -288,20 +286,33 @@ void show_progress(int total, int done) {
   if (blocks > 0) fill_char_direct(24, 13, 219, blocks);
 }
 
+void reset_link_state() {
+  transfer_screens = TransferScreens{};
+  password_protected = 0;
+  std::memset(last_model_reply, 0, sizeof last_model_reply);
+  exchange_fault = ExchangeFault{};
+  exchange_end_acknowledged = false;
+  exchange_stop_requested = 0;
+  exchange_user = nullptr;
+  serial_short_timeout = 0;
+  serial_count = 0;
+  serial_abort = 0;
+}
+
 void radio_transfer(int direction) {
   uint8_t model_before = model_type;
-  open_slot(screen_slot);
-  if (!confirm_radio_ready(confirm_slot, direction)) {
+  open_slot(slot::transfer_screen);
+  if (!confirm_radio_ready(slot::transfer_confirm, direction)) {
     // Esc leaves the box for the caller's repaint.
     if (pending_command == cmd_esc)
-      discard_slot(screen_slot);
+      discard_slot(slot::transfer_screen);
     else
-      show_slot(screen_slot);
+      show_slot(slot::transfer_screen);
     return;
   }
   show_wait_box(checking_model, "");
-  password_topic_taken = false;
-  blocks_written = 0;
+  transfer_screens.password_topic_taken = false;
+  transfer_screens.blocks_written = 0;
   exchange_stop_requested = 0;
   pc::set_stop_action(&transfer_stop);
   int result = radio_exchange(direction, &screen_user);
@@ -309,7 +320,8 @@ void radio_transfer(int direction) {
   // the signal ends it.
   pc::set_stop_action(nullptr);
   give_back_password_topic();
-  if (direction == 1 && result == exchange_cancelled && blocks_written > 0 && blocks_written < radio_block_count)
+  int written = transfer_screens.blocks_written;
+  if (direction == 1 && result == exchange_cancelled && written > 0 && written < radio_block_count)
     show_partial_write();
 
   // Only a complete Read names the data after the radio's model; one that did not complete leaves the
@@ -328,5 +340,5 @@ void radio_transfer(int direction) {
     give_source_extension();
     if (is_400_mhz(model_type)) band_index = static_cast<uint8_t>(band_of_400_model(model_type));
   }
-  show_slot(screen_slot);
+  show_slot(slot::transfer_screen);
 }

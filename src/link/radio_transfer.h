@@ -15,3 +15,8 @@ int confirm_radio_ready(int slot, int direction); // 1 Ok, 0 Cancel
 int ask_password(int direction);                // 0 go on, 1 stop
 void show_transfer_window(int direction);
 void show_progress(int total, int done);
+
+// The link's working state as at program start: the transfer screens', and below them the last exchange's
+// results and requests (radio/radio_exchange.h) and the serial line's flags (radio/serial_line.h), which
+// the screens' Read and Write leave behind. The memory map window starts afresh at every entry.
+void reset_link_state();

@@ -15,17 +15,13 @@
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
 const char companion_program[] = "qdxprn.exe";
 
 constexpr int drive_c = 2;
-constexpr int kept_screen_slot = 12;
-constexpr int not_found_slot = 13;
-constexpr int loading_slot = 70;
-constexpr int blank_slot = 90;
-constexpr int freed_slots = 120;   // free_all_slots frees 0-119
 
 bool on_drive_c() { return pc::current_drive() == drive_c; }
 
@@ -34,15 +30,15 @@ void show_not_found_box() {
   bool other_disk = !on_drive_c();
   int height = other_disk ? 7 : 6;
   uint8_t a = general_message_colour;
-  open_slot(not_found_slot);
-  draw_box(not_found_slot, col, row, width, height, a);
+  open_slot(slot::not_found);
+  draw_box(slot::not_found, col, row, width, height, a);
   int line = row + 2;
-  put_text_centred(not_found_slot, col + 1, line++, width - 2, a, "File not found.");
-  if (other_disk) put_text_centred(not_found_slot, col + 1, line++, width - 2, a, "Insert Another Disk.");
-  put_text_centred(not_found_slot, col + 1, line, width - 2, a, "Press any key.");
-  draw_shadow(not_found_slot, col, row, width, height);
-  set_help_line(not_found_slot, "Esc,Alt:Cancel", "");
-  show_slot(not_found_slot);
+  put_text_centred(slot::not_found, col + 1, line++, width - 2, a, "File not found.");
+  if (other_disk) put_text_centred(slot::not_found, col + 1, line++, width - 2, a, "Insert Another Disk.");
+  put_text_centred(slot::not_found, col + 1, line, width - 2, a, "Press any key.");
+  draw_shadow(slot::not_found, col, row, width, height);
+  set_help_line(slot::not_found, "Esc,Alt:Cancel", "");
+  show_slot(slot::not_found);
 }
 
 // A blank screen in `slot`: NUL characters in light grey on black.
@@ -69,23 +65,23 @@ void resume_after_failed_exec(const bool* was_open) {
   draw_home_frame();
   show_message_box("qdxprn.exe could not be started.", "Press any key.");
   draw_home_frame();
-  for (int n = 0; n < freed_slots; ++n)
+  for (int n = 0; n < slot::first_kept_by_free_all; ++n)
     if (was_open[n]) open_slot(n);
 }
 
 // The screen while either program replaces itself with the other: blank (slot 90), and off drive C the
 // "Now Loading Program." box in slot 70 with `loading_line` on its middle row.
 void show_hand_over_screen(const char* loading_line) {
-  open_slot(blank_slot);
-  blank_slot_screen(blank_slot);
-  show_slot(blank_slot);
+  open_slot(slot::blank);
+  blank_slot_screen(slot::blank);
+  show_slot(slot::blank);
   if (on_drive_c()) return;
   constexpr int col = 20, row = 10, width = 40, height = 5;
-  open_slot(loading_slot);
-  blank_slot_screen(loading_slot);
-  draw_box(loading_slot, col, row, width, height, windows_colour);
-  put_text_attr(loading_slot, col + 1, row + 2, windows_colour, loading_line);
-  show_slot(loading_slot);
+  open_slot(slot::loading);
+  blank_slot_screen(slot::loading);
+  draw_box(slot::loading, col, row, width, height, windows_colour);
+  put_text_attr(slot::loading, col + 1, row + 2, windows_colour, loading_line);
+  show_slot(slot::loading);
 }
 
 }  // namespace
@@ -100,11 +96,11 @@ void prepare_replacement(const char* loading_line) {
 
 int find_companion_program() {
   while (!pc::program_exists(companion_program)) {
-    open_slot(kept_screen_slot);
+    open_slot(slot::kept_screen);
     beep(1);
     show_not_found_box();
     get_command();
-    show_slot(kept_screen_slot);
+    show_slot(slot::kept_screen);
     if (pending_command == cmd_esc || pending_command == cmd_alt) return 0;
   }
   return 1;
@@ -124,8 +120,8 @@ void hand_over_to_companion(int job) {
     return;
   }
 
-  bool was_open[freed_slots];
-  for (int n = 0; n < freed_slots; ++n) was_open[n] = slot_is_open(n);
+  bool was_open[slot::first_kept_by_free_all];
+  for (int n = 0; n < slot::first_kept_by_free_all; ++n) was_open[n] = slot_is_open(n);
   // Centred in the box's 38 columns.
   prepare_replacement("         Now Loading Program.");
   pc::exec_program(companion_program);

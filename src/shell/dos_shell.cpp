@@ -4,21 +4,20 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
-
-constexpr int shell_slot = 70;
 
 constexpr uint8_t light_grey = 7;
 
 // A blank screen (NUL in light grey on black) with the double box of the note on rows 0-4, in the same grey.
 void show_shell_screen() {
-  open_slot(shell_slot);
-  fill_slot_chars(shell_slot, 0);
-  fill_slot_attrs(shell_slot, light_grey);
-  draw_box(shell_slot, 20, 0, 40, 5, light_grey);
-  put_text_centred(shell_slot, 21, 2, 38, light_grey, "Type EXIT to return to MXT");
-  show_slot(shell_slot);
+  open_slot(slot::dos_shell);
+  fill_slot_chars(slot::dos_shell, 0);
+  fill_slot_attrs(slot::dos_shell, light_grey);
+  draw_box(slot::dos_shell, 20, 0, 40, 5, light_grey);
+  put_text_centred(slot::dos_shell, 21, 2, 38, light_grey, "Type EXIT to return to MXT");
+  show_slot(slot::dos_shell);
 }
 
 }  // namespace

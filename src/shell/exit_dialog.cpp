@@ -7,11 +7,9 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
-
-constexpr int kept_slot = 72;
-constexpr int box_slot = 71;
 
 // The toolkit's two-button box, narrower, with bars that take the blanks around the button names.
 constexpr DialogShape exit_shape{23, 31, "[ Ok ]    [ Cancel ]", 4, {30, 29, 4, 69}, {40, 39, 8, 67},
@@ -19,8 +17,8 @@ constexpr DialogShape exit_shape{23, 31, "[ Ok ]    [ Cancel ]", 4, {30, 29, 4, 
 
 // Draws the box into slot 71, left open for the caller to show.
 void draw_exit_box(bool ok) {
-  open_slot(box_slot);
-  draw_dialog(box_slot, exit_shape, windows_colour, "Return to DOS !", "", ok);
+  open_slot(slot::exit_box);
+  draw_dialog(slot::exit_box, exit_shape, windows_colour, "Return to DOS !", "", ok);
 }
 
 // The hand-over files to the companion; a missing one is no error.
@@ -36,16 +34,16 @@ void delete_temporary_files() {
 }  // namespace
 
 void exit_dialog() {
-  open_slot(kept_slot);
+  open_slot(slot::exit_kept);
   exit_requested = 0;
   bool ok = true;
   for (;;) {
     help_screen = 10;
     help_topic = 9;
     draw_exit_box(ok);
-    show_slot(box_slot);
+    show_slot(slot::exit_box);
     get_command();
-    if (leave_on_esc_or_alt(kept_slot)) return;
+    if (leave_on_esc_or_alt(slot::exit_kept)) return;
     int16_t code = pending_command;
     if (code == cmd_left || code == cmd_right) {
       ok = !ok;
@@ -64,7 +62,7 @@ void exit_dialog() {
   draw_exit_box(ok);
   // A disk error box shown while the files go is covered again by the dialog.
   if (ok) delete_temporary_files();
-  show_slot(box_slot);
+  show_slot(slot::exit_box);
   if (hot_key_popup == 3) {
     // The merge source goes with the program; on Cancel the user goes on working with it.
     if (ok) free_source_image();
@@ -72,7 +70,7 @@ void exit_dialog() {
   } else {
     pending_command = cmd_esc;
   }
-  discard_slot(kept_slot);
+  discard_slot(slot::exit_kept);
 }
 
 void install_exit_hot_key() { hot_key_windows.exit = exit_dialog; }

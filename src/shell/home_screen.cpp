@@ -8,25 +8,18 @@
 #include "image/storage.h"
 #include "shell/menu_bar.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
-uint8_t home_column = 0;
-uint8_t home_row = 0;
-uint8_t format_popup_col = 28;
-uint8_t format_popup_row = 7;
+HomeScreen home_screen;
 
 namespace {
 
 constexpr int format_none = 4;
-
-constexpr int base_slot = 0;
-constexpr int editor_slot = 4;
-constexpr int home_slot = 10;
-constexpr int popup_slot = 11;
-constexpr int question_slot = 13;
 
 constexpr int systems_per_column = 16;
 constexpr int first_system_row = 7;
@@ -40,11 +33,7 @@ const char home_shift_help[] = "F2:Select";
 const char popup_help[] = "Arrows:Move  Enter:Select  Alt:Abort";
 const char* const format_names[3] = {"Not Used", "Trunking", "Conventional"};
 
-// Where the bar was painted last, so that the next paint can take it away.
-uint8_t painted_column = 0;
-uint8_t painted_row = 0;
-
-int current_system() { return home_column * systems_per_column + home_row; }
+int current_system() { return home_screen.home_column * systems_per_column + home_screen.home_row; }
 int bar_col(int column) { return 3 + 40 * column; }
 
 // The lockout of each system lives in the system table while the scan switch is not "Scan list".
@@ -88,37 +77,38 @@ void set_home_help_line(int slot) { set_help_line(slot, home_help, home_shift_he
 
 // Step 3 of the loop: the bar moves to the cursor and the current line is rewritten.
 void paint_cursor_bar() {
-  open_slot(home_slot);
-  fill_attr(home_slot, bar_col(painted_column), first_system_row + painted_row, display_back_colour, bar_width);
-  fill_attr(home_slot, bar_col(home_column), first_system_row + home_row, feature_highlight_colour, bar_width);
-  painted_column = home_column;
-  painted_row = home_row;
-  draw_system_line(home_slot, current_system());
-  show_slot(home_slot);
+  open_slot(slot::home);
+  HomeScreen& h = home_screen;
+  fill_attr(slot::home, bar_col(h.painted_column), first_system_row + h.painted_row, display_back_colour, bar_width);
+  fill_attr(slot::home, bar_col(h.home_column), first_system_row + h.home_row, feature_highlight_colour, bar_width);
+  h.painted_column = h.home_column;
+  h.painted_row = h.home_row;
+  draw_system_line(slot::home, current_system());
+  show_slot(slot::home);
 }
 
 void repaint_information() {
-  open_slot(base_slot);
-  draw_system_information(base_slot);
-  show_slot(base_slot);
+  open_slot(slot::base);
+  draw_system_information(slot::base);
+  show_slot(slot::base);
 }
 
 void draw_format_popup(int selection) {
-  int c = format_popup_col;
-  int r = format_popup_row;
+  int c = window_places.format_popup.col;
+  int r = window_places.format_popup.row;
   uint8_t a = windows_colour;
-  open_slot(popup_slot);
-  copy_slot(popup_slot, home_slot);
-  draw_box(popup_slot, c, r, popup_width, popup_height, a);
-  put_text_attr(popup_slot, c + 1, r + 1, a, "     System Format    ");
-  put_hline_attr(popup_slot, c, r + 2, a, popup_width, "\xC7\xC4\xB6");
-  put_text_attr(popup_slot, c + 1, r + 3, a, "       Not Used       ");
-  put_text_attr(popup_slot, c + 1, r + 4, a, "       Trunking       ");
-  put_text_attr(popup_slot, c + 1, r + 5, a, "     Conventional     ");
-  fill_attr(popup_slot, c + 6, r + 3 + selection, feature_highlight_colour, 12);
-  draw_shadow(popup_slot, c, r, popup_width, popup_height);
-  set_help_line(popup_slot, popup_help, "");
-  show_slot(popup_slot);
+  open_slot(slot::home_popup);
+  copy_slot(slot::home_popup, slot::home);
+  draw_box(slot::home_popup, c, r, popup_width, popup_height, a);
+  put_text_attr(slot::home_popup, c + 1, r + 1, a, "     System Format    ");
+  put_hline_attr(slot::home_popup, c, r + 2, a, popup_width, "\xC7\xC4\xB6");
+  put_text_attr(slot::home_popup, c + 1, r + 3, a, "       Not Used       ");
+  put_text_attr(slot::home_popup, c + 1, r + 4, a, "       Trunking       ");
+  put_text_attr(slot::home_popup, c + 1, r + 5, a, "     Conventional     ");
+  fill_attr(slot::home_popup, c + 6, r + 3 + selection, feature_highlight_colour, 12);
+  draw_shadow(slot::home_popup, c, r, popup_width, popup_height);
+  set_help_line(slot::home_popup, popup_help, "");
+  show_slot(slot::home_popup);
 }
 
 // Enter in the pop-up: what is to be set, or format_none.
@@ -127,7 +117,7 @@ int accept_format(int selection, int current, int n) {
   if (current == 0) return selection;
   char question[48];
   std::snprintf(question, sizeof question, "System %d data will be cleared.", n + 1);
-  return ask_ok_cancel(question_slot, windows_colour, question, "") ? selection : format_none;
+  return ask_ok_cancel(slot::home_question, windows_colour, question, "") ? selection : format_none;
 }
 
 void change_system_format(int n) {
@@ -140,27 +130,27 @@ void change_system_format(int n) {
 // Enter: the editor of a used system. An editor left with F7/F8 on a system of the other format names it,
 // and that system's editor opens, alternating, until an editor is left or Esc or Alt unwinds.
 void open_system_editor(int n) {
-  open_slot(editor_slot);
+  open_slot(slot::editor_home);
   for (int format = system_format(n); format != format_not_used; format = system_format(n)) {
     int next = format == format_trunking ? trunking_editor(n) : conventional_editor(n);
     if (next < 1 || next > system_slots || pending_command == cmd_esc || pending_command == cmd_alt) break;
     n = next - 1;
   }
-  discard_slot(editor_slot);
+  discard_slot(slot::editor_home);
 }
 
 }  // namespace
 
 void draw_home_frame() {
-  open_slot(home_slot);
-  fill_slot_chars(home_slot, ' ');
-  fill_slot_attrs(home_slot, display_back_colour);
-  draw_menu_bar_line(home_slot);
-  draw_frame(home_slot, 1, 23);
-  draw_system_information(home_slot);
-  set_home_help_line(home_slot);
+  open_slot(slot::home);
+  fill_slot_chars(slot::home, ' ');
+  fill_slot_attrs(slot::home, display_back_colour);
+  draw_menu_bar_line(slot::home);
+  draw_frame(slot::home, 1, 23);
+  draw_system_information(slot::home);
+  set_home_help_line(slot::home);
   update_clock(0);
-  show_slot(home_slot);
+  show_slot(slot::home);
 }
 
 void draw_system_information(int slot) {
@@ -205,15 +195,15 @@ void draw_system_line(int slot, int n) {
 
 int choose_system_format(int current, int n) {
   int selection = current >= format_not_used && current <= format_conventional ? current : int{format_not_used};
-  open_slot(home_slot);
+  open_slot(slot::home);
   for (;;) {
     draw_format_popup(selection);
     get_command();
-    move_window(popup_slot, &format_popup_col, &format_popup_row, popup_width, popup_height);
+    move_window(slot::home_popup, window_places.format_popup, popup_width, popup_height);
     switch (pending_command) {
       case cmd_esc:
       case cmd_alt:
-        show_slot(home_slot);
+        show_slot(slot::home);
         return format_none;
       case cmd_select:
       case cmd_down:
@@ -223,7 +213,7 @@ int choose_system_format(int current, int n) {
       case cmd_shift_f2: selection = (selection + 2) % 3; break;
       case cmd_enter: {
         int result = accept_format(selection, current, n);
-        show_slot(home_slot);
+        show_slot(slot::home);
         return result;
       }
       default: break;
@@ -242,36 +232,36 @@ void run_home_screen() {
     help_screen = 123;
     help_topic = 46;
     if (exit_requested) return;
-    open_slot(home_slot);
-    set_home_help_line(home_slot);
-    show_slot(home_slot);
+    open_slot(slot::home);
+    set_home_help_line(slot::home);
+    show_slot(slot::home);
     int n = current_system();
     get_command();
 
     switch (pending_command) {
       case cmd_up:
-        home_row = static_cast<uint8_t>((home_row + 15) % systems_per_column);
-        if (home_row == 15) home_column ^= 1;
+        home_screen.home_row = static_cast<uint8_t>((home_screen.home_row + 15) % systems_per_column);
+        if (home_screen.home_row == 15) home_screen.home_column ^= 1;
         next = bar;
         break;
       case cmd_down:
-        home_row = static_cast<uint8_t>((home_row + 1) % systems_per_column);
-        if (home_row == 0) home_column ^= 1;
+        home_screen.home_row = static_cast<uint8_t>((home_screen.home_row + 1) % systems_per_column);
+        if (home_screen.home_row == 0) home_screen.home_column ^= 1;
         next = bar;
         break;
       case cmd_left:
       case cmd_right:
-        home_column ^= 1;
+        home_screen.home_column ^= 1;
         next = bar;
         break;
       case cmd_home:
-        home_column = 0;
-        home_row = 0;
+        home_screen.home_column = 0;
+        home_screen.home_row = 0;
         next = bar;
         break;
       case cmd_end:
-        home_column = 1;
-        home_row = 15;
+        home_screen.home_column = 1;
+        home_screen.home_row = 15;
         next = bar;
         break;
       case cmd_select:

@@ -6,12 +6,16 @@
 
 #include <cstdint>
 
-// The cursor: column 0 holds systems 1-16, column 1 systems 17-32. Kept between visits.
-extern uint8_t home_column;
-extern uint8_t home_row;
-// Top-left corner of the System Format pop-up; move_window changes it for the rest of the run.
-extern uint8_t format_popup_col;
-extern uint8_t format_popup_row;
+// The screen's working state: kept between visits for the whole run, not carried over a hand-over.
+struct HomeScreen {
+  // The cursor: column 0 holds systems 1-16, column 1 systems 17-32.
+  uint8_t home_column = 0;
+  uint8_t home_row = 0;
+  // Where the bar was painted last, so that the next paint can take it away.
+  uint8_t painted_column = 0;
+  uint8_t painted_row = 0;
+};
+extern HomeScreen home_screen;
 
 // The fixed frame with all content, drawn into slot 10 and shown.
 void draw_home_frame();

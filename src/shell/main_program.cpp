@@ -30,6 +30,7 @@
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 const char settings_file_name[] = "QDX71R.BK";
 
@@ -147,6 +148,11 @@ void save_settings() {
   disk_error = 0;
 }
 
+void reset_shell_state() {
+  home_screen = HomeScreen{};
+  menu_bar = MenuBar{};
+}
+
 void release_for_exit() {
   free_all_slots();
   save_settings();
@@ -184,20 +190,20 @@ int main_program(int argc, char** argv) {
       else
         run_home_screen();
     } else {
-      open_slot(0);
+      open_slot(slot::base);
       run_menu_bar();
       update_clock(2);
-      show_slot(0);
+      show_slot(slot::base);
     }
     if (exit_requested) break;
     at_home = !at_home;
   }
 
   release_for_exit();
-  open_slot(0);
-  fill_slot_chars(0, 0);
-  fill_slot_attrs(0, 7);
-  show_slot(0);
+  open_slot(slot::base);
+  fill_slot_chars(slot::base, 0);
+  fill_slot_attrs(slot::base, 7);
+  show_slot(slot::base);
   restore_cursor_shape();
   unhook_timer_tick();
   set_cursor(0, 0);

@@ -43,3 +43,7 @@ bool is_access_code(const char* argument);
 // What the main program and the hand-over to the companion both do on the way out: free the buffers and
 // slots, save the settings, give back the critical-error handler.
 void release_for_exit();
+
+// The working state of this room's screens as at program start: the home screen (home_screen.h) and the
+// menu bar (menu_bar.h). The window places have their own reset (state/window_places.h).
+void reset_shell_state();

@@ -20,25 +20,18 @@
 #include "shell/exit_dialog.h"
 #include "shell/setup.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
-uint8_t current_menu = 0;
-uint8_t menu_selection[menu_count] = {};
-uint8_t band_window_col = 15;
-uint8_t band_window_row = 5;
+MenuBar menu_bar;
 const char menu_key_help[] = "Arrows:Move  Enter:Select  Alt:Abort  Esc:Main";
 
 namespace {
-
-constexpr int base_slot = 0;
-constexpr int menu_slot = 1;
-constexpr int band_base_slot = 10;
-constexpr int band_slot = 11;
-constexpr int warning_slot = 28;
 
 constexpr int band_width = 22;
 constexpr int band_height = 6;
@@ -171,16 +164,16 @@ void set_entry_help(const MenuEntry& e) {
 }
 
 void show_pull_down(int menu, int selection) {
-  open_slot(menu_slot);
-  copy_slot(menu_slot, base_slot);
-  draw_pull_down_menu(menu_slot, menu, selection, true);
-  set_help_line(menu_slot, menu_key_help, "");
-  show_slot(menu_slot);
+  open_slot(slot::menu);
+  copy_slot(slot::menu, slot::base);
+  draw_pull_down_menu(slot::menu, menu, selection, true);
+  set_help_line(slot::menu, menu_key_help, "");
+  show_slot(slot::menu);
 }
 
 // The two "Warning !!" questions of the model and band choice.
 int confirm_data_cleared() {
-  return ask_ok_cancel(warning_slot, general_message_colour, "Warning !!", "All data will be cleared.");
+  return ask_ok_cancel(slot::model_change_warning, general_message_colour, "Warning !!", "All data will be cleared.");
 }
 
 // The help entries open the help viewer as F1 would, on topic 125 or 126.
@@ -204,7 +197,7 @@ void run_file_entry(int entry) {
     case 2: ask_file_type(kind_save); break;
     case 3: ask_drive_and_path(kind_save_as); break;
     case 4: ask_drive_and_path(kind_delete); break;
-    case 5: print_dialog(93, print_job_edit_data, 0); break;
+    case 5: print_dialog(slot::print_dialog, print_job_edit_data, 0); break;
     case 6: run_dos_shell(); break;
     case 7:
       // Like F3, the Exit dialog opens only while no other hot-key window is open.
@@ -284,21 +277,21 @@ void start_model_data() {
 int loaded_band() { return band_index < band_count ? band_index : 0; }
 
 void draw_band_window(int selection) {
-  int c = band_window_col;
-  int r = band_window_row;
+  int c = window_places.band_window.col;
+  int r = window_places.band_window.row;
   uint8_t a = windows_colour;
   static const char* const bands[band_count] = {" F1 : 450 - 488 MHz ", " F2 : 488 - 520 MHz ",
                                                 " F3 : 403 - 430 MHz ", " Sp : 403 - 520 MHz "};
-  open_slot(band_slot);
-  copy_slot(band_slot, band_base_slot);
-  draw_box(band_slot, c, r, band_width, band_height, a);
-  for (int i = 0; i < band_count; ++i) put_text_attr(band_slot, c + 1, r + 1 + i, a, bands[i]);
-  for (int i = 0; i < 3; ++i) put_char_attr(band_slot, c + 3, r + 1 + i, a, static_cast<uint8_t>('1' + i));
-  put_char_attr(band_slot, c + 2, r + 4, a, 'S');
-  fill_attr(band_slot, c + 2, r + 1 + selection, feature_highlight_colour, 18);
-  draw_shadow(band_slot, c, r, band_width, band_height);
-  set_help_line(band_slot, menu_key_help, "");
-  show_slot(band_slot);
+  open_slot(slot::band_window);
+  copy_slot(slot::band_window, slot::band_backdrop);
+  draw_box(slot::band_window, c, r, band_width, band_height, a);
+  for (int i = 0; i < band_count; ++i) put_text_attr(slot::band_window, c + 1, r + 1 + i, a, bands[i]);
+  for (int i = 0; i < 3; ++i) put_char_attr(slot::band_window, c + 3, r + 1 + i, a, static_cast<uint8_t>('1' + i));
+  put_char_attr(slot::band_window, c + 2, r + 4, a, 'S');
+  fill_attr(slot::band_window, c + 2, r + 1 + selection, feature_highlight_colour, 18);
+  draw_shadow(slot::band_window, c, r, band_width, band_height);
+  set_help_line(slot::band_window, menu_key_help, "");
+  show_slot(slot::band_window);
 }
 
 // Enter on a band (0 F1, 1 F2, 2 F3, 3 Sp). True when the window closes; false when the user cancelled
@@ -373,11 +366,11 @@ void choose_model(int entry) {
 
 void run_band_window() {
   int selection = loaded_band();
-  open_slot(band_base_slot);
+  open_slot(slot::band_backdrop);
   for (;;) {
     draw_band_window(selection);
     get_command();
-    move_window(band_slot, &band_window_col, &band_window_row, band_width, band_height);
+    move_window(slot::band_window, window_places.band_window, band_width, band_height);
     int chosen = -1;
     if (key_char >= '1' && key_char <= '3')
       chosen = key_char - '1';
@@ -385,7 +378,7 @@ void run_band_window() {
       chosen = 3;
     switch (pending_command) {
       case cmd_esc:
-      case cmd_alt: show_slot(band_base_slot); return;
+      case cmd_alt: show_slot(slot::band_backdrop); return;
       case cmd_up: selection = (selection + band_count - 1) % band_count; break;
       case cmd_down: selection = (selection + 1) % band_count; break;
       case cmd_enter: chosen = selection; break;
@@ -393,7 +386,7 @@ void run_band_window() {
     }
     if (chosen < 0) continue;
     if (accept_band(chosen)) {
-      show_slot(band_base_slot);
+      show_slot(slot::band_backdrop);
       return;
     }
     selection = loaded_band();
@@ -402,7 +395,7 @@ void run_band_window() {
 
 void run_pull_down(int menu) {
   const PullDown& m = pull_down_of(menu);
-  uint8_t& selection = menu_selection[menu];
+  uint8_t& selection = menu_bar.menu_selection[menu];
   if (selection >= m.entry_count) selection = 0;
   for (;;) {
     set_entry_help(m.entries[selection]);
@@ -434,15 +427,16 @@ void run_pull_down(int menu) {
 }
 
 void run_menu_bar() {
+  uint8_t& menu = menu_bar.current_menu;
   for (;;) {
-    if (current_menu >= menu_count) current_menu = 0;
-    run_pull_down(current_menu);
+    if (menu >= menu_count) menu = 0;
+    run_pull_down(menu);
     if (exit_requested) return;
     switch (pending_command) {
       case cmd_esc:
       case cmd_alt: return;
-      case cmd_left: current_menu = static_cast<uint8_t>((current_menu + menu_count - 1) % menu_count); break;
-      case cmd_right: current_menu = static_cast<uint8_t>((current_menu + 1) % menu_count); break;
+      case cmd_left: menu = static_cast<uint8_t>((menu + menu_count - 1) % menu_count); break;
+      case cmd_right: menu = static_cast<uint8_t>((menu + 1) % menu_count); break;
       default: break;
     }
   }

@@ -10,13 +10,14 @@ enum MenuIndex : int { menu_file, menu_model, menu_edit, menu_program, menu_setu
 // The key-help line of the pull-downs.
 extern const char menu_key_help[];
 
-// The menu the bar opens on: 0 File, 1 Model, 2 Edit, 3 Program, 4 Setup, 5 F1=Help. Kept for the run.
-extern uint8_t current_menu;
-// The selected entry of each menu, kept between visits.
-extern uint8_t menu_selection[menu_count];
-// Top-left corner of the band window; move_window changes it for the rest of the run.
-extern uint8_t band_window_col;
-extern uint8_t band_window_row;
+// The bar's working state: kept between visits for the whole run, not carried over a hand-over.
+struct MenuBar {
+  // The menu the bar opens on: 0 File, 1 Model, 2 Edit, 3 Program, 4 Setup, 5 F1=Help.
+  uint8_t current_menu = 0;
+  // The selected entry of each menu.
+  uint8_t menu_selection[menu_count] = {};
+};
+extern MenuBar menu_bar;
 
 // Writes the menu bar text on row 0 of `slot`; the system editors show their "F10=Fix Call" variant.
 void draw_menu_bar_line(int slot);

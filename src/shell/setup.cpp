@@ -9,17 +9,9 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
-
-constexpr int base_slot = 0;             // the screen under the menus
-constexpr int port_kept_slot = 62;
-constexpr int port_box_slot = 63;
-constexpr int colour_kept_slot = 60;     // the Setup menu over the home screen
-constexpr int mode_box_slot = 61;        // the Display Color Mode box; kept under the editor while it runs
-constexpr int editor_slot = 62;
-constexpr int path_kept_slot = 67;
-constexpr int path_box_slot = 68;
 
 const char editor_help[] = "Arrows:Move  Space,F2:Change  F10:Default  Alt:Abort  Esc:Main";
 const char editor_shift_help[] = "F2:Change";
@@ -97,10 +89,10 @@ void draw_setup_menu(int slot) { draw_pull_down_menu(slot, menu_setup, display_c
 // The screen under the menus in the colours now in force: every attribute the display back color, the
 // menu bar (row 0) and the key-help line (row 24) the screen border info. color.
 void repaint_base_screen() {
-  if (!slot_is_open(base_slot)) return;
-  fill_slot_attrs(base_slot, display_back_colour);
-  fill_attr(base_slot, 0, 0, screen_border_colour, 80);
-  fill_attr(base_slot, 0, 24, screen_border_colour, 80);
+  if (!slot_is_open(slot::base)) return;
+  fill_slot_attrs(slot::base, display_back_colour);
+  fill_attr(slot::base, 0, 0, screen_border_colour, 80);
+  fill_attr(slot::base, 0, 24, screen_border_colour, 80);
 }
 
 // The colour block in force everywhere the editor's change should be seen: the roles, the screen under the
@@ -108,36 +100,36 @@ void repaint_base_screen() {
 void apply_colour_change() {
   apply_colour_block();
   repaint_base_screen();
-  if (colour_mode == 1 || !slot_is_open(base_slot)) return;
-  if (slot_is_open(colour_kept_slot)) {
-    copy_slot(colour_kept_slot, base_slot);
-    draw_setup_menu(colour_kept_slot);
+  if (colour_mode == 1 || !slot_is_open(slot::base)) return;
+  if (slot_is_open(slot::colour_kept)) {
+    copy_slot(slot::colour_kept, slot::base);
+    draw_setup_menu(slot::colour_kept);
   }
-  if (slot_is_open(mode_box_slot)) {
-    copy_slot(mode_box_slot, base_slot);
-    draw_setup_menu(mode_box_slot);
-    draw_choice_box(mode_box_slot, mode_box, 0);
+  if (slot_is_open(slot::colour_mode_box)) {
+    copy_slot(slot::colour_mode_box, slot::base);
+    draw_setup_menu(slot::colour_mode_box);
+    draw_choice_box(slot::colour_mode_box, mode_box, 0);
   }
 }
 
 void draw_colour_editor(int row) {
   uint8_t a = windows_colour;
   char line[editor_width];
-  open_slot(editor_slot);
-  copy_slot(editor_slot, mode_box_slot);
-  draw_shadowed_box(editor_slot, editor_col, editor_row, editor_width, editor_height, a);
-  put_text_centred(editor_slot, editor_col + 1, editor_row + 1, editor_width - 2, a, "Setup Display Color");
-  put_hline_attr(editor_slot, editor_col, editor_row + 2, a, editor_width, "\xC7\xC4\xB6");
+  open_slot(slot::colour_editor);
+  copy_slot(slot::colour_editor, slot::colour_mode_box);
+  draw_shadowed_box(slot::colour_editor, editor_col, editor_row, editor_width, editor_height, a);
+  put_text_centred(slot::colour_editor, editor_col + 1, editor_row + 1, editor_width - 2, a, "Setup Display Color");
+  put_hline_attr(slot::colour_editor, editor_col, editor_row + 2, a, editor_width, "\xC7\xC4\xB6");
   for (int i = 0; i < role_count; ++i) {
     int r = first_role_row + i;
     std::snprintf(line, sizeof line, "%-*s : ", role_bar_cells, role_names[i]);
-    put_text_attr(editor_slot, role_col, r, a, line);
-    put_char_attr(editor_slot, role_letter_cols[i], r, a, static_cast<uint8_t>(role_letters[i]));
-    put_text_attr(editor_slot, colour_name_col, r, colour_block[i], colour_names[(colour_block[i] >> 4) & 7]);
+    put_text_attr(slot::colour_editor, role_col, r, a, line);
+    put_char_attr(slot::colour_editor, role_letter_cols[i], r, a, static_cast<uint8_t>(role_letters[i]));
+    put_text_attr(slot::colour_editor, colour_name_col, r, colour_block[i], colour_names[(colour_block[i] >> 4) & 7]);
   }
-  fill_attr(editor_slot, role_col, first_role_row + row, feature_highlight_colour, role_bar_cells);
-  set_help_line(editor_slot, editor_help, editor_shift_help);
-  show_slot(editor_slot);
+  fill_attr(slot::colour_editor, role_col, first_role_row + row, feature_highlight_colour, role_bar_cells);
+  set_help_line(slot::colour_editor, editor_help, editor_shift_help);
+  show_slot(slot::colour_editor);
 }
 
 // The role whose hot letter `c` is, or -1.
@@ -179,30 +171,30 @@ bool is_alt_function_key(int16_t code) { return code >= cmd_alt_f10 && code <= c
 
 void draw_path_box(const char* path) {
   uint8_t a = windows_colour;
-  open_slot(path_box_slot);
-  copy_slot(path_box_slot, path_kept_slot);
-  draw_shadowed_box(path_box_slot, 12, 7, 55, 5, a);
-  put_text_attr(path_box_slot, 18, 9, a, "Drive & Path :");
-  put_text_attr(path_box_slot, 33, 9, a, path);
-  set_help_line(path_box_slot, path_help, "");
-  show_slot(path_box_slot);
+  open_slot(slot::path_setup_box);
+  copy_slot(slot::path_setup_box, slot::path_kept);
+  draw_shadowed_box(slot::path_setup_box, 12, 7, 55, 5, a);
+  put_text_attr(slot::path_setup_box, 18, 9, a, "Drive & Path :");
+  put_text_attr(slot::path_setup_box, 33, 9, a, path);
+  set_help_line(slot::path_setup_box, path_help, "");
+  show_slot(slot::path_setup_box);
 }
 
 void show_monochrome_refusal() {
-  open_slot(colour_kept_slot);
+  open_slot(slot::colour_kept);
   beep(2);
-  open_slot(mode_box_slot);
+  open_slot(slot::colour_mode_box);
   uint8_t a = general_message_colour;
-  draw_shadowed_box(mode_box_slot, 20, 8, 40, 10, a);
+  draw_shadowed_box(slot::colour_mode_box, 20, 8, 40, 10, a);
   const struct {
     int row;
     const char* text;
   } lines[] = {{10, "ERROR !"}, {12, "Can not Setup Color."}, {13, "This Display is Monochrome CRT."},
                {15, "Press any key."}};
-  for (const auto& l : lines) put_text_centred(mode_box_slot, 21, l.row, 38, a, l.text);
-  show_slot(mode_box_slot);
+  for (const auto& l : lines) put_text_centred(slot::colour_mode_box, 21, l.row, 38, a, l.text);
+  show_slot(slot::colour_mode_box);
   wait_key();
-  show_slot(colour_kept_slot);
+  show_slot(slot::colour_kept);
 }
 
 }  // namespace
@@ -217,9 +209,9 @@ void setup_com_port() {
     return;
   }
   int selection = com_port == 1 ? 1 : 0;
-  open_slot(port_kept_slot);
+  open_slot(slot::port_kept);
   for (;;) {
-    show_choice_box(port_box_slot, port_kept_slot, port_box, selection);
+    show_choice_box(slot::port_box, slot::port_kept, port_box, selection);
     get_command();
     int16_t code = pending_command;
     if (code == cmd_esc || code == cmd_alt) break;
@@ -231,12 +223,12 @@ void setup_com_port() {
       if (code != cmd_enter) selection = key_char - '1';
       com_port = static_cast<uint8_t>(selection);
       // The box stays with the choice until the menus close.
-      show_choice_box(port_box_slot, port_kept_slot, port_box, selection);
+      show_choice_box(slot::port_box, slot::port_kept, port_box, selection);
       pending_command = cmd_esc;
       break;
     }
   }
-  discard_slot(port_kept_slot);
+  discard_slot(slot::port_kept);
 }
 
 void setup_display_colour() {
@@ -247,14 +239,14 @@ void setup_display_colour() {
     return;
   }
   int selection = colour_mode == 0 ? 0 : 1;
-  open_slot(colour_kept_slot);
+  open_slot(slot::colour_kept);
   for (;;) {
     help_screen = 141;
     help_topic = 1000;
-    show_choice_box(mode_box_slot, colour_kept_slot, mode_box, selection);
+    show_choice_box(slot::colour_mode_box, slot::colour_kept, mode_box, selection);
     get_command();
     int16_t code = pending_command;
-    if (leave_on_esc_or_alt(colour_kept_slot)) return;
+    if (leave_on_esc_or_alt(slot::colour_kept)) return;
     if (code == cmd_left || code == cmd_right) {
       selection ^= 1;
       continue;
@@ -271,15 +263,15 @@ void setup_display_colour() {
       apply_monochrome();
       repaint_base_screen();
       pending_command = cmd_esc;
-      discard_slot(colour_kept_slot);
+      discard_slot(slot::colour_kept);
       return;
     }
     colour_mode = 0;
     // The editor keeps the screen with this box, Color selected, under it.
-    show_choice_box(mode_box_slot, colour_kept_slot, mode_box, 0);
+    show_choice_box(slot::colour_mode_box, slot::colour_kept, mode_box, 0);
     edit_colours();
     if (pending_command != cmd_alt) {
-      discard_slot(colour_kept_slot);
+      discard_slot(slot::colour_kept);
       return;
     }
   }
@@ -288,7 +280,7 @@ void setup_display_colour() {
 void edit_colours() {
   int row = 0;
   bool after_alt_key = false;
-  open_slot(mode_box_slot);
+  open_slot(slot::colour_mode_box);
   apply_colour_change();
   for (;;) {
     help_screen = 141;
@@ -303,7 +295,7 @@ void edit_colours() {
       continue;
     }
     after_alt_key = is_alt_function_key(code);
-    if (leave_on_esc_or_alt(mode_box_slot)) return;
+    if (leave_on_esc_or_alt(slot::colour_mode_box)) return;
     int picked = role_of_letter(key_char);
     if (picked >= 0) {
       row = picked;
@@ -318,7 +310,7 @@ void edit_colours() {
 }
 
 void setup_help_path() {
-  open_slot(path_kept_slot);
+  open_slot(slot::path_kept);
   for (;;) {
     // The field edits a copy: help_path changes only when the folder holds the help file.
     char path[dir_size];
@@ -327,13 +319,13 @@ void setup_help_path() {
     path[dir_size - 1] = 0;
     draw_path_box(path);
     edit_field(33, 9, windows_colour, {28, field_path}, path);
-    if (leave_on_esc_or_alt(path_kept_slot)) return;
+    if (leave_on_esc_or_alt(slot::path_kept)) return;
     if (pending_command != cmd_enter) continue;
     int found = check_path(path, help_file_name);
     if (found == 0) {
       set_text(help_path, path);
       pending_command = cmd_esc;
-      discard_slot(path_kept_slot);
+      discard_slot(slot::path_kept);
       return;
     }
     if (found == 1) {

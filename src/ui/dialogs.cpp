@@ -9,6 +9,7 @@
 #include "state/state.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
@@ -190,13 +191,12 @@ bool leave_on_esc_or_alt(int kept_slot) {
 // ---- Message and error boxes ----
 
 namespace {
-constexpr int box_slot = 5;
 
 // Opens slot 5 with an empty key-help line and a shadowed box; returns false when the slot cannot be had.
 bool begin_box(int col, int row, int width, int height, uint8_t attr) {
-  if (open_slot(box_slot) != 0) return false;
-  set_help_line(box_slot, "", "");
-  draw_shadowed_box(box_slot, col, row, width, height, attr);
+  if (open_slot(slot::message_box) != 0) return false;
+  set_help_line(slot::message_box, "", "");
+  draw_shadowed_box(slot::message_box, col, row, width, height, attr);
   return true;
 }
 
@@ -210,14 +210,14 @@ void show_fixed_box(int beeps, int width, int height, const BoxLine* lines, int 
   beep(beeps);
   if (!begin_box(20, 8, width, height, general_message_colour)) return;
   for (int i = 0; i < count; ++i)
-    put_text_centred(box_slot, 21, lines[i].row, width - 2, general_message_colour, lines[i].text);
+    put_text_centred(slot::message_box, 21, lines[i].row, width - 2, general_message_colour, lines[i].text);
   if (path) {
     // The path in brackets, cut to what fits inside the frame.
     char shown[33];
     std::snprintf(shown, sizeof shown, "[%.30s]", path);
-    put_text_attr(box_slot, 26, 14, general_message_colour, shown);
+    put_text_attr(slot::message_box, 26, 14, general_message_colour, shown);
   }
-  show_slot(box_slot);
+  show_slot(slot::message_box);
 }
 }  // namespace
 
@@ -226,17 +226,17 @@ void show_wait_box(const char* line1, const char* line2) {
   if (!begin_box(21, 8, 40, two ? 6 : 5, windows_colour)) return;
   // The blink bit added in byte arithmetic: a windows colour that already blinks comes out steady.
   uint8_t blinking = static_cast<uint8_t>(windows_colour - 128);
-  put_text_centred(box_slot, 22, 10, 38, blinking, line1);
-  if (two) put_text_centred(box_slot, 22, 11, 38, blinking, line2);
-  show_slot(box_slot);
+  put_text_centred(slot::message_box, 22, 10, 38, blinking, line1);
+  if (two) put_text_centred(slot::message_box, 22, 11, 38, blinking, line2);
+  show_slot(slot::message_box);
 }
 
 void show_message_box(const char* line1, const char* line2) {
   beep(1);
   if (begin_box(20, 8, 40, 6, windows_colour)) {
-    put_text_centred(box_slot, 21, 10, 38, windows_colour, line1);
-    put_text_centred(box_slot, 21, 11, 38, windows_colour, line2);
-    show_slot(box_slot);
+    put_text_centred(slot::message_box, 21, 10, 38, windows_colour, line1);
+    put_text_centred(slot::message_box, 21, 11, 38, windows_colour, line2);
+    show_slot(slot::message_box);
   }
   wait_key();
 }
@@ -280,16 +280,16 @@ namespace {
 void show_refusal_box(Refusal why) {
   switch (why) {
     case Refusal::free_area_full:
-      open_slot(6);
+      open_slot(slot::out_of_memory);
       show_message_box("Free Area Over Flow !!  Press Any Key.", "");
-      show_slot(6);
+      show_slot(slot::out_of_memory);
       break;
     case Refusal::out_of_memory:
       // The box stays on the screen until the caller redraws; slot 6 is given back at once.
-      open_slot(6);
+      open_slot(slot::out_of_memory);
       show_error_box("Out Of Memory. Press Any key.");
       wait_key();
-      discard_slot(6);
+      discard_slot(slot::out_of_memory);
       break;
   }
 }

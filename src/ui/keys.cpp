@@ -6,6 +6,7 @@
 #include "pc/pc.h"
 #include "state/state.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 int16_t pending_command = 0;
 uint16_t key_char = 0;
@@ -114,9 +115,9 @@ void run_hot_key_window(void (*window)(), int16_t code) {
   help_screen = 10;
   help_topic = topics[code];
   hot_key_popup = static_cast<uint8_t>(code);
-  open_slot(7);
+  open_slot(slot::hot_key_help);
   window();
-  show_slot(7);
+  show_slot(slot::hot_key_help);
   help_screen = saved_screen;
   help_topic = saved_topic;
   hot_key_popup = 0;
@@ -190,9 +191,9 @@ void get_command() {
     } else if (held & pc::shift_ctrl) {
       if (shift_state == shift_idle) {
         // The screen is frozen while Ctrl is down: slot 9 keeps it for the release.
-        open_slot(9);
-        open_slot(8);
-        show_slot(8);
+        open_slot(slot::ctrl_kept);
+        open_slot(slot::ctrl_view);
+        show_slot(slot::ctrl_view);
         shift_state = shift_ctrl_down;
       }
     } else if (held & (pc::shift_left | pc::shift_right)) {
@@ -209,7 +210,7 @@ void get_command() {
         return;
       }
       if (was == shift_ctrl_down) {
-        show_slot(9);
+        show_slot(slot::ctrl_kept);
         pending_command = cmd_ctrl_released;
         return;
       }
@@ -346,10 +347,10 @@ void draw_field(const Field& f, uint8_t text_attr) {
   shown[f.len] = 0;
   std::memset(blanks, ' ', static_cast<size_t>(f.width - f.len));
   blanks[f.width - f.len] = 0;
-  if (open_slot(6) != 0) return;
-  put_text_attr(6, f.col + f.len, f.row, f.idle_attr, blanks);
-  put_text_attr(6, f.col, f.row, text_attr, shown);
-  show_slot(6);
+  if (open_slot(slot::field_redraw) != 0) return;
+  put_text_attr(slot::field_redraw, f.col + f.len, f.row, f.idle_attr, blanks);
+  put_text_attr(slot::field_redraw, f.col, f.row, text_attr, shown);
+  show_slot(slot::field_redraw);
 }
 
 void remove_char(Field& f, int at) {
@@ -424,9 +425,9 @@ uint8_t edit_field(int col, int row, uint8_t attr, FieldSpec field, char* buf) {
     f.len = 0;
   }
   draw_field(f, input_data_colour);
-  if (open_slot(6) == 0) {
-    redraw_help_line(6);
-    show_slot(6);
+  if (open_slot(slot::field_redraw) == 0) {
+    redraw_help_line(slot::field_redraw);
+    show_slot(slot::field_redraw);
   }
   set_cursor(col, row);
   show_cursor();

@@ -9,6 +9,7 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 PrintJobs print_jobs;
 
@@ -34,18 +35,18 @@ void split_reason(const char* text, char* first, char* second, int width) {
 
 // The job could not be delivered: the error box with the reason, two beeps and a key.
 void show_print_failure(const char* why) {
-  constexpr int box_slot = 5, col = 20, row = 8, width = 40, height = 9, inner = width - 2;
+  constexpr int col = 20, row = 8, width = 40, height = 9, inner = width - 2;
   uint8_t a = general_message_colour;
   char first[inner + 1], second[inner + 1];
   split_reason(why[0] ? why : "the printer did not take it", first, second, inner);
   beep(2);
-  if (open_slot(box_slot) == 0) {
-    set_help_line(box_slot, "", "");
-    draw_shadowed_box(box_slot, col, row, width, height, a);
+  if (open_slot(slot::message_box) == 0) {
+    set_help_line(slot::message_box, "", "");
+    draw_shadowed_box(slot::message_box, col, row, width, height, a);
     const char* texts[5] = {"Error !", "Print Out Failed.", first, second, "Press any key."};
     const int rows[5] = {10, 11, 12, 13, 15};
-    for (int i = 0; i < 5; ++i) put_text_centred(box_slot, col + 1, rows[i], inner, a, texts[i]);
-    show_slot(box_slot);
+    for (int i = 0; i < 5; ++i) put_text_centred(slot::message_box, col + 1, rows[i], inner, a, texts[i]);
+    show_slot(slot::message_box);
   }
   wait_key();
 }
@@ -53,7 +54,6 @@ void show_print_failure(const char* why) {
 }  // namespace
 
 // The screen under the wait box of a print job.
-constexpr int print_backdrop_slot = 98;
 
 
 bool print_job_registered(int type) {
@@ -70,15 +70,15 @@ void run_print_job(int type, int help_page) {
   if (!print_job_registered(type)) return;
   // The wait box is wider than the message box that follows it: the screen under it comes back first, or
   // its right edge would stand beside the message box's.
-  bool kept = open_slot(print_backdrop_slot) == 0;
+  bool kept = open_slot(slot::print_backdrop) == 0;
   show_wait_box("Please wait for printing", what[type]);
   int printed = type == print_job_help_text   ? print_jobs.help_text(help_page)
                 : type == print_job_edit_data ? print_jobs.edit_data()
                                               : print_jobs.tuning_data();
   if (printed)
-    finish_print_job(kept ? print_backdrop_slot : -1);
+    finish_print_job(kept ? slot::print_backdrop : -1);
   else if (kept)
-    discard_slot(print_backdrop_slot);
+    discard_slot(slot::print_backdrop);
 }
 
 int wait_for_printer(int s) {
@@ -128,5 +128,5 @@ void print_dialog(int s, int type, int help_page) {
 }
 
 void install_print_hot_key() {
-  hot_key_windows.print = [] { print_dialog(93, print_job_edit_data, 0); };
+  hot_key_windows.print = [] { print_dialog(slot::print_dialog, print_job_edit_data, 0); };
 }

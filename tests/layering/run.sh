@@ -14,5 +14,5 @@ if ! diff -u "$here/expected_bad.txt" <(printf '%s\n' "$out"); then echo "the ba
 if ! out=$("$check" "$here/../.."); then
   echo "the project includes upward:"; echo "$out"; fail=1
 fi
-[ $fail -eq 0 ] && echo "layering check: good tree passes, bad tree names its 7 includes, project passes"
+[ $fail -eq 0 ] && echo "layering check: good tree passes, bad tree names its 7 includes and its circle, project passes"
 exit $fail

@@ -27,6 +27,7 @@
 #include "support/handover_files.h"
 #include "support/host.h"
 #include "support/screen_fixture.h"
+#include "support/state_reset.h"
 #include "support/screen_look.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
@@ -65,7 +66,7 @@ const char menu_bar_row[] = "  File  Model  Edit  Program  Setup                
 class Companion : public ::testing::Test {
  protected:
   void SetUp() override {
-    testpc::reset_toolkit();
+    testpc::reset_all_state();
     pc::set_critical_error_handler(testpc::record_disk_error);
     pc::printer_reset();
     lpt1 = pc.root() + "/lpt1.txt";
@@ -80,7 +81,7 @@ class Companion : public ::testing::Test {
     source_memory_limit = -1;
     pc::printer_reset();
     pc::set_critical_error_handler(nullptr);
-    testpc::reset_toolkit();
+    testpc::reset_all_state();
   }
 
   std::string folder() const { return pc.drive_folder('A'); }
@@ -113,8 +114,8 @@ class Companion : public ::testing::Test {
     set_text(source_file_name, "LIBRARY.81S");
     merge_mode = static_cast<uint8_t>(merge);
     companion_job = static_cast<uint8_t>(job);
-    home_column = 0;
-    home_row = 11;   // the main program's cursor on system 12
+    home_screen.home_column = 0;
+    home_screen.home_row = 11;   // the main program's cursor on system 12
     ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
     ASSERT_EQ(save_source_file("qdxs.tmp", name_as_given), 0);
     sent_data = temp_data();
@@ -216,7 +217,7 @@ TEST_F(Companion, PrintsTheEditDataOverTheSystemInformationScreenAndHandsBack) {
   EXPECT_EQ(screen.substr(12 * 81 + 20, 40), "\xBA          Now Loading Program.        \xBA");
   EXPECT_FALSE(pc.tick_hooked);
   EXPECT_FALSE(pc.error_handler_set);
-  EXPECT_EQ(companion_exit_message[0], 0);
+  EXPECT_EQ(companion_run.companion_exit_message[0], 0);
 }
 
 TEST_F(Companion, OnDriveCTheScreenIsOnlyBlankBeforeTheMainProgram) {
@@ -333,7 +334,7 @@ TEST_F(Companion, FileNotFoundComesBackAfterEveryKeyUntilTheMainProgramIsThere) 
   EXPECT_EQ(second_box.at(26, 10, 26), "      File not found.     ") << "the box again after a key";
   ASSERT_EQ(pc.execs.size(), 1u);
   EXPECT_EQ(without_ticks(temp_data()), without_ticks(sent_data));
-  EXPECT_EQ(companion_exit_message[0], 0);
+  EXPECT_EQ(companion_run.companion_exit_message[0], 0);
 }
 
 TEST_F(Companion, EscAtFileNotFoundWritesTheWorkBackAndSaysHowToResume) {
@@ -344,7 +345,7 @@ TEST_F(Companion, EscAtFileNotFoundWritesTheWorkBackAndSaysHowToResume) {
   EXPECT_TRUE(pc.execs.empty());
   EXPECT_EQ(without_ticks(temp_data()), without_ticks(sent_data));
   EXPECT_EQ(temp_source(), sent_source);
-  EXPECT_EQ(std::string(companion_exit_message),
+  EXPECT_EQ(std::string(companion_run.companion_exit_message),
             "qdxprn: the main program qdx71r was not found.\nThe work is kept in qdx.tmp and qdxs.tmp in this "
             "folder:\n  " +
                 fs::canonical(folder()).string() + "\nStarting qdx71r there resumes it.\n");
@@ -358,7 +359,7 @@ TEST_F(Companion, AMainProgramThatCannotBeStartedEndsTheCompanionInsteadOfTrying
   EXPECT_EQ(run(), 1);
   EXPECT_EQ(pc.execs.size(), 1u) << "one try";
   EXPECT_EQ(pc.script_left(), 0u);
-  std::string message = companion_exit_message;
+  std::string message = companion_run.companion_exit_message;
   EXPECT_EQ(message.find("qdxprn: the main program qdx71r could not be started (Exec format error).\n"), 0u)
       << message;
   EXPECT_NE(message.find("\nThe work is kept in qdx.tmp and qdxs.tmp in this folder:\n  " +
@@ -436,7 +437,7 @@ TEST_F(Companion, WorkThatCannotBeWrittenBackEndsTheCompanionWithoutTheMainProgr
     EXPECT_EQ(trimmed(box), "Write Protect. Press any key.");
     EXPECT_TRUE(pc.execs.empty()) << "no main program on half-written files";
     EXPECT_EQ(content_of(disk + "/qdx.tmp"), sent_data);
-    EXPECT_EQ(std::string(companion_exit_message),
+    EXPECT_EQ(std::string(companion_run.companion_exit_message),
               "qdxprn: the work could not be written back to qdx.tmp and qdxs.tmp.\nqdx.tmp and qdxs.tmp are kept "
               "as the main program wrote them, in this folder:\n  " +
                   fs::canonical(disk).string() + "\nStarting qdx71r there resumes the work from them.\n");

@@ -898,8 +898,8 @@ TEST_F(ConventionalTable, HomeScreenHandsOverBetweenTheEditorsInBothDirections) 
   SCOPED_TRACE(dump());
   EXPECT_EQ(ScriptedPc::text_at(29, 4, 22), "< System Information >");
   // The cursor stays on the system where Enter was pressed.
-  EXPECT_EQ(home_row, 0);
-  EXPECT_EQ(home_column, 0);
+  EXPECT_EQ(home_screen.home_row, 0);
+  EXPECT_EQ(home_screen.home_column, 0);
   EXPECT_EQ(pc.checks_left(), 0u);
 }
 

@@ -78,7 +78,7 @@ TEST_F(DosShellTest, AShellThatCannotBeStartedIsReported) {
   EXPECT_NE(dump().find("Press any key."), std::string::npos);
   EXPECT_EQ(pc.beeps(), 1);
 
-  current_menu = 0;
+  menu_bar.current_menu = 0;
   EXPECT_FALSE(go_to_dos("k")) << "a key ends the message and the menus close";
   EXPECT_EQ(ScriptedPc::text_at(3, 2, 27), "Model Type : HX-310[800MHz]") << dump();
 }

@@ -114,7 +114,7 @@ TEST_F(EmbeddedMessageTest, EscAfterTypingStoresTheLineAndCloses) {
 }
 
 TEST_F(EmbeddedMessageTest, EditMenuEntryOpensTheWindow) {
-  current_menu = 2;
+  menu_bar.current_menu = 2;
   pc.text("E");
   run_menus();
   EXPECT_EQ(ScriptedPc::text_at(19, 8, 38), centred("Embedded message", 38)) << dump();

@@ -14,6 +14,7 @@
 #include "support/screen_fixture.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
@@ -91,8 +92,8 @@ TEST_P(ExitAnswerTest, OkEndsTheProgramAndDeletesTheTemporaryFiles) {
   EXPECT_EQ(ScriptedPc::char_at(23, 8), '.') << "the screen under the dialog is back";
   EXPECT_EQ(hot_key_popup, 0);
   EXPECT_EQ(hot_key_busy, 0);
-  EXPECT_FALSE(slot_is_open(71));
-  EXPECT_FALSE(slot_is_open(72));
+  EXPECT_FALSE(slot_is_open(slot::exit_box));
+  EXPECT_FALSE(slot_is_open(slot::exit_kept));
   EXPECT_EQ(pc.beeps(), 0);
 }
 

@@ -55,19 +55,8 @@ inline std::vector<int> changed_offsets(const std::vector<uint8_t>& before) {
   return out;
 }
 
-// The feature windows at the places they have at program start, the cycle counters at 0 (with every other
-// window and editor screen as a program start has them).
-inline void reset_feature_windows() {
-  reset_window_places();
-  reset_editor_state();
-}
-
 class FeatureTest : public shelltest::ShellTest {
  protected:
-  void SetUp() override {
-    shelltest::ShellTest::SetUp();
-    reset_feature_windows();
-  }
 
   // Opens `window` over the home screen; true when the script ran out while it was still open.
   template <class Window>

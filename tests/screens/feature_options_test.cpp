@@ -437,7 +437,7 @@ TEST_F(FeatureOptionTest, AltClosesTheWindowForTheMenu) {
 }
 
 TEST_F(FeatureOptionTest, EditMenuEntryOpensTheWindow) {
-  current_menu = 2;
+  menu_bar.current_menu = 2;
   pc.text("F");
   run_menus();
   SCOPED_TRACE(dump());

@@ -646,8 +646,8 @@ class FileMenuTest : public FileDialogScreen, public ::testing::WithParamInterfa
 
 TEST_P(FileMenuTest, TheEntryOpensItsDialog) {
   const MenuCase& c = GetParam();
-  current_menu = 0;
-  for (uint8_t& s : menu_selection) s = 0;
+  menu_bar.current_menu = 0;
+  for (uint8_t& s : menu_bar.menu_selection) s = 0;
   pc.text(c.hot_letter);
   ASSERT_TRUE(run_script([] {
     open_slot(0);

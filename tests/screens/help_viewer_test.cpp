@@ -22,6 +22,7 @@
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
@@ -85,7 +86,6 @@ const char topic_help[] = "Arrows:Move  F1:Help Index  Alt:Abort  Esc:Main";
 class HelpViewer : public testpc::ScreenFixture {
  protected:
   void SetUp() override {
-    free_help_buffer();
     install_help_hot_key();
     set_text(help_path, "A:\\QDX71R");
     set_text(help_file_name, "QDX71R.HLP");
@@ -111,10 +111,7 @@ class HelpViewer : public testpc::ScreenFixture {
     s.replace(23 * 81 + 30, 23, std::string(23, '#'));
     return s;
   }
-  void TearDown() override {
-    free_help_buffer();
-    pc::printer_reset();
-  }
+  void TearDown() override { pc::printer_reset(); }
 
   void write_help(const std::string& bytes, const std::string& folder = "QDX71R") {
     fs::create_directories(pc.drive_folder('A') + "/" + folder);
@@ -412,7 +409,7 @@ TEST_F(HelpViewer, ATitleOfFiftyCharactersShowsItsFirstForty) {
   write_help(plain_topics(5) + topic(title, {"text"}));
   f1_on(1, 5);
   EXPECT_EQ(row(20, 8, 44), "< " + title.substr(0, 40) + " >") << dump();
-  EXPECT_EQ(std::string(help_topics[5].title), title.substr(0, 40));
+  EXPECT_EQ(std::string(help_viewer.help_topics[5].title), title.substr(0, 40));
 }
 
 TEST_F(HelpViewer, EscAndAltEndHelpAndPutTheScreenBack) {
@@ -469,11 +466,11 @@ class HelpPages : public HelpViewer {
 
 TEST_F(HelpPages, TheLoaderCountsOneSeparatorPerTwentyLinesOfTopicsZeroAndOne) {
   f1_on(15, general_help_entry, [](ScriptedPc& p) { p.esc(); });
-  ASSERT_EQ(help_loaded, 1);
-  EXPECT_EQ(help_topics[0].line_count, 47);
-  EXPECT_EQ(help_topics[0].text_lines, 45);
-  EXPECT_EQ(help_topics[1].line_count, 3);
-  EXPECT_EQ(help_topics[2].line_count, 1);
+  ASSERT_EQ(help_viewer.help_loaded, 1);
+  EXPECT_EQ(help_viewer.help_topics[0].line_count, 47);
+  EXPECT_EQ(help_viewer.help_topics[0].text_lines, 45);
+  EXPECT_EQ(help_viewer.help_topics[1].line_count, 3);
+  EXPECT_EQ(help_viewer.help_topics[2].line_count, 1);
 }
 
 TEST_F(HelpPages, TheHelpMenuOpensTheFrameWithTheFirstPage) {
@@ -566,8 +563,8 @@ TEST_F(HelpPages, EscLeavesThePagesToTheCallerAndAltPutsTheScreenBack) {
   EXPECT_EQ(esc[0].code, cmd_esc);
   EXPECT_EQ(help_screen, 15);
   EXPECT_EQ(help_topic, general_help_entry);
-  EXPECT_FALSE(slot_is_open(80));
-  EXPECT_FALSE(slot_is_open(84));
+  EXPECT_FALSE(slot_is_open(slot::full_help_under));
+  EXPECT_FALSE(slot_is_open(slot::help_under));
 
   auto alt = f1_on(15, general_help_entry, [](ScriptedPc& p) { p.alt_tap(); });
   ASSERT_EQ(alt.size(), 1u);
@@ -629,7 +626,7 @@ TEST_F(HelpPages, EscAtThePrintQuestionEndsThePagesAndHelp) {
   ASSERT_EQ(got.size(), 1u) << dump();
   EXPECT_EQ(got[0].code, cmd_esc);
   EXPECT_EQ(captured, "");
-  EXPECT_FALSE(slot_is_open(80));
+  EXPECT_FALSE(slot_is_open(slot::full_help_under));
   EXPECT_EQ(help_topic, general_help_entry);
   EXPECT_EQ(hot_key_popup, 0);
 }
@@ -682,10 +679,10 @@ TEST_F(HelpViewer, ThePrintJobLoadsTheHelpFileFirst) {
   write_help(plain_topics(3));
   std::string captured;
   pc::printer_capture = &captured;
-  ASSERT_EQ(help_loaded, 0);
+  ASSERT_EQ(help_viewer.help_loaded, 0);
   ASSERT_NE(print_jobs.help_text, nullptr);
   EXPECT_EQ(print_jobs.help_text(2), 1);
-  EXPECT_EQ(help_loaded, 1);
+  EXPECT_EQ(help_viewer.help_loaded, 1);
   EXPECT_EQ(captured, printed("Topic 2", {"text of 2"}, 54));
   captured.clear();
   EXPECT_EQ(print_jobs.help_text(7), 0);
@@ -718,7 +715,7 @@ TEST_F(HelpViewer, TheCompanionsJobZeroLoadsAndPrintsTheGeneralHelp) {
   unhook_timer_tick();
   EXPECT_FALSE(waits);
   EXPECT_EQ(captured, printed("General Help", numbered("general", 3), 54));
-  EXPECT_EQ(help_loaded, 1);
+  EXPECT_EQ(help_viewer.help_loaded, 1);
 }
 
 // ---- loading ----
@@ -728,13 +725,13 @@ TEST_F(HelpViewer, LoadingReadsATextFileOfTopics) {
   write_help("no topic\r\nof its own\r\n" + topic("First", {"one", "two"}) + std::string(1, '\0') +
              "Second\nLF only\n" + topic("Third", {"three"}) + "\x1A" + topic("After Ctrl-Z", {"never"}));
   ASSERT_EQ(load_help_file(), 0);
-  EXPECT_EQ(help_topics_loaded, 3);
-  EXPECT_STREQ(help_topics[0].title, "First");
-  EXPECT_EQ(help_topics[0].text_lines, 2);
+  EXPECT_EQ(help_viewer.help_topics_loaded, 3);
+  EXPECT_STREQ(help_viewer.help_topics[0].title, "First");
+  EXPECT_EQ(help_viewer.help_topics[0].text_lines, 2);
   EXPECT_STREQ(help_text_line(0, 1), "two\n");
-  EXPECT_STREQ(help_topics[1].title, "Second");
-  EXPECT_EQ(help_topics[1].text_lines, 1);
-  EXPECT_STREQ(help_topics[2].title, "Third");
+  EXPECT_STREQ(help_viewer.help_topics[1].title, "Second");
+  EXPECT_EQ(help_viewer.help_topics[1].text_lines, 1);
+  EXPECT_STREQ(help_viewer.help_topics[2].title, "Third");
   EXPECT_EQ(help_text_line(2, 1), nullptr);
   EXPECT_EQ(help_text_line(3, 0), nullptr);
 }
@@ -742,9 +739,9 @@ TEST_F(HelpViewer, LoadingReadsATextFileOfTopics) {
 TEST_F(HelpViewer, The141stTopicIsIgnored) {
   write_help(plain_topics(141));
   f1_on(1, 139, [](ScriptedPc& p) { p.esc(); });
-  EXPECT_EQ(help_topics_loaded, 140);
-  EXPECT_STREQ(help_topics[139].title, "Topic 139");
-  EXPECT_EQ(help_topics[139].text_lines, 1);
+  EXPECT_EQ(help_viewer.help_topics_loaded, 140);
+  EXPECT_STREQ(help_viewer.help_topics[139].title, "Topic 139");
+  EXPECT_EQ(help_viewer.help_topics[139].text_lines, 1);
   EXPECT_STREQ(help_text_line(139, 0), "text of 139\n");
   // Topic 140 is not there: an empty window.
   f1_on(1, 140);
@@ -767,9 +764,9 @@ TEST_F(HelpViewer, OnlyTheFirst60000BytesAreLoaded) {
   file += std::string(1, '\0') + "Beyond\n";
   write_help(file.substr(0, 60001));
   ASSERT_EQ(load_help_file(), 0);
-  EXPECT_EQ(help_topics_loaded, 1);
+  EXPECT_EQ(help_viewer.help_topics_loaded, 1);
   int lines = static_cast<int>(std::count(file.begin(), file.begin() + 60000, '\n')) - 1;
-  EXPECT_EQ(help_topics[0].text_lines, lines);
+  EXPECT_EQ(help_viewer.help_topics[0].text_lines, lines);
 
   // With CR LF ends the limit counts the bytes as read, without their CRs.
   std::string crlf = topic("Short Lines", std::vector<std::string>(16000, "ab")) + topic("Last", {"kept"});
@@ -777,7 +774,7 @@ TEST_F(HelpViewer, OnlyTheFirst60000BytesAreLoaded) {
   ASSERT_LT(crlf.size() - 16003, 60000u);
   write_help(crlf);
   ASSERT_EQ(load_help_file(), 0);
-  EXPECT_EQ(help_topics_loaded, 2);
+  EXPECT_EQ(help_viewer.help_topics_loaded, 2);
   EXPECT_STREQ(help_text_line(1, 0), "kept\n");
 }
 
@@ -791,7 +788,7 @@ TEST_F(HelpViewer, AMissingOrEmptyHelpFileIsSaidAndHelpDoesNotOpen) {
     EXPECT_EQ(got.size(), 1u);
     EXPECT_EQ(got.empty() ? 0 : got[0].code, cmd_redraw);
     EXPECT_EQ(screen_without_clock(), before);
-    EXPECT_EQ(help_loaded, 0);
+    EXPECT_EQ(help_viewer.help_loaded, 0);
     f1_on(10, 4);
     EXPECT_NE(dump().find("Help file not found. Press any key."), std::string::npos) << dump();
   }
@@ -799,7 +796,7 @@ TEST_F(HelpViewer, AMissingOrEmptyHelpFileIsSaidAndHelpDoesNotOpen) {
 
 TEST_F(HelpViewer, AFailedLoadIsTriedAgainAtTheNextF1) {
   f1_on(10, 4, [](ScriptedPc& p) { p.enter(); });
-  EXPECT_EQ(help_loaded, 0);
+  EXPECT_EQ(help_viewer.help_loaded, 0);
   write_help(plain_topics(10));
   f1_on(10, 4);
   EXPECT_EQ(row(18, 8, 44), topic_top("Topic 4")) << dump();
@@ -812,7 +809,7 @@ TEST_F(HelpViewer, AHelpPathOnAMissingDriveIsADiskError) {
   EXPECT_EQ(disk_error, 2);
   f1_on(10, 4, [](ScriptedPc& p) { p.enter(); });
   EXPECT_EQ(disk_error, 0);
-  EXPECT_EQ(help_loaded, 0);
+  EXPECT_EQ(help_viewer.help_loaded, 0);
 }
 
 TEST_F(HelpViewer, ANewHelpPathLoadsTheFileFromThereNextTime) {

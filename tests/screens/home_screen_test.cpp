@@ -169,8 +169,8 @@ TEST_F(HomeScreenTest, CursorBarMovesAndWraps) {
   };
   for (const CursorCase& c : cases) {
     SCOPED_TRACE(c.what);
-    home_column = static_cast<uint8_t>(c.column);
-    home_row = static_cast<uint8_t>(c.row);
+    home_screen.home_column = static_cast<uint8_t>(c.column);
+    home_screen.home_row = static_cast<uint8_t>(c.row);
     pc.key(c.scan);
     run_home();
     EXPECT_TRUE(bar_on(c.to_column, c.to_row)) << dump();
@@ -204,7 +204,7 @@ TEST_F(HomeScreenTest, ReturnsAtOnceOnceExitIsConfirmed) {
   pc.down_arrow();
   draw_home_frame();
   run_home_screen();
-  EXPECT_EQ(home_row, 0);
+  EXPECT_EQ(home_screen.home_row, 0);
   EXPECT_TRUE(bar_on(0, 0));
 }
 
@@ -287,7 +287,7 @@ class FormatQuestionTest : public HomeScreenTest {
     add_repeater(4, 0);
     add_group(4, 2);
     add_group(4, 6);
-    home_row = 4;
+    home_screen.home_row = 4;
     before.assign(radio_image, radio_image + image_size);
   }
   std::vector<uint8_t> before;
@@ -346,7 +346,7 @@ class OverflowTest : public HomeScreenTest {
     for (int k = 0; k < 250; ++k) add_group(0, k);
     make_system(1, 2);
     for (int k = 0; k < 136; ++k) add_group(1, k);
-    home_row = 2;
+    home_screen.home_row = 2;
   }
 };
 
@@ -398,8 +398,8 @@ TEST_F(HomeScreenTest, MovedPopupRedrawsAtItsNewPlaceAndKeepsIt) {
   pc.esc().fkey(2);
   run_home();
   SCOPED_TRACE(dump());
-  EXPECT_EQ(format_popup_col, 30);
-  EXPECT_EQ(format_popup_row, 8);
+  EXPECT_EQ(window_places.format_popup.col, 30);
+  EXPECT_EQ(window_places.format_popup.row, 8);
   EXPECT_EQ(screen_utf8(30, 8, 24), "╔" + repeat("═", 22) + "╗");
   EXPECT_EQ(ScriptedPc::text_at(31, 9, 22), "     System Format    ");
   EXPECT_TRUE(cells_have_attr(36, 11, 12, feature_highlight_colour));
@@ -422,14 +422,14 @@ TEST_F(HomeScreenTest, MoveWrapsAtTheRowAndColumnLimits) {
   };
   for (const WrapCase& c : cases) {
     SCOPED_TRACE(c.what);
-    format_popup_col = static_cast<uint8_t>(c.col);
-    format_popup_row = static_cast<uint8_t>(c.row);
+    window_places.format_popup.col = static_cast<uint8_t>(c.col);
+    window_places.format_popup.row = static_cast<uint8_t>(c.row);
     pc.fkey(2).key(testpc::scan::ctrl_f10).key(testpc::scan::ctrl_f1);
     for (int i = 0; i < c.times; ++i) pc.key(c.scan);
     pc.enter();
     run_home();
-    EXPECT_EQ(format_popup_col, c.to_col);
-    EXPECT_EQ(format_popup_row, c.to_row);
+    EXPECT_EQ(window_places.format_popup.col, c.to_col);
+    EXPECT_EQ(window_places.format_popup.row, c.to_row);
     reset_screen_state();
   }
 }
@@ -442,7 +442,7 @@ TEST_F(HomeScreenTest, MoveModeWorksWithCtrlPressedAndReleasedForEachKey) {
   pc.left_arrow().enter();
   run_home();
   SCOPED_TRACE(dump());
-  EXPECT_EQ(format_popup_col, 27);
+  EXPECT_EQ(window_places.format_popup.col, 27);
   EXPECT_EQ(screen_utf8(27, 7, 24), "╔" + repeat("═", 22) + "╗");
 }
 
@@ -451,7 +451,7 @@ TEST_F(HomeScreenTest, CtrlF10FollowedByAnotherKeyIsThatKeyForThePopup) {
   run_home();
   SCOPED_TRACE(dump());
   EXPECT_TRUE(cells_have_attr(34, 11, 12, feature_highlight_colour));
-  EXPECT_EQ(format_popup_col, 28);
+  EXPECT_EQ(window_places.format_popup.col, 28);
   EXPECT_EQ(dump().find("Move  Mode"), std::string::npos);
 }
 

@@ -12,6 +12,7 @@
 #include "support/screen_fixture.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
@@ -112,8 +113,8 @@ TEST_F(KeysTest, CtrlFreezeLeavesTheScreenAsItWasAndFreesItsSlots) {
   get_command();
   EXPECT_EQ(pending_command, -5);
   EXPECT_EQ(ScriptedPc::text_at(0, 0, 13), "frozen screen");
-  EXPECT_FALSE(slot_is_open(8));
-  EXPECT_FALSE(slot_is_open(9));
+  EXPECT_FALSE(slot_is_open(slot::ctrl_view));
+  EXPECT_FALSE(slot_is_open(slot::ctrl_kept));
   EXPECT_EQ(pc.beeps(), 0);
 }
 
@@ -209,7 +210,7 @@ TEST_P(HotKeyWindowTest, WindowRunsOverSlot7WithTheFileMenusHelpAndAsksForARedra
   EXPECT_EQ(help_topic, 45);
   EXPECT_EQ(hot_key_popup, 0);
   EXPECT_EQ(hot_key_busy, 0);
-  EXPECT_FALSE(slot_is_open(7));
+  EXPECT_FALSE(slot_is_open(slot::hot_key_help));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, HotKeyWindowTest,

@@ -131,7 +131,7 @@ TEST_F(MemoryMapTest, TheTypedValueIsLostOnEveryKeyThatEndsTheEdit) {
   for (uint8_t key : {scan::up, scan::down, scan::left, scan::page_up, scan::page_down, scan::home, scan::end}) {
     SCOPED_TRACE(static_cast<int>(key));
     fill_pattern();
-    current_menu = 0;
+    menu_bar.current_menu = 0;
     open_map();
     pc.text("12").key(key).esc();
     EXPECT_FALSE(menus_wait());
@@ -362,7 +362,7 @@ TEST_F(MemoryMapTest, AfterRawEditsTheHomeScreenAndTheEditorsStayInsideTheImage)
   EXPECT_EQ(help_screen, 1231) << "in the trunking editor\n" << ScriptedPc::screen_dump();
 
   // Then every system opened, its format pop-up, a new format.
-  home_row = 0;
+  home_screen.home_row = 0;
   for (int n = 0; n < 3; ++n) pc.enter().esc().down_arrow();
   pc.key(scan::home).key(scan::space, ' ').down_arrow().enter();
   pc.down_arrow().key(scan::space, ' ').enter().enter().enter().esc();

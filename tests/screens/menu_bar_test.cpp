@@ -110,14 +110,14 @@ class MenuBarTest : public shelltest::ShellTest {};
 
 TEST_F(MenuBarTest, EveryPullDownIsDrawnExactly) {
   for (int m = 0; m < menu_count; ++m) {
-    current_menu = static_cast<uint8_t>(m);
+    menu_bar.current_menu = static_cast<uint8_t>(m);
     run_menus();
     expect_menu_drawn(menu_looks()[m]);
   }
 }
 
 TEST_F(MenuBarTest, TheBarTextBesideTheTitleBoxStays) {
-  current_menu = 2;
+  menu_bar.current_menu = 2;
   run_menus();
   EXPECT_EQ(ScriptedPc::text_at(0, 0, 13), "  File  Model");
   EXPECT_EQ(ScriptedPc::text_at(21, 0, 59), "Program  Setup                                   F1=Help   ");
@@ -127,14 +127,14 @@ TEST_F(MenuBarTest, TheBarTextBesideTheTitleBoxStays) {
 }
 
 TEST_F(MenuBarTest, RightOnHelpWrapsToFileAndLeftOnFileToHelp) {
-  current_menu = 5;
+  menu_bar.current_menu = 5;
   pc.right_arrow();
   run_menus();
-  EXPECT_EQ(current_menu, 0);
+  EXPECT_EQ(menu_bar.current_menu, 0);
   expect_menu_drawn(menu_looks()[0]);
   pc.left_arrow();
   run_menus();
-  EXPECT_EQ(current_menu, 5);
+  EXPECT_EQ(menu_bar.current_menu, 5);
   expect_menu_drawn(menu_looks()[5]);
 }
 
@@ -143,7 +143,7 @@ TEST_F(MenuBarTest, RightWalksThroughAllSixMenus) {
     pc.right_arrow();
     run_menus();
     int m = step % menu_count;
-    EXPECT_EQ(current_menu, m);
+    EXPECT_EQ(menu_bar.current_menu, m);
     EXPECT_EQ(screen_utf8(menu_looks()[m].title_col, 0, utf8_cells(menu_looks()[m].title)), menu_looks()[m].title);
   }
 }
@@ -159,16 +159,16 @@ TEST_F(MenuBarTest, UpAndDownWrapOverTheEntries) {
 }
 
 TEST_F(MenuBarTest, BarAndSelectionsAreKeptBetweenVisits) {
-  current_menu = 2;
+  menu_bar.current_menu = 2;
   pc.down_arrow().down_arrow().esc();
   run_menus_to_the_end();
   EXPECT_EQ(pending_command, cmd_esc);
   pc.right_arrow().up_arrow().left_arrow();
   run_menus();
   SCOPED_TRACE(dump());
-  EXPECT_EQ(current_menu, 2);
+  EXPECT_EQ(menu_bar.current_menu, 2);
   EXPECT_TRUE(cells_have_attr(15, 4, 16, feature_highlight_colour));   // System merge
-  EXPECT_EQ(menu_selection[3], 2);                                     // Program: Test mode
+  EXPECT_EQ(menu_bar.menu_selection[3], 2);                                     // Program: Test mode
 }
 
 TEST_F(MenuBarTest, AltAndEscCloseTheMenus) {
@@ -184,20 +184,20 @@ TEST_F(MenuBarTest, AltAndEscCloseTheMenus) {
 }
 
 TEST_F(MenuBarTest, ProgramMenuHasTheEepromEntryOnlyWithTheAccessCode) {
-  current_menu = 3;
+  menu_bar.current_menu = 3;
   pc.up_arrow();
   run_menus();
   SCOPED_TRACE(dump());
-  EXPECT_EQ(menu_selection[3], 2);
+  EXPECT_EQ(menu_bar.menu_selection[3], 2);
   EXPECT_TRUE(cells_have_attr(21, 4, 15, feature_highlight_colour));
   EXPECT_EQ(screen_utf8(19, 5, 19), "└─────────────────┘");
   EXPECT_TRUE(cells_have_attr(20, 6, 19, shadow_colour));
 
   eeprom_display_enabled = 1;
-  menu_selection[3] = 0;
+  menu_bar.menu_selection[3] = 0;
   pc.up_arrow();
   run_menus();
-  EXPECT_EQ(menu_selection[3], 3);
+  EXPECT_EQ(menu_bar.menu_selection[3], 3);
   EXPECT_EQ(screen_utf8(19, 5, 19), "│ Eeprom display  │");
   EXPECT_TRUE(cells_have_attr(21, 5, 15, feature_highlight_colour));
   EXPECT_EQ(screen_utf8(19, 6, 19), "└─────────────────┘");
@@ -205,7 +205,7 @@ TEST_F(MenuBarTest, ProgramMenuHasTheEepromEntryOnlyWithTheAccessCode) {
   EXPECT_EQ(ScriptedPc::attr_at(21, 4), hot_on_menu);
   pc.down_arrow();
   run_menus();
-  EXPECT_EQ(menu_selection[3], 0);
+  EXPECT_EQ(menu_bar.menu_selection[3], 0);
 }
 
 TEST_F(MenuBarTest, HelpContextFollowsTheSelectedEntry) {
@@ -221,8 +221,8 @@ TEST_F(MenuBarTest, HelpContextFollowsTheSelectedEntry) {
   };
   for (const HelpCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "menu " << c.menu << " entry " << c.downs);
-    current_menu = static_cast<uint8_t>(c.menu);
-    menu_selection[c.menu] = 0;
+    menu_bar.current_menu = static_cast<uint8_t>(c.menu);
+    menu_bar.menu_selection[c.menu] = 0;
     for (int i = 0; i < c.downs; ++i) pc.down_arrow();
     run_menus();
     EXPECT_EQ(help_screen, c.screen);
@@ -231,17 +231,17 @@ TEST_F(MenuBarTest, HelpContextFollowsTheSelectedEntry) {
 }
 
 TEST_F(MenuBarTest, HotLettersOfTheEditMenuSwitchTheHomeScreen) {
-  current_menu = 2;
+  menu_bar.current_menu = 2;
   pc.text("s");
   run_menus_to_the_end();
   EXPECT_EQ(merge_mode, 1);
-  EXPECT_EQ(menu_selection[2], 2);
+  EXPECT_EQ(menu_bar.menu_selection[2], 2);
   EXPECT_EQ(pending_command, cmd_esc);
 
   pc.text("I");
   run_menus_to_the_end();
   EXPECT_EQ(merge_mode, 0);
-  EXPECT_EQ(menu_selection[2], 3);
+  EXPECT_EQ(menu_bar.menu_selection[2], 3);
 }
 
 TEST_F(MenuBarTest, FileNewAsksAndCancelKeepsTheMenuAndTheData) {
@@ -260,7 +260,7 @@ TEST_F(MenuBarTest, FileNewAsksAndCancelKeepsTheMenuAndTheData) {
 }
 
 TEST_F(MenuBarTest, FileExitOpensTheExitDialogAndOkEndsTheMenus) {
-  menu_selection[0] = 7;
+  menu_bar.menu_selection[0] = 7;
   pc.enter();
   run_menus();
   EXPECT_NE(dump().find("Return to DOS !"), std::string::npos) << dump();
@@ -281,7 +281,7 @@ TEST_F(MenuBarTest, PrintWithoutAJobAndGoToDosCloseTheMenus) {
   const Entry entries[] = {{0, "P"}, {0, "G"}};
   for (const Entry& e : entries) {
     SCOPED_TRACE(testing::Message() << "menu " << e.menu << " " << e.letter);
-    current_menu = static_cast<uint8_t>(e.menu);
+    menu_bar.current_menu = static_cast<uint8_t>(e.menu);
     pc.text(e.letter);
     run_menus_to_the_end();
     EXPECT_EQ(pending_command, cmd_esc);
@@ -294,7 +294,7 @@ void record_help_topic() { help_opened_on = help_topic; }
 
 TEST_F(MenuBarTest, HelpEntriesOpenTheHelpViewerOnTheirTopic) {
   hot_key_windows.help = record_help_topic;
-  current_menu = 5;
+  menu_bar.current_menu = 5;
   for (auto [letter, topic] : {std::pair{"G", 125}, std::pair{"K", 126}}) {
     SCOPED_TRACE(letter);
     help_opened_on = 0;
@@ -308,14 +308,14 @@ TEST_F(MenuBarTest, HelpEntriesOpenTheHelpViewerOnTheirTopic) {
 }
 
 TEST_F(MenuBarTest, HelpEntriesCloseTheMenusWithoutAHelpViewer) {
-  current_menu = 5;
+  menu_bar.current_menu = 5;
   pc.text("K");
   run_menus_to_the_end();
   EXPECT_EQ(pending_command, cmd_esc);
 }
 
 TEST_F(MenuBarTest, ReadAndWriteStartTheRadioTransfer) {
-  current_menu = 3;
+  menu_bar.current_menu = 3;
   for (const char* letter : {"R", "W"}) {
     SCOPED_TRACE(letter);
     pc.text(letter);
@@ -352,7 +352,7 @@ TEST_F(MenuBarTest, FixCallVariantOnlyInTheSystemEditorsWithFixedCall) {
 
 TEST_F(MenuBarTest, MissingCompanionShowsFileNotFoundUntilCancelled) {
   ASSERT_FALSE(pc::program_exists("qdxprn.exe")) << "the companion is in the test folder";
-  current_menu = 3;
+  menu_bar.current_menu = 3;
   pc.text("T");
   run_menus();
   SCOPED_TRACE(dump());
@@ -369,7 +369,7 @@ TEST_F(MenuBarTest, MissingCompanionShowsFileNotFoundUntilCancelled) {
 }
 
 TEST_F(MenuBarTest, AnyOtherKeyLooksAgainAndEscClosesTheMenus) {
-  current_menu = 3;
+  menu_bar.current_menu = 3;
   pc.text("T").enter().text("x").esc();
   run_menus_to_the_end();
   EXPECT_EQ(pc.beeps(), 3);
@@ -379,7 +379,7 @@ TEST_F(MenuBarTest, AnyOtherKeyLooksAgainAndEscClosesTheMenus) {
 }
 
 TEST_F(MenuBarTest, AltInFileNotFoundGoesBackToTheProgramMenu) {
-  current_menu = 3;
+  menu_bar.current_menu = 3;
   pc.text("T").alt_tap();
   run_menus();
   SCOPED_TRACE(dump());
@@ -394,7 +394,7 @@ TEST_F(MenuBarTest, AltInFileNotFoundGoesBackToTheProgramMenu) {
 TEST_F(MenuBarTest, OnDriveCTheBoxAsksForNoOtherDisk) {
   ASSERT_EQ(chdir(pc.drive_folder('C').c_str()), 0);
   ASSERT_EQ(pc::current_drive(), 2);
-  current_menu = 3;
+  menu_bar.current_menu = 3;
   pc.text("T");
   run_menus();
   SCOPED_TRACE(dump());

@@ -101,7 +101,6 @@ class MergeScreenTest : public shelltest::ShellTest {
     shelltest::ShellTest::SetUp();
     clear_source_image();
     source_memory_limit = -1;
-    reset_merge_screen_state();
     merge_menu_bar_line = draw_menu_bar_line;
     fs::create_directories(pc.drive_folder('A') + "/DATA");
     set_text(data_dir, "A:\\DATA");

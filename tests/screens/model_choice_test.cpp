@@ -21,7 +21,7 @@ class ModelChoiceTest : public shelltest::ShellTest {
  protected:
   void SetUp() override {
     shelltest::ShellTest::SetUp();
-    current_menu = 1;
+    menu_bar.current_menu = 1;
   }
 
   // Every byte different from its neighbours, so that a byte erased or kept by mistake shows.
@@ -275,8 +275,8 @@ TEST_F(ModelChoiceTest, BandWindowMovesAndStaysMoved) {
   pc.right_arrow().down_arrow().down_arrow().enter();
   run_menus();
   SCOPED_TRACE(dump());
-  EXPECT_EQ(band_window_col, 16);
-  EXPECT_EQ(band_window_row, 7);
+  EXPECT_EQ(window_places.band_window.col, 16);
+  EXPECT_EQ(window_places.band_window.row, 7);
   expect_band_window(16, 7, 0);
 
   pc.text("3");

@@ -19,9 +19,11 @@
 #include "support/handover_files.h"
 #include "support/host.h"
 #include "support/screen_fixture.h"
+#include "support/state_reset.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
@@ -55,7 +57,7 @@ class WatchingPc : public ScriptedPc {
 class PrintDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    testpc::reset_toolkit();
+    testpc::reset_all_state();
     pc::set_critical_error_handler(testpc::record_disk_error);
     pc::printer_reset();
     edit_data_jobs = 0;
@@ -75,7 +77,7 @@ class PrintDialog : public ::testing::Test {
   void TearDown() override {
     pc::printer_reset();
     pc::set_critical_error_handler(nullptr);
-    testpc::reset_toolkit();
+    testpc::reset_all_state();
   }
 
   // The dialog as the File menu opens it, until it ends or the script runs out.
@@ -120,7 +122,7 @@ TEST_F(PrintDialog, EscAtTheQuestionLeavesTheScreenToTheCaller) {
   ASSERT_FALSE(run_dialog());
   EXPECT_EQ(pending_command, cmd_esc);
   EXPECT_EQ(edit_data_jobs, 0);
-  EXPECT_FALSE(slot_is_open(93));
+  EXPECT_FALSE(slot_is_open(slot::print_dialog));
 }
 
 TEST_F(PrintDialog, PrinterNotReadyThenOkOnceItIsUsablePrintsTheJob) {

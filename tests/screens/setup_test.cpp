@@ -85,7 +85,7 @@ TEST_F(SetupTest, OneSerialPortShowsTheNoCom2BoxAtOnceAndKeepsCom1) {
   for (uint8_t before : {0, 1}) {
     SCOPED_TRACE(before);
     com_port = before;
-    current_menu = 0;
+    menu_bar.current_menu = 0;
     pc.reset_beeps();
     open_setup('c');
     ASSERT_TRUE(menus_wait());
@@ -223,7 +223,7 @@ TEST_F(SetupTest, ModeDialogStartsOnTheModeInForce) {
 
   colour_mode = 0;
   apply_colour_block();
-  current_menu = 0;
+  menu_bar.current_menu = 0;
   open_setup('d');
   ASSERT_TRUE(menus_wait());
   EXPECT_TRUE(cells_have_attr(25, 8, 7, feature_highlight_colour)) << "Color in force\n" << dump();
@@ -264,7 +264,7 @@ TEST_F(SetupTest, ModeDialogEscAndAltChangeNothing) {
   EXPECT_EQ(colour_mode, 0);
   EXPECT_EQ(display_back_colour, 0x1F);
 
-  current_menu = 0;
+  menu_bar.current_menu = 0;
   open_setup('d');
   pc.alt_tap();
   ASSERT_TRUE(menus_wait()) << "Alt goes back to the Setup menu";
@@ -570,7 +570,7 @@ TEST_F(HelpPathTest, EscAndAltLeaveThePathAsItWas) {
   EXPECT_FALSE(menus_wait());
   EXPECT_STREQ(help_path, "A:\\QDX71R");
 
-  current_menu = 0;
+  menu_bar.current_menu = 0;
   open_setup('h');
   pc.text("A:\\HELPDIR").alt_tap();
   ASSERT_TRUE(menus_wait()) << "back in the Setup menu";

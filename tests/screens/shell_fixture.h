@@ -18,10 +18,13 @@
 #include "shell/home_screen.h"
 #include "shell/menu_bar.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "support/screen_fixture.h"
+#include "support/state_reset.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace shelltest {
 
@@ -56,7 +59,7 @@ class ShellTestOn : public ::testing::Test {
   Pc pc;
 
   void SetUp() override {
-    testpc::reset_toolkit();
+    testpc::reset_all_state();
     pc::set_critical_error_handler(testpc::record_disk_error);
     set_image_defaults();
     set_test_frequency_defaults_800();
@@ -68,14 +71,6 @@ class ShellTestOn : public ::testing::Test {
     merge_source_loaded = 0;
     eeprom_display_enabled = 0;
     companion_job = 0;
-    home_column = 0;
-    home_row = 0;
-    format_popup_col = 28;
-    format_popup_row = 7;
-    current_menu = 0;
-    for (uint8_t& s : menu_selection) s = 0;
-    band_window_col = 15;
-    band_window_row = 5;
   }
 
   // The home screen as the main program runs it, until it returns or the script has run out.
@@ -104,9 +99,9 @@ class ShellTestOn : public ::testing::Test {
   }
 
   static void menu_bar_on_slot_0() {
-    open_slot(0);
+    open_slot(slot::base);
     run_menu_bar();
-    show_slot(0);
+    show_slot(slot::base);
   }
 
   void TearDown() override { pc::set_critical_error_handler(nullptr); }

@@ -19,6 +19,7 @@
 #include "pc/render.h"
 #include "shell_fixture.h"
 #include "support/vterm_screen.h"
+#include "ui/slots.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TEST_P(ScrollingScreens, TrunkingGroupTable) {
   scroll_both_ways(30, 30);
   reset_screen_state();
   draw_home_frame();
-  open_slot(4);
+  open_slot(slot::editor_home);
   testpc::run_script([] { trunking_editor(0); });
   expect_shown();
 }
@@ -135,7 +136,7 @@ TEST_P(ScrollingScreens, ConventionalGroupTable) {
   scroll_both_ways(30, 30);
   reset_screen_state();
   draw_home_frame();
-  open_slot(4);
+  open_slot(slot::editor_home);
   testpc::run_script([] { conventional_editor(0); });
   expect_shown();
 }
@@ -156,9 +157,9 @@ TEST_P(ScrollingScreens, MemoryMap) {
 TEST_P(ScrollingScreens, HelpTopicWindow) {
   ASSERT_TRUE(put_help_file());
   int longest = 2;
-  for (int t = 2; t < help_topics_loaded; ++t)
-    if (help_topics[t].text_lines > help_topics[longest].text_lines) longest = t;
-  ASSERT_GT(help_topics[longest].text_lines, 12);
+  for (int t = 2; t < help_viewer.help_topics_loaded; ++t)
+    if (help_viewer.help_topics[t].text_lines > help_viewer.help_topics[longest].text_lines) longest = t;
+  ASSERT_GT(help_viewer.help_topics[longest].text_lines, 12);
   help_screen = general_index;
   help_topic = static_cast<uint16_t>(longest);
   press(scan::down, 12);

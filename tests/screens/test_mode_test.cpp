@@ -97,7 +97,7 @@ TEST_F(TestModeWindow, EachTestSignalShowsItsName) {
     EXPECT_EQ(l.at(46, 6, 1), std::to_string(n));
   }
   EXPECT_EQ(port->radio.stored[tune_test_signal], 7) << "the radio has the last one";
-  EXPECT_EQ(test_signal, 7);
+  EXPECT_EQ(test_mode.test_signal, 7);
 }
 
 TEST_F(TestModeWindow, UpAndDownCountRoundAndAreNotSentBeforeEnter) {
@@ -170,8 +170,8 @@ TEST_F(TestModeWindow, WhileTransmittingTheFieldsDoNothingToTheRadio) {
   look(off);
   ASSERT_FALSE(run());
   EXPECT_EQ(sent_in_window(), (Bytes{0x08, 0x0D, 0x08, 0x0E}));
-  EXPECT_EQ(test_channel, 0);
-  EXPECT_EQ(test_signal, 0);
+  EXPECT_EQ(test_mode.test_channel, 0);
+  EXPECT_EQ(test_mode.test_signal, 0);
   EXPECT_EQ(keyed.at(23, 8, 14), "[450.0000 MHz]");
   EXPECT_EQ(off.at(23, 8, 14), "[450.1000 MHz]");
 }

@@ -16,7 +16,6 @@
 
 #include "unit/storage_test_support.h"
 #include "editors/data_group_check.h"
-#include "editors/editor_state.h"
 #include "editors/fixed_revert_call_window.h"
 #include "editors/group_copy_window.h"
 #include "editors/jump_group_window.h"
@@ -72,16 +71,14 @@ inline int group_at(int n, int k) {
   return -1;
 }
 
-// Both editors and every window at their start places, as a program start has them, and the menu bar line
-// they redraw.
+// Both editors and every window at their start places, as a program start has them (the shell fixture's
+// full reset), and the menu bar line they redraw.
 class EditorScreenTest : public shelltest::ShellTestOn<CheckedPc> {
  protected:
   static constexpr int still_open = -1;
 
   void SetUp() override {
     ShellTestOn<CheckedPc>::SetUp();
-    reset_window_places();
-    reset_editor_state();
     editor_menu_bar_line = draw_menu_bar_line;
   }
 

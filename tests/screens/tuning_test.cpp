@@ -175,7 +175,7 @@ TEST_F(Tuning, AFourPointValueAtItsLimitRefusesTheStepWithABeep) {
       int moved = !c.refused && (i == point || point == 0) ? c.key : 0;
       int v = before[i] + moved;
       if (i != point && (v < 0 || v > 255)) v = before[i];
-      EXPECT_EQ(tuning_table[tune_rf_power + i], v) << "point " << i;
+      EXPECT_EQ(test_mode.tuning_table[tune_rf_power + i], v) << "point " << i;
     }
   }
 }

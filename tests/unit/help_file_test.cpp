@@ -16,6 +16,7 @@
 #include "pc/dos.h"
 #include "state/state.h"
 #include "support/screen_fixture.h"
+#include "support/state_reset.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -108,9 +109,8 @@ TEST(HelpIndexes, FormATreeNumberedByPlace) {
 class ShippedHelp : public ::testing::Test {
  protected:
   void SetUp() override {
-    testpc::reset_toolkit();
+    testpc::reset_all_state();
     pc::set_critical_error_handler(testpc::record_disk_error);
-    free_help_buffer();
     install_help_hot_key();
     std::string folder = pc.drive_folder('A') + "/QDX71R";
     fs::create_directories(folder);
@@ -119,9 +119,8 @@ class ShippedHelp : public ::testing::Test {
     set_text(help_file_name, "QDX71R.HLP");
   }
   void TearDown() override {
-    free_help_buffer();
     pc::set_critical_error_handler(nullptr);
-    testpc::reset_toolkit();
+    testpc::reset_all_state();
   }
   ScriptedPc pc;
 };
@@ -135,22 +134,22 @@ TEST_F(ShippedHelp, LoadsWithEveryTopicTheIndexesName) {
   for (std::string line; std::getline(source, line);)
     if (line.rfind("@topic ", 0) == 0) highest = std::max(highest, std::atoi(line.c_str() + 7));
   EXPECT_GE(highest, 124);
-  EXPECT_EQ(help_topics_loaded, highest + 1);
+  EXPECT_EQ(help_viewer.help_topics_loaded, highest + 1);
   for (const HelpIndex& index : help_indexes)
     for (int i = 0; i < index.entry_count; ++i) {
       const HelpEntry& e = index.entries[i];
       if (e.kind == help_entry_sub) continue;
       SCOPED_TRACE(testing::Message() << "topic " << e.number << " of index " << index.number);
-      ASSERT_LT(e.number, help_topics_loaded);
-      EXPECT_EQ(std::string(help_topics[e.number].title), trim_right(e.text));
-      EXPECT_GT(help_topics[e.number].text_lines, 0);
+      ASSERT_LT(e.number, help_viewer.help_topics_loaded);
+      EXPECT_EQ(std::string(help_viewer.help_topics[e.number].title), trim_right(e.text));
+      EXPECT_GT(help_viewer.help_topics[e.number].text_lines, 0);
     }
 }
 
 TEST_F(ShippedHelp, EveryLineFitsTheWindowThatShowsIt) {
   ASSERT_EQ(load_help_file(), 0);
-  for (int t = 0; t < help_topics_loaded; ++t)
-    for (int k = 0; k < help_topics[t].text_lines; ++k) {
+  for (int t = 0; t < help_viewer.help_topics_loaded; ++t)
+    for (int k = 0; k < help_viewer.help_topics[t].text_lines; ++k) {
       const char* line = help_text_line(t, k);
       ASSERT_NE(line, nullptr);
       size_t width = std::string(line).find('\n');

@@ -17,6 +17,7 @@
 #include "state/state.h"
 #include "support/host.h"
 #include "support/screen_fixture.h"
+#include "support/state_reset.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -42,15 +43,13 @@ class HandOverPc : public ScriptedPc {
 class SettingsFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    testpc::reset_toolkit();
-    current_menu = 0;
-    for (uint8_t& s : menu_selection) s = 0;
+    testpc::reset_all_state();
     pc::machine.com[0] = "/dev/null";
     pc::machine.com[1] = "/dev/null";
     fs::create_directories(pc.drive_folder('A') + "/HELPDIR");
     std::ofstream(pc.drive_folder('A') + "/HELPDIR/QDX71R.HLP") << std::string(1, '\0') << "General help\n";
   }
-  void TearDown() override { testpc::reset_toolkit(); }
+  void TearDown() override { testpc::reset_all_state(); }
 
   std::string settings_path() const { return pc.drive_folder('A') + "/QDX71R.BK"; }
 

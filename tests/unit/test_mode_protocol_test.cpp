@@ -84,14 +84,14 @@ TEST_F(TestModeProtocol, StartUpOfEachRadioWakesChecksReadsAndSelectsThenEscEnds
       }
     EXPECT_EQ(port->radio.mode, sim::Radio::idle) << "the end command was answered";
     EXPECT_EQ(port->radio.ignored, 0);
-    EXPECT_EQ(long_block, c.long_block);
-    EXPECT_EQ(volume, 13);
+    EXPECT_EQ(test_mode.long_block, c.long_block);
+    EXPECT_EQ(test_mode.volume, 13);
     // The values as the radio sent them, by the block's order; index 10 of the short form is not sent.
     const uint8_t* t = port->radio.config.tuning;
     std::vector<int> taken = {0, 1, 5, 6, 7, 8, 9, 10};
     if (c.model >= 2) taken = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14};
     if (c.model >= 2 && c.block != 16) taken.push_back(10);
-    for (int i : taken) EXPECT_EQ(tuning_table[i], t[i]) << i;
+    for (int i : taken) EXPECT_EQ(test_mode.tuning_table[i], t[i]) << i;
     // Between the tuning command and the PC's ACK after the block.
     size_t command = 7 + model_query.size();
     uint64_t waited = sent_time(command + 1) - sent_time(command);
@@ -111,7 +111,7 @@ TEST_F(TestModeProtocol, ARadioOfTheShortBlockIsAskedForSixteenBytesAtOnceLater)
   ASSERT_GT(at, 0);
   uint64_t waited = sent_time(static_cast<size_t>(at) + 1) - sent_time(static_cast<size_t>(at));
   EXPECT_LT(waited, 2 * tick_us) << "the second read asks for 16 bytes and does not wait for a 17th";
-  EXPECT_EQ(long_block, 0);
+  EXPECT_EQ(test_mode.long_block, 0);
 }
 
 // The whole command set in one session of a 400 MHz radio: each command, and what the radio did with it.
@@ -146,7 +146,7 @@ TEST_F(TestModeProtocol, EveryCommandOfTheCommandSetReachesTheRadio) {
   EXPECT_EQ(r.config.volume, 8);
   EXPECT_FALSE(r.transmitting);
   EXPECT_EQ(r.mode, sim::Radio::idle);
-  EXPECT_EQ(tuning_table[tune_rf_power], r.stored[tune_rf_power]);
+  EXPECT_EQ(test_mode.tuning_table[tune_rf_power], r.stored[tune_rf_power]);
   // A command's first byte is paced (two ticks), its second follows at once.
   long channel = sent_at({0x10, 0x02});
   ASSERT_GT(channel, 0);
@@ -162,7 +162,7 @@ TEST_F(TestModeProtocol, AnEmptyChannelOfAn800MHzRadioIsSkippedWithABeepNotAFail
   expected = expected + Bytes{0x10, 0x00, 0x06} + end_command;
   EXPECT_EQ(sent(), expected);
   EXPECT_EQ(pc.beeps(), 1);
-  EXPECT_EQ(test_channel, 0);
+  EXPECT_EQ(test_mode.test_channel, 0);
   EXPECT_FALSE(shows("Check Connection"));
 }
 
@@ -175,7 +175,7 @@ TEST_F(TestModeProtocol, NoChannelWithDataIsNoFailure) {
   for (int n = 0; n < 16; ++n) expected = expected + Bytes{0x10, static_cast<uint8_t>(n), 0x06};
   expected = expected + Bytes{0x11, 0x00} + end_command;
   EXPECT_EQ(sent(), expected);
-  EXPECT_EQ(test_aborted, 0);
+  EXPECT_EQ(test_mode.test_aborted, 0);
 }
 
 // Every way out of test mode: the transmitter off first, the end command last.
@@ -207,7 +207,7 @@ TEST_F(TestModeProtocol, EveryWayOutSwitchesTheTransmitterOffBeforeTheEndCommand
     EXPECT_EQ(Bytes(s.end() - static_cast<long>(c.tail.size()), s.end()), c.tail);
     EXPECT_FALSE(port->radio.transmitting);
     EXPECT_EQ(port->radio.mode, sim::Radio::idle);
-    EXPECT_EQ(transmitting, 0);
+    EXPECT_EQ(test_mode.transmitting, 0);
   }
 }
 
@@ -227,7 +227,7 @@ TEST_F(TestModeProtocol, CancelAfterAFailedExchangeStillSwitchesTheTransmitterOf
   EXPECT_EQ(Bytes(s.end() - 5, s.end()), tail);
   EXPECT_FALSE(port->radio.transmitting) << "the radio heard the transmitter off";
   EXPECT_EQ(port->radio.mode, sim::Radio::idle) << "and the end command";
-  EXPECT_EQ(test_aborted, 1);
+  EXPECT_EQ(test_mode.test_aborted, 1);
 }
 
 // The radio heard the transmitter-on but its ACK was lost: the PC does not show it keyed, and still switches
@@ -242,7 +242,7 @@ TEST_F(TestModeProtocol, ATransmitterOnWithoutItsAnswerIsSwitchedOffOnTheWayOut)
   EXPECT_EQ(Bytes(s.end() - 5, s.end()), (Bytes{0x08, 0x0D, 0x08, 0x0E, 'E'}));
   EXPECT_FALSE(port->radio.transmitting);
   EXPECT_EQ(port->radio.mode, sim::Radio::idle);
-  EXPECT_EQ(transmitting, 0);
+  EXPECT_EQ(test_mode.transmitting, 0);
 }
 
 TEST_F(TestModeProtocol, RetryAfterAFailedExchangeSendsItAgain) {
@@ -266,7 +266,7 @@ TEST_F(TestModeProtocol, NoRadioAtTheStartAsksAndCancelStillSendsTheEndCommand) 
   pc.text("C");
   ASSERT_TRUE(run()) << screen();
   EXPECT_EQ(sent(), wake_up + end_command);
-  EXPECT_EQ(test_aborted, 1);
+  EXPECT_EQ(test_mode.test_aborted, 1);
 }
 
 // A test channel, test signal or volume the radio cannot have counts as a failed read: the values stay.
@@ -282,9 +282,9 @@ TEST_F(TestModeProtocol, ABlockWithAChannelOrSignalOutOfRangeIsAFailedRead) {
       port->radio.stored[c.index] = c.value;
     else
       port->radio.config.volume = c.value;
-    std::memset(tuning_table, 0x33, sizeof tuning_table);
-    test_channel = 0;
-    volume = 0;
+    std::memset(test_mode.tuning_table, 0x33, sizeof test_mode.tuning_table);
+    test_mode.test_channel = 0;
+    test_mode.volume = 0;
     std::string question;
     pc.clear_script();
     pc.text("C");
@@ -292,11 +292,11 @@ TEST_F(TestModeProtocol, ABlockWithAChannelOrSignalOutOfRangeIsAFailedRead) {
     ASSERT_TRUE(run()) << screen();
     EXPECT_NE(question.find("Check Connection. Retry or Cancel ?"), std::string::npos) << screen();
     if (c.index >= 0) {
-      EXPECT_EQ(tuning_table[0], 0x33) << "nothing of the block was taken";
-      EXPECT_LT(test_channel, 16);
-      EXPECT_LT(test_signal, 8);
+      EXPECT_EQ(test_mode.tuning_table[0], 0x33) << "nothing of the block was taken";
+      EXPECT_LT(test_mode.test_channel, 16);
+      EXPECT_LT(test_mode.test_signal, 8);
     }
-    EXPECT_LE(volume, 31);
+    EXPECT_LE(test_mode.volume, 31);
     EXPECT_EQ(sent().back(), 'E');
   }
 }
@@ -322,7 +322,7 @@ TEST_F(TestModeProtocol, AReplyOfNoKnownRadioIsRefusedWithNak) {
   ASSERT_TRUE(run()) << screen();
   EXPECT_NE(box.find("Read Radio Data. Press Any Key"), std::string::npos) << box;
   EXPECT_EQ(sent(), (wake_up + Bytes{0x02, 0x15} + end_command));
-  EXPECT_EQ(test_aborted, 1);
+  EXPECT_EQ(test_mode.test_aborted, 1);
 }
 
 TEST_F(TestModeProtocol, TheModelReplySettlesTheModelAndTheBand) {
@@ -346,7 +346,7 @@ TEST_F(TestModeProtocol, TheModelReplySettlesTheModelAndTheBand) {
     pc.esc();
     ASSERT_TRUE(run()) << screen();
     EXPECT_EQ(model_type, c.settled);
-    EXPECT_EQ(radio_band_digit, c.band);
+    EXPECT_EQ(test_mode.radio_band_digit, c.band);
     EXPECT_EQ(sent().back(), 'E');
   }
 }
@@ -391,8 +391,8 @@ TEST_F(TestModeProtocol, RadiosimLogsTheSessionInOrderAndKeepsTheStoredValue) {
   ASSERT_TRUE(run()) << screen();
   pc::serial_reset();
 
-  EXPECT_EQ(tuning_table[tune_rf_power], 122);
-  EXPECT_EQ(volume, 5);
+  EXPECT_EQ(test_mode.tuning_table[tune_rf_power], 122);
+  EXPECT_EQ(test_mode.volume, 5);
   std::string kept = content_of(tuning);
   EXPECT_NE(kept.find("rf_power = 122\n"), std::string::npos) << kept;
   EXPECT_NE(kept.find("volume = 5\n"), std::string::npos) << kept;

@@ -34,12 +34,12 @@ class TuningPrint : public ::testing::Test {
     set_message_line(0, "CITY OF NORTHFIELD PUBLIC WORKS ");
     set_message_line(1, "SHOP 555-0134 ASK FOR DISPATCH  ");
     const uint8_t values[tuning_entries] = {127, 99, 95, 99, 103, 119, 127, 63, 71, 79, 130, 87, 83, 87, 91, 2, 3};
-    std::memcpy(tuning_table, values, sizeof tuning_table);
-    volume = 12;
-    channel_rx_word = 12008;   // 450.1000 MHz
-    channel_tx_word = 12000;   // 450.0000 MHz
-    long_block = 1;
-    radio_band_digit = '1';
+    std::memcpy(test_mode.tuning_table, values, sizeof test_mode.tuning_table);
+    test_mode.volume = 12;
+    test_mode.channel_rx_word = 12008;   // 450.1000 MHz
+    test_mode.channel_tx_word = 12000;   // 450.0000 MHz
+    test_mode.long_block = 1;
+    test_mode.radio_band_digit = '1';
   }
   void TearDown() override { pc::printer_reset(); }
 
@@ -142,10 +142,10 @@ TEST_F(TuningPrint, A400MHzRadioWithItsFourTestPoints) {
 // The Sp variant of band 3 (F3) whose radio sends the 16-byte block: the F3 points, no Frequency Adjustment.
 TEST_F(TuningPrint, AnSpRadioTakesThePointsOfItsBandAndAShortBlockHasNoFrequencyAdjustment) {
   model_type = model_400_sp;
-  radio_band_digit = '3';
-  long_block = 0;
-  channel_rx_word = 8248;   // 403.1000 MHz
-  channel_tx_word = 0x7FFF; // no transmit frequency: blanks
+  test_mode.radio_band_digit = '3';
+  test_mode.long_block = 0;
+  test_mode.channel_rx_word = 8248;   // 403.1000 MHz
+  test_mode.channel_tx_word = 0x7FFF; // no transmit frequency: blanks
   bool form_feed = false;
   Lines expected = header("HX-210 (400 MHz)") +
                    Lines{

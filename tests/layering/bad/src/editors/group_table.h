@@ -1,0 +1,3 @@
+#pragma once
+#include "ui/screen.h"
+#include "editors/trunking_editor.h"

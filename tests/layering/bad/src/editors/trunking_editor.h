@@ -1,0 +1,2 @@
+#pragma once
+#include "editors/group_table.h"
