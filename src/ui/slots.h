@@ -93,7 +93,7 @@ constexpr int transfer_screen = 55;      // the screen the transfer started from
 constexpr int memory_map = 57;           // the Eeprom display window
 constexpr int need_password = 59;        // "Do you need a password ?" (59-60; 60 is also colour_kept, never open then)
 
-// 60-72: Setup, the DOS shell, the Exit dialog, the hand-over.
+// 60-77: Setup, the DOS shell, the Exit dialog, the hand-over, Write's model warning.
 constexpr int colour_kept = 60, colour_mode_box = 61;    // Display Color Mode; kept under the colour editor
 constexpr int port_kept = 62, port_box = 63;             // Setup Communication Port
 constexpr int colour_editor = 62;                        // Setup Display Color (not open with the port dialog)
@@ -101,10 +101,10 @@ constexpr int path_kept = 67, path_setup_box = 68;       // Setup Drive & Path o
 constexpr int dos_shell = 70;                            // the DOS shell's banner; "Now Loading Program." at the
 constexpr int loading = 70;                              // hand-over (loading): two unrelated users
 constexpr int exit_box = 71, exit_kept = 72;             // Return to DOS
+constexpr int model_warning = 76;                        // Write: "Model Type is wrong. Overwrite ?" (76-77); F1
+                                                         // there may go on to the full-screen help (80-81)
 
-// 80-102: help, printing, the model warning, the hand-over's blank screen.
-constexpr int model_warning = 80;        // Write: "Model Type is wrong. Overwrite ?" (80-81); also the screen under
-                                         // the full-screen help viewer (full_help_under): two unrelated users
+// 80-102: help, printing, the hand-over's blank screen.
 constexpr int full_help_under = 80, full_help = 81;      // the full-screen help viewer (General, Keyboard help)
 constexpr int help_under = 84;           // the screen under the help windows
 constexpr int help_index_window = 85, help_topic_window = 86;

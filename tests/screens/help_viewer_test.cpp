@@ -19,6 +19,7 @@
 #include "support/host.h"
 #include "support/screen_fixture.h"
 #include "support/scripted_pc.h"
+#include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/printer.h"
 #include "ui/screen.h"
@@ -555,6 +556,31 @@ TEST_F(HelpPages, F1GoesToTheHelpIndexAndEnterBackToThePages) {
   ASSERT_EQ(alt.size(), 1u);
   EXPECT_EQ(alt[0].code, cmd_redraw);
   EXPECT_EQ(row(2, 3, 21), "THE SCREEN UNDER HELP");
+}
+
+// Write's "Model Type is wrong." question stays open under help: F1 there and on up to General Help opens the
+// full-screen pages over it, and Alt there puts the question back as it stood.
+TEST_F(HelpPages, ThePagesOpenOverWritesModelWarning) {
+  help_screen = 15;
+  help_topic = general_help_entry;
+  pc.fkey(1);
+  testpc::run_script([] {
+    ask_ok_cancel(slot::model_warning, general_message_colour, "WARNING !!", "Model Type is wrong. Overwrite ?");
+  });
+  EXPECT_EQ(row(4, 1, 16), "< General Help >") << dump();
+  EXPECT_EQ(text_row(2), padded("general 1", 76));
+
+  reset_screen_state();
+  reset_keyboard_state();
+  draw_screen_under();
+  help_screen = 15;
+  help_topic = general_help_entry;
+  pc.fkey(1).alt_tap();
+  testpc::run_script([] {
+    ask_ok_cancel(slot::model_warning, general_message_colour, "WARNING !!", "Model Type is wrong. Overwrite ?");
+  });
+  EXPECT_NE(dump().find("Model Type is wrong. Overwrite ?"), std::string::npos) << dump();
+  EXPECT_EQ(dump().find("Can not save"), std::string::npos) << dump();
 }
 
 TEST_F(HelpPages, EscLeavesThePagesToTheCallerAndAltPutsTheScreenBack) {
