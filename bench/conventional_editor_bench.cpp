@@ -42,41 +42,59 @@ void fill_image(bool uhf) {
   free_area_count = static_cast<uint16_t>(free_area_bytes());
 }
 
-double bytes_per_key(bool uhf, pc::Colours colours, uint8_t first, uint8_t second) {
-  return bench::editor_bytes_per_key(colours, [uhf] { fill_image(uhf); }, conventional_editor, first, second, 20);
+double bytes_per_key(bool uhf, bench::Terminal terminal, uint8_t first, uint8_t second) {
+  return bench::editor_bytes_per_key(terminal, [uhf] { fill_image(uhf); }, conventional_editor, first, second, 20);
 }
 
-void cursor_move(benchmark::State& state, bool uhf, pc::Colours colours) {
+void cursor_move(benchmark::State& state, bool uhf, bench::Terminal terminal) {
   double bytes = 0;
-  for (auto _ : state) bytes = bytes_per_key(uhf, colours, bench::scan_down, bench::scan_up);
+  for (auto _ : state) bytes = bytes_per_key(uhf, terminal, bench::scan_down, bench::scan_up);
   state.counters["bytes"] = bytes;
 }
 
-void page(benchmark::State& state, bool uhf, pc::Colours colours) {
+void page(benchmark::State& state, bool uhf, bench::Terminal terminal) {
   double bytes = 0;
-  for (auto _ : state) bytes = bytes_per_key(uhf, colours, bench::scan_page_down, bench::scan_page_up);
+  for (auto _ : state) bytes = bytes_per_key(uhf, terminal, bench::scan_page_down, bench::scan_page_up);
   state.counters["bytes"] = bytes;
 }
 
 // Down at the page's bottom row: the page moves by one group.
-void scroll(benchmark::State& state, bool uhf, pc::Colours colours) {
+void scroll(benchmark::State& state, bool uhf, bench::Terminal terminal) {
   double bytes = 0;
   for (auto _ : state)
-    bytes = bench::editor_scroll_bytes_per_key(colours, [uhf] { fill_image(uhf); }, conventional_editor, 20);
+    bytes = bench::editor_scroll_bytes_per_key(terminal, [uhf] { fill_image(uhf); }, conventional_editor, 20);
   state.counters["bytes"] = bytes;
 }
 
 BENCHMARK_CAPTURE(cursor_move, fcc_ansi, false, pc::Colours::ansi);
+BENCHMARK_CAPTURE(cursor_move, fcc_palette256, false, pc::Colours::palette256);
+BENCHMARK_CAPTURE(cursor_move, fcc_ansi_margins, false, bench::Terminal(pc::Colours::ansi, true));
+BENCHMARK_CAPTURE(cursor_move, fcc_palette256_margins, false, bench::Terminal(pc::Colours::palette256, true));
 BENCHMARK_CAPTURE(cursor_move, fcc_truecolour, false, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(cursor_move, uhf_ansi, true, pc::Colours::ansi);
+BENCHMARK_CAPTURE(cursor_move, uhf_palette256, true, pc::Colours::palette256);
+BENCHMARK_CAPTURE(cursor_move, uhf_ansi_margins, true, bench::Terminal(pc::Colours::ansi, true));
+BENCHMARK_CAPTURE(cursor_move, uhf_palette256_margins, true, bench::Terminal(pc::Colours::palette256, true));
 BENCHMARK_CAPTURE(cursor_move, uhf_truecolour, true, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(page, fcc_ansi, false, pc::Colours::ansi);
+BENCHMARK_CAPTURE(page, fcc_palette256, false, pc::Colours::palette256);
+BENCHMARK_CAPTURE(page, fcc_ansi_margins, false, bench::Terminal(pc::Colours::ansi, true));
+BENCHMARK_CAPTURE(page, fcc_palette256_margins, false, bench::Terminal(pc::Colours::palette256, true));
 BENCHMARK_CAPTURE(page, fcc_truecolour, false, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(page, uhf_ansi, true, pc::Colours::ansi);
+BENCHMARK_CAPTURE(page, uhf_palette256, true, pc::Colours::palette256);
+BENCHMARK_CAPTURE(page, uhf_ansi_margins, true, bench::Terminal(pc::Colours::ansi, true));
+BENCHMARK_CAPTURE(page, uhf_palette256_margins, true, bench::Terminal(pc::Colours::palette256, true));
 BENCHMARK_CAPTURE(page, uhf_truecolour, true, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(scroll, fcc_ansi, false, pc::Colours::ansi);
+BENCHMARK_CAPTURE(scroll, fcc_palette256, false, pc::Colours::palette256);
+BENCHMARK_CAPTURE(scroll, fcc_ansi_margins, false, bench::Terminal(pc::Colours::ansi, true));
+BENCHMARK_CAPTURE(scroll, fcc_palette256_margins, false, bench::Terminal(pc::Colours::palette256, true));
 BENCHMARK_CAPTURE(scroll, fcc_truecolour, false, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(scroll, uhf_ansi, true, pc::Colours::ansi);
+BENCHMARK_CAPTURE(scroll, uhf_palette256, true, pc::Colours::palette256);
+BENCHMARK_CAPTURE(scroll, uhf_ansi_margins, true, bench::Terminal(pc::Colours::ansi, true));
+BENCHMARK_CAPTURE(scroll, uhf_palette256_margins, true, bench::Terminal(pc::Colours::palette256, true));
 BENCHMARK_CAPTURE(scroll, uhf_truecolour, true, pc::Colours::truecolour);
 
 }  // namespace

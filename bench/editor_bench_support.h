@@ -33,9 +33,19 @@ constexpr uint8_t scan_down = 0x50, scan_up = 0x48, scan_page_up = 0x49, scan_pa
 
 struct OutOfKeys {};
 
-// The terminal back end on a pseudo-terminal of 80 x 25 (TERM xterm-256color, no answers to its questions:
-// xterm-style keys). Everything it writes is read on the other side and counted; a NUL written after each
-// frame (the renderer never sends one) marks where the frame ends.
+// The terminal the benchmarks show the screens on: an xterm with the colours asked for (TERM xterm-16color
+// for the 16 colours, xterm-256color for the palette, and COLORTERM truecolor for the exact colours), which
+// answers nothing to the start-up questions, or (`margins`) answers them as xterm does: device attributes,
+// no kitty keyboard protocol, left and right margins that can be set, no synchronized output.
+struct Terminal {
+  pc::Colours colours;
+  bool margins = false;
+  Terminal(pc::Colours c, bool m = false) : colours(c), margins(m) {}  // NOLINT: a colour mode alone is a Terminal
+};
+
+// The terminal back end on a pseudo-terminal of 80 x 25, as `Terminal` says (xterm-style keys). Everything it
+// writes is read on the other side and counted; a NUL written after each frame (the renderer never sends
+// one) marks where the frame ends.
 class CountingPc : public pc::TerminalBackend {
  public:
   std::deque<uint8_t> keys;   // scan codes
@@ -48,12 +58,13 @@ class CountingPc : public pc::TerminalBackend {
   uint64_t idle_until_us = 0; // with no keys: the program waits for keys until then, and then runs out
   uint64_t idle_from_us = 0;  // when that wait began
 
-  explicit CountingPc(pc::Colours colours) {
+  explicit CountingPc(Terminal terminal) : answers_(terminal.margins) {
+    pc::Colours colours = terminal.colours;
     winsize ws{};
     ws.ws_col = 80;
     ws.ws_row = 25;
     if (openpty(&master_, &slave_, nullptr, nullptr, &ws) != 0) std::abort();
-    setenv("TERM", "xterm-256color", 1);
+    setenv("TERM", colours == pc::Colours::ansi ? "xterm-16color" : "xterm-256color", 1);
     if (colours == pc::Colours::truecolour)
       setenv("COLORTERM", "truecolor", 1);
     else
@@ -61,7 +72,7 @@ class CountingPc : public pc::TerminalBackend {
     pc::machine.adapter = colours == pc::Colours::mono ? pc::Adapter::mono : pc::Adapter::colour;
     reader_ = std::thread([this] { read_other_end(); });
     pc::TerminalOptions options;
-    options.query_timeout_ms = 0;
+    options.query_timeout_ms = answers_ ? 2000 : 0;
     options.take_signals = false;
     if (!open(slave_, options, nullptr)) std::abort();
   }
@@ -135,6 +146,15 @@ class CountingPc : public pc::TerminalBackend {
       ssize_t n = read(master_, buf, sizeof buf);
       if (n <= 0) continue;
       std::lock_guard<std::mutex> lock(mutex_);
+      if (answers_ && !answered_) {
+        // xterm's answers to the start-up questions, once they have come whole.
+        questions_.append(buf, static_cast<size_t>(n));
+        if (questions_.find("\x1b[c") != std::string::npos) {
+          static const char reply[] = "\x1b[?69;2$y\x1b[?2026;0$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c";
+          (void)!write(master_, reply, sizeof reply - 1);
+          answered_ = true;
+        }
+      }
       for (ssize_t i = 0; i < n; ++i)
         if (buf[i] == 0)
           ++marks_;
@@ -151,16 +171,19 @@ class CountingPc : public pc::TerminalBackend {
   size_t received_ = 0;
   size_t marks_ = 0;
   bool stop_ = false;
+  bool answers_ = false;
+  bool answered_ = false;
+  std::string questions_;
   bool idle_started_ = false;
   uint64_t now_ = 1'000'000;
 };
 
 // Runs `screen` on a stand-in PC made ready by `prepare` (the image, the screen under it), with the keys
 // `lead` first (not counted) and then `keys`; the bytes per counted key.
-inline double screen_bytes_per_key(pc::Colours colours, const std::function<void()>& prepare,
+inline double screen_bytes_per_key(Terminal terminal, const std::function<void()>& prepare,
                                    const std::function<void()>& screen, const std::deque<uint8_t>& lead,
                                    const std::deque<uint8_t>& keys) {
-  CountingPc machine(colours);
+  CountingPc machine(terminal);
   pc::set_backend(&machine);
   pc::reset_core();
   reset_screen_state();
@@ -181,11 +204,11 @@ inline double screen_bytes_per_key(pc::Colours colours, const std::function<void
 
 // `editor` on system index 0 of the image `fill_image` makes, over the home screen: the bytes per key of
 // `keys` after `lead`.
-inline double editor_keys_bytes_per_key(pc::Colours colours, const std::function<void()>& fill_image,
+inline double editor_keys_bytes_per_key(Terminal terminal, const std::function<void()>& fill_image,
                                         int (*editor)(int), const std::deque<uint8_t>& lead,
                                         const std::deque<uint8_t>& keys) {
   return screen_bytes_per_key(
-      colours,
+      terminal,
       [&] {
         fill_image();
         draw_home_frame();
@@ -195,21 +218,21 @@ inline double editor_keys_bytes_per_key(pc::Colours colours, const std::function
 }
 
 // The editor with `first` and `second` alternating `count` times; the bytes per counted key.
-inline double editor_bytes_per_key(pc::Colours colours, const std::function<void()>& fill_image, int (*editor)(int),
+inline double editor_bytes_per_key(Terminal terminal, const std::function<void()>& fill_image, int (*editor)(int),
                                    uint8_t first, uint8_t second, int count) {
   std::deque<uint8_t> keys;
   for (int i = 0; i < count; ++i) {
     keys.push_back(first);
     keys.push_back(second);
   }
-  return editor_keys_bytes_per_key(colours, fill_image, editor, {}, keys);
+  return editor_keys_bytes_per_key(terminal, fill_image, editor, {}, keys);
 }
 
 // The same editor scrolled one line at a time: Down to the page's bottom row (not counted), then Down
 // `count` times, each of which moves the page by one group.
-inline double editor_scroll_bytes_per_key(pc::Colours colours, const std::function<void()>& fill_image,
+inline double editor_scroll_bytes_per_key(Terminal terminal, const std::function<void()>& fill_image,
                                           int (*editor)(int), int count) {
-  return editor_keys_bytes_per_key(colours, fill_image, editor, std::deque<uint8_t>(9, scan_down),
+  return editor_keys_bytes_per_key(terminal, fill_image, editor, std::deque<uint8_t>(9, scan_down),
                                    std::deque<uint8_t>(static_cast<size_t>(count), scan_down));
 }
 

@@ -74,11 +74,11 @@ int longest_topic() {
   return best;
 }
 
-void memory_map_scroll(benchmark::State& state, pc::Colours colours) {
+void memory_map_scroll(benchmark::State& state, bench::Terminal terminal) {
   double bytes = 0;
   for (auto _ : state)
     bytes = bench::screen_bytes_per_key(
-        colours,
+        terminal,
         [] {
           model_type = model_800;
           set_image_defaults();
@@ -91,20 +91,20 @@ void memory_map_scroll(benchmark::State& state, pc::Colours colours) {
 
 // Bytes per key of one help screen, opened by `open` after `setup`, scrolled by `keys`; skipped without a help file.
 template <class Setup, class Open>
-void help_scroll(benchmark::State& state, pc::Colours colours, Setup setup, Open open, std::deque<uint8_t> keys) {
+void help_scroll(benchmark::State& state, bench::Terminal terminal, Setup setup, Open open, std::deque<uint8_t> keys) {
   HelpDrive drive;
   if (!drive.ok()) {
     state.SkipWithError("no help file beside the benchmark");
     return;
   }
   double bytes = 0;
-  for (auto _ : state) bytes = bench::screen_bytes_per_key(colours, setup, open, {}, keys);
+  for (auto _ : state) bytes = bench::screen_bytes_per_key(terminal, setup, open, {}, keys);
   state.counters["bytes"] = bytes;
 }
 
-void help_topic_scroll(benchmark::State& state, pc::Colours colours) {
+void help_topic_scroll(benchmark::State& state, bench::Terminal terminal) {
   help_scroll(
-      state, colours,
+      state, terminal,
       [] {
         prepare_help();
         load_help_file();
@@ -114,9 +114,9 @@ void help_topic_scroll(benchmark::State& state, pc::Colours colours) {
       [] { open_help(); }, std::deque<uint8_t>(10, bench::scan_down));
 }
 
-void full_help_scroll(benchmark::State& state, pc::Colours colours) {
+void full_help_scroll(benchmark::State& state, bench::Terminal terminal) {
   help_scroll(
-      state, colours,
+      state, terminal,
       [] {
         prepare_help();
         load_help_file();
@@ -151,10 +151,19 @@ void idle_clock(benchmark::State& state, pc::Colours colours) {
 }
 
 BENCHMARK_CAPTURE(memory_map_scroll, ansi, pc::Colours::ansi);
+BENCHMARK_CAPTURE(memory_map_scroll, palette256, pc::Colours::palette256);
+BENCHMARK_CAPTURE(memory_map_scroll, ansi_margins, bench::Terminal(pc::Colours::ansi, true));
+BENCHMARK_CAPTURE(memory_map_scroll, palette256_margins, bench::Terminal(pc::Colours::palette256, true));
 BENCHMARK_CAPTURE(memory_map_scroll, truecolour, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(help_topic_scroll, ansi, pc::Colours::ansi);
+BENCHMARK_CAPTURE(help_topic_scroll, palette256, pc::Colours::palette256);
+BENCHMARK_CAPTURE(help_topic_scroll, ansi_margins, bench::Terminal(pc::Colours::ansi, true));
+BENCHMARK_CAPTURE(help_topic_scroll, palette256_margins, bench::Terminal(pc::Colours::palette256, true));
 BENCHMARK_CAPTURE(help_topic_scroll, truecolour, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(full_help_scroll, ansi, pc::Colours::ansi);
+BENCHMARK_CAPTURE(full_help_scroll, palette256, pc::Colours::palette256);
+BENCHMARK_CAPTURE(full_help_scroll, ansi_margins, bench::Terminal(pc::Colours::ansi, true));
+BENCHMARK_CAPTURE(full_help_scroll, palette256_margins, bench::Terminal(pc::Colours::palette256, true));
 BENCHMARK_CAPTURE(full_help_scroll, truecolour, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(idle_clock, ansi, pc::Colours::ansi);
 

@@ -36,34 +36,43 @@ void fill_image() {
   free_area_count = static_cast<uint16_t>(free_area_bytes());
 }
 
-double bytes_per_key(pc::Colours colours, uint8_t first, uint8_t second) {
-  return bench::editor_bytes_per_key(colours, fill_image, trunking_editor, first, second, 20);
+double bytes_per_key(bench::Terminal terminal, uint8_t first, uint8_t second) {
+  return bench::editor_bytes_per_key(terminal, fill_image, trunking_editor, first, second, 20);
 }
 
-void cursor_move(benchmark::State& state, pc::Colours colours) {
+void cursor_move(benchmark::State& state, bench::Terminal terminal) {
   double bytes = 0;
-  for (auto _ : state) bytes = bytes_per_key(colours, bench::scan_down, bench::scan_up);
+  for (auto _ : state) bytes = bytes_per_key(terminal, bench::scan_down, bench::scan_up);
   state.counters["bytes"] = bytes;
 }
 
-void page(benchmark::State& state, pc::Colours colours) {
+void page(benchmark::State& state, bench::Terminal terminal) {
   double bytes = 0;
-  for (auto _ : state) bytes = bytes_per_key(colours, bench::scan_page_down, bench::scan_page_up);
+  for (auto _ : state) bytes = bytes_per_key(terminal, bench::scan_page_down, bench::scan_page_up);
   state.counters["bytes"] = bytes;
 }
 
 // Down at the page's bottom row: the page moves by one group.
-void scroll(benchmark::State& state, pc::Colours colours) {
+void scroll(benchmark::State& state, bench::Terminal terminal) {
   double bytes = 0;
-  for (auto _ : state) bytes = bench::editor_scroll_bytes_per_key(colours, fill_image, trunking_editor, 20);
+  for (auto _ : state) bytes = bench::editor_scroll_bytes_per_key(terminal, fill_image, trunking_editor, 20);
   state.counters["bytes"] = bytes;
 }
 
 BENCHMARK_CAPTURE(cursor_move, ansi, pc::Colours::ansi);
+BENCHMARK_CAPTURE(cursor_move, palette256, pc::Colours::palette256);
+BENCHMARK_CAPTURE(cursor_move, ansi_margins, bench::Terminal(pc::Colours::ansi, true));
+BENCHMARK_CAPTURE(cursor_move, palette256_margins, bench::Terminal(pc::Colours::palette256, true));
 BENCHMARK_CAPTURE(cursor_move, truecolour, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(page, ansi, pc::Colours::ansi);
+BENCHMARK_CAPTURE(page, palette256, pc::Colours::palette256);
+BENCHMARK_CAPTURE(page, ansi_margins, bench::Terminal(pc::Colours::ansi, true));
+BENCHMARK_CAPTURE(page, palette256_margins, bench::Terminal(pc::Colours::palette256, true));
 BENCHMARK_CAPTURE(page, truecolour, pc::Colours::truecolour);
 BENCHMARK_CAPTURE(scroll, ansi, pc::Colours::ansi);
+BENCHMARK_CAPTURE(scroll, palette256, pc::Colours::palette256);
+BENCHMARK_CAPTURE(scroll, ansi_margins, bench::Terminal(pc::Colours::ansi, true));
+BENCHMARK_CAPTURE(scroll, palette256_margins, bench::Terminal(pc::Colours::palette256, true));
 BENCHMARK_CAPTURE(scroll, truecolour, pc::Colours::truecolour);
 
 }  // namespace

@@ -153,6 +153,77 @@ void append_style(int style, Colours colours, std::string* out) {
   out->push_back('m');
 }
 
+// The parts of a style's SGR after the reset: the foreground and background colours and blink (colour
+// styles), or bright, underline, inverse and blink (monochrome styles), each as its SGR parameters ("" when
+// the part is off); and the parameters that switch each part off again.
+constexpr int part_count = 4;
+
+struct Part {
+  char text[20];   // the longest: "38;2;255;255;255"
+};
+
+void style_parts(int style, Colours colours, Part parts[part_count]) {
+  for (int k = 0; k < part_count; ++k) parts[k].text[0] = 0;
+  auto set = [](Part* p, const char* lead, int n) { std::snprintf(p->text, sizeof p->text, "%s%d", lead, n); };
+  auto set_rgb = [](Part* p, const char* lead, uint32_t rgb) {
+    std::snprintf(p->text, sizeof p->text, "%s%u;%u;%u", lead, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  };
+  if (style & mono_marker) {
+    if (style & mono_bright) set(&parts[0], "", 1);
+    if (style & mono_underline) set(&parts[1], "", 4);
+    if (style & mono_inverse) set(&parts[2], "", 7);
+    if (style & mono_blink) set(&parts[3], "", 5);
+    return;
+  }
+  int fg = style & 0x0F;
+  int bg = (style >> 4) & 0x07;
+  if (style & style_bright_back) bg |= 8;
+  if (colours == Colours::truecolour) {
+    set_rgb(&parts[0], "38;2;", cga_palette[fg]);
+    set_rgb(&parts[1], "48;2;", cga_palette[bg]);
+  } else if (colours == Colours::palette256) {
+    set(&parts[0], "38;5;", palette256_of_pc.entry[fg]);
+    set(&parts[1], "48;5;", palette256_of_pc.entry[bg]);
+  } else {
+    AnsiPair a = ansi_pair_of(fg, bg);
+    set(&parts[0], "", a.fg < 8 ? 30 + a.fg : 90 + a.fg - 8);
+    set(&parts[1], "", a.bg < 8 ? 40 + a.bg : 100 + a.bg - 8);
+  }
+  if (style & style_blinks) set(&parts[3], "", 5);
+}
+
+// What switches a part off where it was on and the new style has it off (colours are always on).
+constexpr const char* part_off[part_count] = {"22", "24", "27", "25"};
+
+// The SGR that takes the terminal from style `from` (-1 unknown) to `to`: the parts that change, or the
+// reset and all of `to`'s parts, whichever is shorter.
+void append_pen(int from, int to, Colours colours, std::string* out) {
+  Part next[part_count];
+  style_parts(to, colours, next);
+  std::string reset = "\x1b[0";
+  for (const Part& p : next)
+    if (p.text[0]) {
+      reset.push_back(';');
+      reset.append(p.text);
+    }
+  reset.push_back('m');
+  if (from < 0 || (from & mono_marker) != (to & mono_marker)) {
+    out->append(reset);
+    return;
+  }
+  Part was[part_count];
+  style_parts(from, colours, was);
+  std::string change = "\x1b[";
+  for (int k = 0; k < part_count; ++k) {
+    if (std::strcmp(next[k].text, was[k].text) == 0) continue;
+    if (change.size() > 2) change.push_back(';');
+    change.append(next[k].text[0] ? next[k].text : part_off[k]);
+  }
+  if (change.size() == 2) return;  // two attributes that look the same here
+  change.push_back('m');
+  out->append(change.size() < reset.size() ? change : reset);
+}
+
 struct Cell {
   uint8_t ch;
   int style;
@@ -204,8 +275,11 @@ std::string along_row(const Shown* s, const Frame& next, int row, int from, int 
 
 void move_to(Shown* s, const Frame& next, int col, int row, Colours colours, std::string* out) {
   if (s->at_row == row && s->at_col == col) return;
-  // The shortest of: the absolute move; along the row; to the next row by CR LF or LF alone (the region is
-  // the whole screen and the cursor above its last row, so a line feed never scrolls); straight up or down.
+  // The shortest of: the absolute move (CUP); a move to the row, then along it. To the row: LF alone one
+  // row down (the region is the whole screen and the cursor above its last row, so a line feed never
+  // scrolls), RI one row up (never at the top row, so it never scrolls either), CUD or CUU, or VPA; all
+  // keep the column. Along the row: CR, CHA, or from the cursor's column (cursor moves, or the cells
+  // written again).
   std::string best = "\x1b[";
   if (row > 0 || col > 0) append_number(row + 1, &best);
   if (col > 0) {
@@ -213,23 +287,37 @@ void move_to(Shown* s, const Frame& next, int col, int row, Colours colours, std
     append_number(col + 1, &best);
   }
   best.push_back('H');
-  auto consider = [&best](std::string way) {
-    if (way.size() < best.size()) best = std::move(way);
-  };
   bool col_known = s->at_col >= 0 && s->at_col < screen_cols;
-  if (s->at_row == row) {
-    consider(joined("\r", along_row(s, next, row, 0, col, colours)));
-    if (col_known) consider(along_row(s, next, row, s->at_col, col, colours));
-  } else if (s->at_row >= 0 && row == s->at_row + 1) {
-    consider(joined("\r\n", along_row(s, next, row, 0, col, colours)));
-    if (col_known) consider(joined("\n", along_row(s, next, row, s->at_col, col, colours)));
-  } else if (s->at_row >= 0 && col_known && s->at_col == col) {
-    int gap = row > s->at_row ? row - s->at_row : s->at_row - row;
-    std::string vertical = "\x1b[";
-    if (gap > 1) append_number(gap, &vertical);
-    vertical.push_back(row > s->at_row ? 'B' : 'A');
-    consider(vertical);
+  std::string to_col = joined("\r", along_row(s, next, row, 0, col, colours));
+  if (col > 0) {
+    std::string cha = "\x1b[";
+    append_number(col + 1, &cha);
+    cha.push_back('G');
+    if (cha.size() < to_col.size()) to_col = cha;
   }
+  if (col_known) {
+    std::string along = along_row(s, next, row, s->at_col, col, colours);
+    if (along.size() <= to_col.size()) to_col = along;
+  }
+  std::string to_row;
+  if (s->at_row != row) {
+    to_row = "\x1b[";
+    append_number(row + 1, &to_row);
+    to_row.push_back('d');
+    if (s->at_row >= 0) {
+      int gap = row > s->at_row ? row - s->at_row : s->at_row - row;
+      std::string vertical = "\x1b[";
+      if (gap > 1) append_number(gap, &vertical);
+      vertical.push_back(row > s->at_row ? 'B' : 'A');
+      if (gap == 1) vertical = row > s->at_row ? "\n" : "\x1bM";
+      if (vertical.size() < to_row.size()) to_row = vertical;
+    }
+  }
+  // Every move to the row keeps the column: a move along the row from the cursor's column only where that
+  // is known, else from CR or by CHA.
+  std::string relative = to_row + to_col;
+  if (to_col.compare(0, 1, "\r") == 0) relative = joined("\r", to_row + to_col.substr(1));
+  if (relative.size() < best.size()) best = relative;
   out->append(best);
   s->at_col = col;
   s->at_row = row;
@@ -237,7 +325,7 @@ void move_to(Shown* s, const Frame& next, int col, int row, Colours colours, std
 
 void put_cell(Shown* s, const Cell& cell, Colours colours, std::string* out) {
   if (cell.style != s->pen) {
-    append_style(cell.style, colours, out);
+    append_pen(s->pen, cell.style, colours, out);
     s->pen = cell.style;
   }
   out->append(cp437_utf8(cell.ch), static_cast<size_t>(cp437_utf8_length(cell.ch)));
@@ -280,9 +368,12 @@ constexpr int unknown_style = -2;
 bool same_cell(const Cell& a, const Cell& b) { return a.ch == b.ch && a.style == b.style; }
 
 // Rows `top` to `bottom` of the terminal moved by `by` rows: up (the rows below move up, new lines come in
-// at the bottom of the band) when positive, down when negative.
+// at the bottom of the band) when positive, down when negative; only columns `left` to `right` of them where
+// the terminal has left and right margins (the rest of the rows stays).
 struct Scroll {
   int top, bottom, by;
+  int left = 0, right = screen_cols - 1;
+  bool whole_rows() const { return left == 0 && right == screen_cols - 1; }
 };
 
 // Writes the cells of `now` that `was` does not show, in row order. The cursor is hidden first when it is
@@ -304,29 +395,35 @@ int write_changes(Shown* s, const Frame& next, const Cell* now, const Cell* was,
   return jumps;
 }
 
-// What the terminal shows after `scroll`: the band's rows moved, the lines brought in unknown.
+// What the terminal shows after `scroll`: the band's rows (its columns) moved, the lines brought in unknown.
 void apply_scroll(const Scroll& scroll, Cell* shown) {
   int n = scroll.by > 0 ? scroll.by : -scroll.by;
-  Cell* band = shown + scroll.top * screen_cols;
-  int rows = scroll.bottom - scroll.top + 1;
-  size_t kept = static_cast<size_t>((rows - n) * screen_cols) * sizeof(Cell);
-  Cell* fresh;
-  if (scroll.by > 0) {
-    std::memmove(band, band + n * screen_cols, kept);
-    fresh = band + (rows - n) * screen_cols;
-  } else {
-    std::memmove(band + n * screen_cols, band, kept);
-    fresh = band;
-  }
-  for (int i = 0; i < n * screen_cols; ++i) fresh[i] = Cell{' ', unknown_style};
+  size_t width = static_cast<size_t>(scroll.right - scroll.left + 1);
+  auto at = [&](int row) { return shown + row * screen_cols + scroll.left; };
+  if (scroll.by > 0)
+    for (int r = scroll.top; r + n <= scroll.bottom; ++r) std::memcpy(at(r), at(r + n), width * sizeof(Cell));
+  else
+    for (int r = scroll.bottom; r - n >= scroll.top; --r) std::memcpy(at(r), at(r - n), width * sizeof(Cell));
+  int fresh = scroll.by > 0 ? scroll.bottom - n + 1 : scroll.top;
+  for (int r = fresh; r < fresh + n; ++r)
+    for (size_t c = 0; c < width; ++c) at(r)[c] = Cell{' ', unknown_style};
 }
 
-// The scroll on the terminal: the band as the scroll region (unless it is the whole screen), SU or SD there
-// (the Linux console has neither: DL or IL at the band's top row), and the whole screen as the region again.
-// Where the cursor stands afterwards is left unknown.
+// The scroll on the terminal: the band as the scroll region (unless it is the whole screen), its columns as
+// the left and right margins (DECSLRM; the terminal back end keeps DECLRMM on) unless they are whole rows,
+// SU or SD there (the Linux console has neither: DL or IL at the band's top row), and the whole screen as
+// the region again, the whole width as the margins. Where the cursor stands afterwards is left unknown.
 void append_scroll(Shown* s, const Scroll& scroll, CursorStyle style, std::string* out) {
   int n = scroll.by > 0 ? scroll.by : -scroll.by;
   bool whole = scroll.top == 0 && scroll.bottom == screen_rows - 1;
+  bool margins = !scroll.whole_rows();
+  if (margins) {
+    out->append("\x1b[");
+    append_number(scroll.left + 1, out);
+    out->push_back(';');
+    append_number(scroll.right + 1, out);
+    out->push_back('s');
+  }
   if (!whole) {
     out->append("\x1b[");
     append_number(scroll.top + 1, out);
@@ -346,14 +443,15 @@ void append_scroll(Shown* s, const Scroll& scroll, CursorStyle style, std::strin
   else
     out->push_back(scroll.by > 0 ? 'S' : 'T');
   if (!whole) out->append("\x1b[r");
+  if (margins) out->append("\x1b[s");
   s->at_col = s->at_row = -1;
 }
 
-// Roughly what bringing a row of the terminal from `shown` to `now` costs in bytes: a cursor move for each
-// run of changed cells (short gaps written again), and the cells.
-int row_cost(const Cell* now, const Cell* shown) {
+// Roughly what bringing columns `from` to `to` of a row of the terminal from `shown` to `now` costs in bytes:
+// a cursor move for each run of changed cells (short gaps written again), and the cells.
+int row_cost(const Cell* now, const Cell* shown, int from = 0, int to = screen_cols - 1) {
   int cost = 0, last = -100;
-  for (int c = 0; c < screen_cols; ++c) {
+  for (int c = from; c <= to; ++c) {
     if (same_cell(now[c], shown[c])) continue;
     int gap = c - last - 1;
     cost += gap <= 4 && last >= 0 ? gap + 1 : 7;
@@ -362,60 +460,164 @@ int row_cost(const Cell* now, const Cell* shown) {
   return cost;
 }
 
-// Bands whose rows `now` shows moved by some rows from where `was` shows them, by the bytes the move would
-// spare roughly (the lines it brings in written whole); the best few (at most `room`, at most
-// max_candidates), best first.
-constexpr int max_candidates = 16;
-int scroll_candidates(const Cell* now, const Cell* was, Scroll* found, int room) {
-  if (room > max_candidates) room = max_candidates;
-  int differ[screen_rows];
-  bool any = false;
-  for (int r = 0; r < screen_rows; ++r) {
-    differ[r] = row_cost(now + r * screen_cols, was + r * screen_cols);
-    any |= differ[r] > 0;
+// The same band within left and right margins: the run of columns that gains most by moving with the rows
+// rather than staying (each cell that then shows what the frame holds where it did not, less each that no
+// longer does, less each cell of the lines brought in, which must be written). The columns outside stay
+// where they are (a window's frame, the screen beside the window). False when that run is whole rows or
+// fewer than two columns.
+bool within_margins(const Cell* now, const Cell* was, const Scroll& band, Scroll* narrowed) {
+  int best = 0, best_left = -1, best_right = -1, run = 0, run_left = 0;
+  for (int c = 0; c < screen_cols; ++c) {
+    int gain = 0;
+    for (int r = band.top; r <= band.bottom; ++r) {
+      int source = r + band.by;
+      bool right_now = same_cell(now[r * screen_cols + c], was[r * screen_cols + c]);
+      if (source < band.top || source > band.bottom)
+        gain -= right_now ? 1 : 0;
+      else
+        gain += (right_now ? 0 : 1) - (same_cell(now[r * screen_cols + c], was[source * screen_cols + c]) ? 0 : 1);
+    }
+    if (run <= 0) {
+      run = 0;
+      run_left = c;
+    }
+    run += gain;
+    if (run > best) {
+      best = run;
+      best_left = run_left;
+      best_right = c;
+    }
   }
-  if (!any) return 0;
-  int scores[max_candidates];
-  int count = 0;
-  for (int n = 1; n < screen_rows - 1; ++n)
-    for (int dir : {1, -1}) {
-      // Rows r of the new frame against rows r + dir * n of the shown one; the best run of rows by
-      // Kadane's rule.
-      int first = dir > 0 ? 0 : n, last = dir > 0 ? screen_rows - 1 - n : screen_rows - 1;
-      int best = 0, best_a = -1, best_b = -1, run = 0, run_a = first;
-      for (int r = first; r <= last; ++r) {
-        int gain = differ[r] - row_cost(now + r * screen_cols, was + (r + dir * n) * screen_cols);
+  if (best_left < 0 || best_right - best_left < 1 || (best_left == 0 && best_right == screen_cols - 1)) return false;
+  *narrowed = band;
+  narrowed->left = best_left;
+  narrowed->right = best_right;
+  return true;
+}
+
+// The band within the margins of the first and the last column in which its rows change between `was`
+// and `now`; false when those are whole rows or fewer than two columns.
+bool changed_columns(const Cell* now, const Cell* was, const Scroll& band, Scroll* narrowed) {
+  int left = screen_cols, right = -1;
+  for (int r = band.top; r <= band.bottom; ++r)
+    for (int c = 0; c < screen_cols; ++c)
+      if (!same_cell(now[r * screen_cols + c], was[r * screen_cols + c])) {
+        left = c < left ? c : left;
+        right = c > right ? c : right;
+      }
+  if (right - left < 1 || (left == 0 && right == screen_cols - 1)) return false;
+  *narrowed = band;
+  narrowed->left = left;
+  narrowed->right = right;
+  return true;
+}
+
+// The rectangle of the screen (rows and columns) that gains most when its rows move by `n` rows (up where
+// `dir` is positive): each cell that then shows what the frame holds where it did not, less each that no
+// longer does, less each cell of the lines brought in. Its columns go to `band`; false when none gains.
+constexpr int max_margin_rows = 8;   // bands within margins are looked for moved by so many rows at most
+bool best_rectangle(const Cell* now, const Cell* was, int n, int dir, Scroll* band) {
+  int gain[screen_rows][screen_cols];
+  int first = dir > 0 ? 0 : n, last = dir > 0 ? screen_rows - 1 - n : screen_rows - 1;
+  for (int r = first; r <= last; ++r)
+    for (int c = 0; c < screen_cols; ++c) {
+      const Cell& cell = now[r * screen_cols + c];
+      gain[r][c] = (same_cell(cell, was[r * screen_cols + c]) ? 0 : 1) -
+                   (same_cell(cell, was[(r + dir * n) * screen_cols + c]) ? 0 : 1);
+    }
+  int best = 0;
+  for (int a = first; a <= last; ++a) {
+    int sum[screen_cols] = {};
+    for (int b = a; b <= last; ++b) {
+      int run = 0, run_left = 0;
+      for (int c = 0; c < screen_cols; ++c) {
+        sum[c] += gain[b][c];
         if (run <= 0) {
           run = 0;
-          run_a = r;
+          run_left = c;
         }
-        run += gain;
+        run += sum[c] - n;
         if (run > best) {
           best = run;
-          best_a = run_a;
-          best_b = r;
+          band->left = run_left;
+          band->right = c;
         }
       }
-      if (best_a < 0) continue;
-      Scroll sc = dir > 0 ? Scroll{best_a, best_b + n, n} : Scroll{best_a - n, best_b, -n};
-      // The lines brought in are written whole.
-      int fresh_from = dir > 0 ? best_b + 1 : best_a - n;
-      for (int r = fresh_from; r < fresh_from + n; ++r) best -= screen_cols + 7 - differ[r];
-      best -= 12;  // the scroll's own bytes, roughly
-      if (best <= 0) continue;
-      int at = count < room ? count++ : room;
-      if (at == room) {
-        if (best <= scores[room - 1]) continue;
-        at = room - 1;
-      }
-      while (at > 0 && scores[at - 1] < best) {
-        scores[at] = scores[at - 1];
-        found[at] = found[at - 1];
-        --at;
-      }
-      scores[at] = best;
-      found[at] = sc;
     }
+  }
+  return best > 0 && band->right > band->left && !band->whole_rows();
+}
+
+// Bands whose rows `now` shows moved by some rows from where `was` shows them, by the bytes the move would
+// spare roughly (the lines it brings in written whole); the best few (at most `room`, at most
+// max_candidates), best first. With `margins`, also bands of only some columns of their rows.
+constexpr int max_candidates = 16;
+int scroll_candidates(const Cell* now, const Cell* was, bool margins, Scroll* found, int room) {
+  if (room > max_candidates) room = max_candidates;
+  // A band moved changes two rows at least (the clock's second changes one).
+  int changed_rows = 0;
+  for (int r = 0; r < screen_rows && changed_rows < 2; ++r)
+    if (row_cost(now + r * screen_cols, was + r * screen_cols) > 0) ++changed_rows;
+  if (changed_rows < 2) return 0;
+  int scores[max_candidates];
+  int count = 0;
+  auto keep = [&](const Scroll& sc, int score) {
+    int at = count < room ? count++ : room;
+    if (at == room) {
+      if (score <= scores[room - 1]) return;
+      at = room - 1;
+    }
+    while (at > 0 && scores[at - 1] < score) {
+      scores[at] = scores[at - 1];
+      found[at] = found[at - 1];
+      --at;
+    }
+    scores[at] = score;
+    found[at] = sc;
+  };
+  for (int n = 1; n < screen_rows - 1; ++n)
+    for (int dir : {1, -1})
+      for (int narrow = 0; narrow <= (margins && n <= max_margin_rows ? 1 : 0); ++narrow) {
+        // The columns: whole rows, or the rectangle of rows and columns that gains most by moving.
+        Scroll cols{0, screen_rows - 1, dir * n};
+        if (narrow && !best_rectangle(now, was, n, dir, &cols)) continue;
+        int left = cols.left, right = cols.right;
+        // Rows r of the new frame against rows r + dir * n of the shown one; the best run of rows by
+        // Kadane's rule.
+        int differ[screen_rows];
+        for (int r = 0; r < screen_rows; ++r)
+          differ[r] = row_cost(now + r * screen_cols, was + r * screen_cols, left, right);
+        int first = dir > 0 ? 0 : n, last = dir > 0 ? screen_rows - 1 - n : screen_rows - 1;
+        int best = 0, best_a = -1, best_b = -1, run = 0, run_a = first;
+        for (int r = first; r <= last; ++r) {
+          int gain = differ[r] - row_cost(now + r * screen_cols, was + (r + dir * n) * screen_cols, left, right);
+          if (run <= 0) {
+            run = 0;
+            run_a = r;
+          }
+          run += gain;
+          if (run > best) {
+            best = run;
+            best_a = run_a;
+            best_b = r;
+          }
+        }
+        if (best_a < 0) continue;
+        Scroll sc = dir > 0 ? Scroll{best_a, best_b + n, n} : Scroll{best_a - n, best_b, -n};
+        // The lines brought in are written whole.
+        int fresh_from = dir > 0 ? best_b + 1 : best_a - n;
+        for (int r = fresh_from; r < fresh_from + n; ++r) best -= right - left + 1 + 7 - differ[r];
+        best -= narrow ? 22 : 12;  // the scroll's own bytes, roughly
+        if (best <= 0) continue;
+        // The margins again, for the rows of the band alone; and as well all the columns in which the band's
+        // rows change (cells repainted here and there can cost more than a wider line brought in).
+        if (narrow) {
+          Scroll spanning = sc;
+          if (changed_columns(now, was, sc, &spanning)) keep(spanning, best - 1);
+          if (!within_margins(now, was, sc, &sc)) continue;
+        }
+        keep(sc, best);
+      }
   return count;
 }
 
@@ -483,9 +685,9 @@ bool render_update(Shown* s, const Frame& next, const RenderOptions& options, st
   // copy of what the terminal shows, against the cells alone.
   for (int round = 0; options.scroll && round < 3; ++round) {
     constexpr int tries = 4;
-    Scroll found[tries];
-    int count = scroll_candidates(now, was, found, tries);
-    if (count == 0) break;
+    Scroll found[2 * tries];
+    bool margins = options.margins && options.cursor == CursorStyle::decscusr;
+    int count = scroll_candidates(now, was, margins, found, margins ? 2 * tries : tries);
     std::string trial;
     Shown plain_state = *s;
     bool plain_cursor = cursor_shown;

@@ -40,6 +40,7 @@ struct RenderOptions {
   Colours colours = Colours::ansi;
   CursorStyle cursor = CursorStyle::decscusr;   // also: the Linux console scrolls by IL and DL, not SU and SD
   bool scroll = true;                           // false: a terminal without scroll regions (TERM=dumb)
+  bool margins = false;                         // left and right margins are on (DECLRMM): set by DECSLRM
 };
 
 // How the BIOS cursor shape is shown.

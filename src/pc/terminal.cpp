@@ -124,10 +124,12 @@ std::string let_go_sequence(KeyProtocol protocol) {
   return "";
 }
 
-std::string leave_sequence(KeyProtocol protocol) {
+std::string leave_sequence(KeyProtocol protocol, bool margins) {
   // CAN first: a signal may come in the middle of an escape sequence.
-  // The whole screen as the scroll region again: a signal may come between a scroll and its end.
+  // The whole screen as the scroll region again (and no left and right margins where the terminal has them):
+  // a signal may come between a scroll and its end.
   std::string s = "\x18\x1b[?2026l\x1b[r\x1b[0m";
+  if (margins) s += "\x1b[?69l";
   s += let_go_sequence(protocol);
   if (protocol == KeyProtocol::linux_console)
     s += "\x1b[?0c\x1b[2J\x1b[H";  // the console has no alternate screen: leave it clean
@@ -137,14 +139,17 @@ std::string leave_sequence(KeyProtocol protocol) {
   return s;
 }
 
-void set_leave_for_signals(KeyProtocol protocol) {
-  std::string leave = leave_sequence(protocol);
+void set_leave_for_signals(KeyProtocol protocol, bool margins) {
+  std::string leave = leave_sequence(protocol, margins);
   sig_leave_len = leave.size() < sizeof sig_leave ? leave.size() : sizeof sig_leave;
   std::memcpy(sig_leave, leave.data(), sig_leave_len);
 }
 
-std::string enter_sequence(KeyProtocol protocol) {
+std::string enter_sequence(KeyProtocol protocol, bool margins) {
   std::string s = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+  // Left and right margins can be set (DECSLRM) while the program has the terminal: the renderer scrolls
+  // a window's columns alone.
+  if (margins) s += "\x1b[?69h";
   // Disambiguate, event types, alternate keys, all keys as escape codes, associated text; and focus
   // reports, so that keys held when the window loses the focus are let go.
   if (protocol == KeyProtocol::kitty) s += "\x1b[>31u\x1b[?1004h";
@@ -188,11 +193,15 @@ void drain_input(int fd) {
   }
 }
 
-// The answers to "CSI ? u" (kitty's flags) and the primary device attributes, taken out of what the
-// terminal sent; anything else is typed input and stays in `input`.
+// The answers to "CSI ? u" (kitty's flags), to "CSI ? 69 $ p" (whether left and right margins can be set:
+// "CSI ? 69 ; 1 $ y" or "; 2", set or reset), to "CSI ? 2026 $ p" (synchronized output: "CSI ? 2026 ; 0 $ y"
+// where the terminal does not know it) and the primary device attributes, taken out of what the terminal
+// sent; anything else is typed input and stays in `input`.
 struct Answers {
   bool kitty = false;
   bool attributes = false;
+  bool margins = false;
+  bool no_sync = false;
 };
 
 Answers take_answers(std::string* input) {
@@ -203,13 +212,19 @@ Answers take_answers(std::string* input) {
     if (input->compare(i, 3, "\x1b[?") == 0) {
       size_t j = i + 3;
       while (j < input->size() && (*input)[j] >= 0x30 && (*input)[j] <= 0x3F) ++j;
+      size_t params_end = j;
+      while (j < input->size() && (*input)[j] >= 0x20 && (*input)[j] <= 0x2F) ++j;
       if (j >= input->size()) {
         rest.append(*input, i, std::string::npos);  // not whole yet
         break;
       }
       char final = (*input)[j];
-      if (final == 'u') a.kitty = true;
-      if (final == 'c') a.attributes = true;
+      std::string params = input->substr(i + 3, params_end - i - 3);
+      std::string between = input->substr(params_end, j - params_end);
+      if (final == 'u' && between.empty()) a.kitty = true;
+      if (final == 'c' && between.empty()) a.attributes = true;
+      if (final == 'y' && between == "$" && (params == "69;1" || params == "69;2")) a.margins = true;
+      if (final == 'y' && between == "$" && (params == "2026;0" || params == "2026;4")) a.no_sync = true;
       i = j + 1;
       continue;
     }
@@ -304,7 +319,7 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
   render_.scroll = !env_is("TERM", "dumb");
 
   // Prepared before anything changes, so that a signal from here on finds the way back.
-  set_leave_for_signals(protocol);
+  set_leave_for_signals(protocol, false);
   sig_fd = fd;
   sig_termios = saved_;
   if (options.take_signals) {
@@ -323,7 +338,9 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
   } else if (protocol != KeyProtocol::linux_console) {
     // Does the terminal speak the kitty protocol? It answers "CSI ? flags u" before the device attributes;
     // a terminal that does not answers only the attributes.
-    write_all("\x1b[?u\x1b[c");
+    // And can it set left and right margins (xterm)? Does it know synchronized output? The device
+    // attributes come last from every terminal.
+    write_all("\x1b[?u\x1b[?69$p\x1b[?2026$p\x1b[c");
     uint64_t until = now_us() + static_cast<uint64_t>(options.query_timeout_ms) * 1000u;
     Answers answers;
     std::string got;
@@ -341,6 +358,8 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
       Answers now = take_answers(&got);
       answers.kitty |= now.kitty;
       answers.attributes |= now.attributes;
+      answers.margins |= now.margins;
+      answers.no_sync |= now.no_sync;
       // What is left is typed input, except the start of an answer that has not come whole.
       size_t keep = got.rfind("\x1b[?");
       if (keep == std::string::npos) keep = got.size();
@@ -351,8 +370,9 @@ bool TerminalBackend::open(int fd, const TerminalOptions& options, std::string* 
     }
     early_input += got;
     if (answers.kitty) protocol = KeyProtocol::kitty;
-    answers_ = TerminalAnswers{true, answers.kitty, answers.attributes};
+    answers_ = TerminalAnswers{true, answers.kitty, answers.attributes, answers.margins, answers.no_sync};
   }
+  render_.margins = protocol != KeyProtocol::linux_console && answers_.margins;
 
   const char* term = std::getenv("TERM");
   alt_key_ = alt_key_for_terminal(term);
@@ -372,8 +392,8 @@ void TerminalBackend::take() {
   termios raw = saved_;
   make_raw(&raw);
   tcsetattr(fd_, TCSANOW, &raw);
-  write_all(enter_sequence(decoder_.protocol));
-  set_leave_for_signals(decoder_.protocol);
+  write_all(enter_sequence(decoder_.protocol, render_.margins));
+  set_leave_for_signals(decoder_.protocol, render_.margins);
   sig_taken = 1;
   shown_ = Shown{};
   check_size();
@@ -381,14 +401,14 @@ void TerminalBackend::take() {
 
 void TerminalBackend::give_back() {
   sig_taken = 0;
-  write_all(leave_sequence(decoder_.protocol));
+  write_all(leave_sequence(decoder_.protocol, render_.margins));
   drain_input(fd_);
   tcsetattr(fd_, TCSADRAIN, &saved_);
 }
 
 void TerminalBackend::hand_on() {
   if (fd_ < 0) return;
-  write_all("\x1b[0m" + let_go_sequence(decoder_.protocol));
+  write_all("\x1b[0m" + let_go_sequence(decoder_.protocol) + (render_.margins ? "\x1b[?69l" : ""));
   drain_input(fd_);
 }
 
@@ -480,14 +500,16 @@ void TerminalBackend::present() {
   out_.clear();
   bool linux_console = decoder_.protocol == KeyProtocol::linux_console;
   // Synchronized output: the terminal shows the frame whole, never half drawn. A change in one place (the
-  // clock's colon) cannot be seen half drawn and goes without it.
-  if (!linux_console) out_ += "\x1b[?2026h";
+  // clock's colon) cannot be seen half drawn and goes without it, and so does every frame where the
+  // terminal said it does not know the mode.
+  bool sync = !linux_console && !answers_.no_sync;
+  if (sync) out_ += "\x1b[?2026h";
   size_t body = out_.size();
   bool whole = render_update(&shown_, capture_frame(), render_, &out_);
   for (; bells_ > 0; --bells_) out_.push_back('\a');
   if (out_.size() == body) return;
-  if (!linux_console && !whole) out_.erase(0, body);
-  if (!linux_console && whole) out_ += "\x1b[?2026l";
+  if (sync && !whole) out_.erase(0, body);
+  if (sync && whole) out_ += "\x1b[?2026l";
   write_all(out_);
 }
 

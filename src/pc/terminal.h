@@ -24,6 +24,8 @@ struct TerminalAnswers {
   bool asked = false;        // the questions were asked (by this program or the one that handed it on)
   bool kitty = false;
   bool attributes = false;
+  bool margins = false;      // left and right margins can be set (DECLRMM, as xterm answers DECRQM)
+  bool no_sync = false;      // the terminal does not know synchronized output (its answer to DECRQM 2026)
 };
 
 struct TerminalOptions {

@@ -18,21 +18,38 @@ namespace {
 constexpr char modes_variable[] = "QDX71R_TERMINAL_MODES";
 // With them, what the terminal answered to the start-up questions, so that the next program does not ask
 // again (and a terminal that answers nothing costs its wait once): "kitty", "xterm" (answered, no kitty
-// protocol) or "silent" (no answer).
+// protocol) or "silent" (no answer), with "+margins" where the terminal can set left and right margins and
+// "+nosync" where it does not know synchronized output.
 constexpr char answers_variable[] = "QDX71R_TERMINAL_ANSWERS";
 
-const char* answers_text(const TerminalAnswers& a) {
-  if (a.kitty) return "kitty";
-  return a.attributes ? "xterm" : "silent";
+std::string answers_text(const TerminalAnswers& a) {
+  std::string text = a.kitty ? "kitty" : a.attributes ? "xterm" : "silent";
+  if (a.margins) text += "+margins";
+  if (a.no_sync) text += "+nosync";
+  return text;
 }
 
 TerminalAnswers answers_of(const char* text) {
   TerminalAnswers a;
   if (!text) return a;
   std::string t = text;
-  if (t == "kitty") a = {true, true, true};
-  if (t == "xterm") a = {true, false, true};
-  if (t == "silent") a = {true, false, false};
+  bool margins = false, no_sync = false;
+  size_t plus = t.find('+');
+  for (size_t at = plus; at != std::string::npos;) {
+    size_t next = t.find('+', at + 1);
+    std::string word = t.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+    if (word == "margins")
+      margins = true;
+    else if (word == "nosync")
+      no_sync = true;
+    else
+      return a;  // not from this program: asked again
+    at = next;
+  }
+  if (plus != std::string::npos) t.erase(plus);
+  if (t == "kitty") a = {true, true, true, margins, no_sync};
+  if (t == "xterm") a = {true, false, true, margins, no_sync};
+  if (t == "silent") a = {true, false, false, false, false};
   return a;
 }
 
@@ -99,7 +116,7 @@ class HandOnTerminal final : public TerminalBackend {
     hand_on();
     setenv(modes_variable, encode(modes_).c_str(), 1);
     if (answers().asked)
-      setenv(answers_variable, answers_text(answers()), 1);
+      setenv(answers_variable, answers_text(answers()).c_str(), 1);
     else
       unsetenv(answers_variable);
     char* argv[] = {const_cast<char*>(path), nullptr};

@@ -2,7 +2,8 @@
 // the terminal back end renders it and applied to a terminal emulator (libvterm), which must then show video
 // memory exactly, cell by cell with colours and attributes. The group tables of both editors, the memory map,
 // the help topic window and the full-screen help, moved a line at a time both ways and by pages, on an
-// xterm and on the Linux console (IL/DL), in ANSI colours and in true colour.
+// xterm (with left and right margins or without) and on the Linux console (IL/DL), in ANSI colours, the
+// 256-colour palette and true colour.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -51,6 +52,7 @@ struct Look {
   const char* name;
   pc::Colours colours;
   pc::CursorStyle cursor;
+  bool margins = false;   // left and right margins (xterm that said so)
 };
 
 class ScrollingScreens : public shelltest::ShellTestOn<VtermPc>, public ::testing::WithParamInterface<Look> {
@@ -59,6 +61,8 @@ class ScrollingScreens : public shelltest::ShellTestOn<VtermPc>, public ::testin
     ShellTestOn<VtermPc>::SetUp();
     pc.terminal.options.colours = GetParam().colours;
     pc.terminal.options.cursor = GetParam().cursor;
+    pc.terminal.options.margins = GetParam().margins;
+    if (GetParam().margins) pc.terminal.screen.feed("\x1b[?69h");  // as the terminal back end takes it
     pc.set_local_time({2026, 12, 22, 10, 15, 0, 0});
   }
   void TearDown() override { free_help_buffer(); }
@@ -74,12 +78,18 @@ class ScrollingScreens : public shelltest::ShellTestOn<VtermPc>, public ::testin
     press(scan::down, 3);
     press(scan::page_up, 1);
   }
-  // `scrolls`: the screen is one where a scroll always costs less than the cells.
-  void expect_shown(bool scrolls = true) {
+  // `scrolls`: the screen is one where a scroll always costs less than the cells; `beside`: its window has
+  // columns of another screen (or of its own frame) beside it, which a terminal with margins keeps.
+  void expect_shown(bool scrolls = true, bool beside = true) {
     EXPECT_EQ(pc.fault, "");
     EXPECT_GT(pc.frames, 20);
     if (scrolls) {
       EXPECT_GT(pc.terminal.scrolls, 5) << "the screen was to be scrolled";
+    }
+    if (GetParam().margins && beside) {
+      EXPECT_GT(pc.terminal.margin_scrolls, 5) << "a window's columns were to be scrolled within margins";
+    } else if (!GetParam().margins) {
+      EXPECT_EQ(pc.terminal.margin_scrolls, 0);
     }
   }
   // A full system: every group with IDs or channels, a name and options.
@@ -177,7 +187,7 @@ TEST_P(ScrollingScreens, FullScreenHelp) {
   reset_screen_state();
   draw_home_frame();
   testpc::run_script([] { show_full_text(0); });
-  expect_shown();
+  expect_shown(true, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -185,6 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Look{"xterm_ansi", pc::Colours::ansi, pc::CursorStyle::decscusr},
                       Look{"xterm_truecolour", pc::Colours::truecolour, pc::CursorStyle::decscusr},
                       Look{"xterm_256", pc::Colours::palette256, pc::CursorStyle::decscusr},
+                      Look{"xterm_margins", pc::Colours::ansi, pc::CursorStyle::decscusr, true},
+                      Look{"xterm_margins_truecolour", pc::Colours::truecolour, pc::CursorStyle::decscusr, true},
                       Look{"linux_console", pc::Colours::ansi, pc::CursorStyle::linux_console}),
     [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
 

@@ -133,6 +133,17 @@ void RenderedScreen::render(const pc::Frame& frame) {
       break;
     }
   }
+  // Left and right margins are set only inside a frame: the last DECSLRM with margins is followed by the
+  // whole width again.
+  size_t last = std::string::npos;
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 2)) {
+    size_t end = out.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && out[end] == 's' && out.find(';', at + 2) < end) last = at;
+  }
+  if (last != std::string::npos) {
+    ++margin_scrolls;
+    EXPECT_NE(out.find("\x1b[s", last), std::string::npos) << "margins left set at the end of a frame";
+  }
   screen.feed(out);
 }
 

@@ -35,6 +35,7 @@ struct RenderedScreen {
   VtermScreen screen;
   size_t bytes = 0;        // all bytes fed
   int scrolls = 0;         // frames whose bytes set a scroll region or scrolled
+  int margin_scrolls = 0;  // frames whose bytes set left and right margins (and the whole width again)
 
   void render(const pc::Frame& frame);
   ::testing::AssertionResult shows(const pc::Frame& frame) const { return screen.shows(frame, options.colours); }

@@ -81,8 +81,58 @@ TEST(Cp437, EveryCharacterComesBackFromItsGlyph) {
 // ---- the renderer ----
 
 // A small terminal: enough of xterm's behaviour to see what the renderer's output shows (cursor moves,
-// SGR, clear, UTF-8 text, line wrapping off, scroll regions with SU, SD, IL and DL).
+// SGR, clear, UTF-8 text, line wrapping off, scroll regions with SU, SD, IL and DL). The pen of a cell is
+// written as the full SGR that selects it ("\e[0;fg;bg;5m", "\e[0;1;4;7;5m"), however it was reached.
+struct SgrPen {
+  std::string fg, bg;
+  bool bold = false, underline = false, inverse = false, blink = false;
+
+  void apply(const std::string& params) {
+    std::vector<std::string> p;
+    size_t at = 0;
+    for (;;) {
+      size_t end = params.find(';', at);
+      p.push_back(params.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    for (size_t k = 0; k < p.size(); ++k) {
+      int n = p[k].empty() ? 0 : std::stoi(p[k]);
+      if ((n == 38 || n == 48) && k + 1 < p.size()) {
+        size_t count = p[k + 1] == "5" ? 2 : 4;
+        std::string colour = p[k];
+        for (size_t j = 1; j <= count && k + j < p.size(); ++j) colour += ";" + p[k + j];
+        (n == 38 ? fg : bg) = colour;
+        k += count;
+        continue;
+      }
+      if (n == 0) *this = SgrPen{};
+      else if (n == 1) bold = true;
+      else if (n == 22) bold = false;
+      else if (n == 4) underline = true;
+      else if (n == 24) underline = false;
+      else if (n == 7) inverse = true;
+      else if (n == 27) inverse = false;
+      else if (n == 5) blink = true;
+      else if (n == 25) blink = false;
+      else if ((n >= 30 && n <= 37) || (n >= 90 && n <= 97)) fg = p[k];
+      else if ((n >= 40 && n <= 47) || (n >= 100 && n <= 107)) bg = p[k];
+    }
+  }
+  std::string full() const {
+    std::string s = "\x1b[0";
+    if (!fg.empty()) s += ";" + fg;
+    if (!bg.empty()) s += ";" + bg;
+    if (bold) s += ";1";
+    if (underline) s += ";4";
+    if (inverse) s += ";7";
+    if (blink) s += ";5";
+    return s + "m";
+  }
+};
+
 struct ModelTerminal {
+  SgrPen sgr;
   std::string glyph[25][80];
   std::string pen_at[25][80];
   int col = 0, row = 0;
@@ -102,6 +152,9 @@ struct ModelTerminal {
         std::string params = s.substr(i + 2, j - i - 2);
         control(params, s[j], s.substr(i, j - i + 1));
         i = j + 1;
+      } else if (c == 0x1b && i + 1 < s.size() && s[i + 1] == 'M') {  // RI: up a row (never scrolls here)
+        row = std::max(0, row - 1);
+        i += 2;
       } else if (c == '\r') {
         col = 0;
         ++i;
@@ -153,6 +206,8 @@ struct ModelTerminal {
     switch (final) {
       case 'H': row = (a ? a : 1) - 1; col = (b ? b : 1) - 1; break;
       case 'C': col += a ? a : 1; break;
+      case 'G': col = (a ? a : 1) - 1; break;
+      case 'd': row = (a ? a : 1) - 1; break;
       case 'D': col = std::max(0, std::min(col, 79) - (a ? a : 1)); break;
       case 'A': row = std::max(0, row - (a ? a : 1)); break;
       case 'B': row = std::min(24, row + (a ? a : 1)); break;
@@ -161,7 +216,7 @@ struct ModelTerminal {
       case 'T': scroll(top, -(a ? a : 1)); break;
       case 'M': scroll(row, a ? a : 1); col = 0; break;
       case 'L': scroll(row, -(a ? a : 1)); col = 0; break;
-      case 'm': pen = whole; break;
+      case 'm': sgr.apply(params); pen = sgr.full(); break;
       case 'J':
         for (auto& r : glyph) for (auto& g : r) g = " ";
         for (auto& r : pen_at) for (auto& p : r) p = pen;
@@ -254,8 +309,107 @@ TEST_F(Renderer, ChangedAttributeBringsItsSgr) {
   pc::Frame f = blank_frame();
   show(f);
   put(&f, 10, 5, "X", 0x1E);
-  EXPECT_EQ(update(f), "\x1b[6;11H\x1b[0;93;44mX");
+  EXPECT_EQ(update(f), "\x1b[6;11H\x1b[93;44mX") << "the pen's parts that change, no reset";
 }
+
+// From one changed cell to the next, the shortest of the absolute move and the moves to the row (LF, RI,
+// CUD, CUU, VPA; all keep the column) and along it (CR, CHA, CUF, CUB, the cells written again).
+struct MoveCase {
+  int col, row;          // the second cell; the first is at 10,5
+  const char* between;
+};
+
+class CursorMove : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(CursorMove, TakesTheShortestWay) {
+  const MoveCase& c = GetParam();
+  pc::Shown shown;
+  pc::RenderOptions options;
+  ModelTerminal model;
+  pc::Frame f = blank_frame();
+  std::string out;
+  pc::render_repaint(&shown, f, options, &out);
+  model.feed(out);
+  put(&f, 10, 5, "X", 0x07);
+  put(&f, c.col, c.row, "Y", 0x07);
+  out.clear();
+  pc::render_update(&shown, f, options, &out);
+  model.feed(out);
+  size_t x = out.find('X'), y = out.find('Y');
+  ASSERT_LT(x, y) << out;
+  EXPECT_EQ(out.substr(x + 1, y - x - 1), c.between);
+  EXPECT_EQ(model.glyph[c.row][c.col], "Y");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, CursorMove,
+    ::testing::Values(MoveCase{11, 5, ""}, MoveCase{13, 5, "  "}, MoveCase{70, 5, "\x1b[59C"},
+                      MoveCase{11, 6, "\n"}, MoveCase{0, 6, "\r\n"}, MoveCase{50, 6, "\n\x1b[39C"},
+                      MoveCase{11, 20, "\x1b[21d"},
+                      MoveCase{40, 20, "\x1b[21;41H"}, MoveCase{3, 9, "\x1b[10;4H"}, MoveCase{79, 24, "\x1b[25;80H"}));
+
+// Back to the cursor a row above the last change: RI (the region is the whole screen, so it never scrolls).
+TEST_F(Renderer, TheCursorARowUpIsReachedByReverseIndex) {
+  pc::Frame f = blank_frame();
+  f.cursor_start = 6, f.cursor_end = 7, f.cursor_col = 11, f.cursor_row = 4;
+  show(f);
+  put(&f, 10, 5, "X", 0x07);
+  EXPECT_EQ(update(f), "\x1b[?25l\n\bX\x1bM\x1b[?25h") << "down a row and one back, and up again";
+  put(&f, 20, 5, "Z", 0x07);
+  f.cursor_col = 0;
+  EXPECT_EQ(update(f), "\x1b[?25l\n\x1b[9CZ\r\x1bM\x1b[?25h");
+  EXPECT_EQ(model.row, 4);
+  EXPECT_EQ(model.col, 0);
+}
+
+// From one attribute to the next, the terminal is sent the parts of the SGR that change (colours, blink on
+// or off; bright, underline, inverse), or the reset with all parts where that is shorter, or nothing where
+// both look the same on this terminal.
+struct PenCase {
+  uint8_t from, to;
+  pc::Colours colours;
+  const char* between;   // what goes out between the two characters
+};
+
+class PenChange : public ::testing::TestWithParam<PenCase> {};
+
+TEST_P(PenChange, SendsOnlyWhatChanges) {
+  const PenCase& c = GetParam();
+  pc::Shown shown;
+  pc::RenderOptions options;
+  options.colours = c.colours;
+  ModelTerminal model;
+  pc::Frame f = blank_frame();
+  std::string out;
+  pc::render_repaint(&shown, f, options, &out);
+  model.feed(out);
+  put(&f, 10, 5, "A", c.from);
+  put(&f, 11, 5, "B", c.to);
+  out.clear();
+  pc::render_update(&shown, f, options, &out);
+  model.feed(out);
+  size_t a = out.find('A'), b = out.find('B');
+  ASSERT_LT(a, b) << out;
+  EXPECT_EQ(out.substr(a + 1, b - a - 1), c.between);
+  if (c.colours != pc::Colours::mono) {
+    EXPECT_EQ(model.pen_at[5][11], sgr(c.to, true, c.colours));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Attributes, PenChange,
+    ::testing::Values(PenCase{0x1F, 0x7F, pc::Colours::ansi, "\x1b[100m"},
+                      PenCase{0x1F, 0x1E, pc::Colours::ansi, "\x1b[93m"},
+                      PenCase{0x1F, 0x4E, pc::Colours::ansi, "\x1b[93;41m"},
+                      PenCase{0x1E, 0x9E, pc::Colours::ansi, "\x1b[5m"},
+                      PenCase{0x9E, 0x1E, pc::Colours::ansi, "\x1b[25m"},
+                      PenCase{0x9E, 0x4F, pc::Colours::ansi, "\x1b[0;97;41m"},   // shorter than 97;41;25
+                      PenCase{0x78, 0x70, pc::Colours::ansi, ""},                // both black on the mid grey
+                      PenCase{0x7F, 0x5F, pc::Colours::palette256, "\x1b[48;5;127m"},
+                      PenCase{0x7F, 0x7E, pc::Colours::truecolour, "\x1b[38;2;255;255;85m"},
+                      PenCase{0x0F, 0x07, pc::Colours::mono, "\x1b[0m"},          // shorter than 22
+                      PenCase{0x09, 0x01, pc::Colours::mono, "\x1b[22m"},
+                      PenCase{0x70, 0xF0, pc::Colours::mono, "\x1b[5m"}));
 
 TEST_F(Renderer, NearbyChangesRewriteTheGapOrSkipIt) {
   pc::Frame f = blank_frame();
@@ -440,7 +594,7 @@ TEST_F(Renderer, MonochromeShowsTheAdapterAttributes) {
   put(&f, 2, 0, "u", 0x01);
   put(&f, 3, 0, "i", 0x70);
   put(&f, 4, 0, "h", 0x00);
-  EXPECT_EQ(update(f), "\x1b[H\x1b[0mp\x1b[0;1mb\x1b[0;4mu\x1b[0;7mi\x1b[0m ");
+  EXPECT_EQ(update(f), "\x1b[H\x1b[0mp\x1b[1mb\x1b[0;4mu\x1b[0;7mi\x1b[0m ");
 }
 
 TEST_F(Renderer, BoxDrawingGoesOutAsUtf8) {
@@ -456,7 +610,7 @@ TEST_F(Renderer, BlinkSwitchRedrawsOnlyBlinkingCells) {
   put(&f, 5, 5, "B", 0x9F);
   show(f);
   f.blink = false;
-  EXPECT_EQ(update(f), "\x1b[6;6H\x1b[0;97;104mB");
+  EXPECT_EQ(update(f), "\x1b[6;6H\x1b[97;104mB");
 }
 
 TEST_F(Renderer, MessageBoxCostsFarLessThanARepaint) {
@@ -842,6 +996,44 @@ TEST_F(PtyTerminal, ShiftedRowsScrollUnlessTheTerminalIsDumb) {
     stop = false;
     output.clear();
   }
+}
+
+// xterm answers that it can set left and right margins and does not know synchronized output: the program
+// keeps the margins mode on while it has the terminal, scrolls a window's columns within margins (the
+// screen beside the window stays), sends its frames without the synchronized-output brackets, takes the mode
+// off when it gives the terminal back, and none of the answers is taken for a key.
+TEST_F(PtyTerminal, AnXtermWithMarginsScrollsAWindowWithinThemAndGetsTheModeBackAtTheEnd) {
+  open_terminal("\x1b[?69;2$y\x1b[?2026;0$y\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c");
+  use_as_pc();
+  EXPECT_TRUE(terminal.answers().margins);
+  EXPECT_TRUE(terminal.answers().no_sync);
+  EXPECT_FALSE(pc::key_waiting()) << "an answer taken for typed keys";
+  ASSERT_TRUE(wait_for("\x1b[?69h"));
+  auto fill = [](int first) {
+    for (int row = 0; row < 25; ++row) {
+      std::string beside = "Home " + std::to_string(row);
+      for (size_t i = 0; i < beside.size(); ++i) pc::video_memory[row * 160 + 2 * static_cast<int>(i)] = static_cast<uint8_t>(beside[i]);
+    }
+    for (int row = 4; row < 20; ++row) {
+      std::string text = "Line " + std::to_string(first + row) + " of the help text in its window";
+      for (size_t i = 0; i < text.size(); ++i) pc::video_memory[row * 160 + 2 * (20 + static_cast<int>(i))] = static_cast<uint8_t>(text[i]);
+    }
+  };
+  fill(0);
+  terminal.present();
+  ASSERT_TRUE(wait_for("Line 19 of the help text"));
+  size_t mark = seen().size();
+  fill(1);
+  terminal.present();
+  ASSERT_TRUE(wait_for("\x1b[s", mark));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::string sent = seen().substr(mark);
+  EXPECT_NE(sent.find("s\x1b[5;20r\x1b[S\x1b[r\x1b[s"), std::string::npos) << "a scroll within margins: " << sent;
+  EXPECT_EQ(sent.find("\x1b[?2026h"), std::string::npos) << "synchronized output to a terminal without it";
+  EXPECT_EQ(sent.find("Home"), std::string::npos) << "the screen beside the window was written again";
+  mark = seen().size();
+  terminal.close();
+  EXPECT_TRUE(wait_for("\x1b[?69l", mark)) << "the margins mode left on";
 }
 
 TEST_F(PtyTerminal, SmallTerminalGetsTheMessageUntilEnlarged) {

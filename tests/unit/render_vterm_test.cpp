@@ -57,6 +57,7 @@ struct Terminal {
   pc::Colours colours;
   pc::CursorStyle cursor;
   bool scroll;
+  bool margins = false;   // left and right margins confirmed (xterm)
 };
 
 class RandomFrames : public ::testing::TestWithParam<Terminal> {};
@@ -68,6 +69,8 @@ TEST_P(RandomFrames, TheTerminalShowsEveryFrameExactlyAndScrollsOnlyToSpareBytes
   screen.options.colours = t.colours;
   screen.options.cursor = t.cursor;
   screen.options.scroll = t.scroll;
+  screen.options.margins = t.margins;
+  if (t.margins) screen.screen.feed("\x1b[?69h");  // as the terminal back end takes such a terminal
   pc::Frame f = first_frame(rng);
   screen.render(f);
   ASSERT_TRUE(screen.shows(f));
@@ -111,6 +114,10 @@ TEST_P(RandomFrames, TheTerminalShowsEveryFrameExactlyAndScrollsOnlyToSpareBytes
     EXPECT_GT(screen.scrolls, 100) << "the frames should have been scrolled most of the time";
   else
     EXPECT_EQ(screen.scrolls, 0) << "a terminal without scroll regions gets cells only";
+  if (t.margins)
+    EXPECT_GT(screen.margin_scrolls, 50) << "windows of columns should have scrolled within margins";
+  else
+    EXPECT_EQ(screen.margin_scrolls, 0) << "margins only where the terminal has confirmed them";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Terminal{"xterm_truecolour", pc::Colours::truecolour, pc::CursorStyle::decscusr, true},
                       Terminal{"xterm_256", pc::Colours::palette256, pc::CursorStyle::decscusr, true},
                       Terminal{"xterm_mono", pc::Colours::mono, pc::CursorStyle::decscusr, true},
+                      Terminal{"xterm_margins", pc::Colours::ansi, pc::CursorStyle::decscusr, true, true},
+                      Terminal{"xterm_margins_256", pc::Colours::palette256, pc::CursorStyle::decscusr, true, true},
                       Terminal{"linux_console", pc::Colours::ansi, pc::CursorStyle::linux_console, true},
                       Terminal{"dumb", pc::Colours::mono, pc::CursorStyle::decscusr, false}),
     [](const ::testing::TestParamInfo<Terminal>& info) { return std::string(info.param.name); });

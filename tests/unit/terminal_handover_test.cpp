@@ -178,6 +178,8 @@ struct AnswersCase {
   std::string answers;        // what the terminal answers (nothing: a terminal that answers nothing)
   const char* handed;         // what goes with the terminal
   pc::KeyProtocol protocol;   // the keys the next program reads
+  bool margins = false;       // the next program scrolls within left and right margins
+  bool no_sync = false;       // the next program sends no synchronized-output brackets
 };
 
 class HandedOnAnswers : public TerminalHandOver, public ::testing::WithParamInterface<AnswersCase> {};
@@ -198,7 +200,8 @@ TEST_P(HandedOnAnswers, GoWithTheTerminalAndAreNotAskedForAgain) {
         std::string why;
         if (!pc::start_program_terminal(&why)) return 10;
         auto* terminal = dynamic_cast<pc::TerminalBackend*>(pc::backend());
-        bool right = terminal && terminal->protocol() == c.protocol;
+        bool right = terminal && terminal->protocol() == c.protocol && terminal->answers().margins == c.margins &&
+                     terminal->answers().no_sync == c.no_sync;
         bool variable_gone = std::getenv("QDX71R_TERMINAL_ANSWERS") == nullptr;
         pc::stop_program_terminal();
         return right && variable_gone ? 0 : 12;
@@ -213,7 +216,12 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, HandedOnAnswers,
     ::testing::Values(AnswersCase{"Silent", "", "silent", pc::KeyProtocol::xterm},
                       AnswersCase{"Xterm", "\x1b[?62;22c", "xterm", pc::KeyProtocol::xterm},
-                      AnswersCase{"Kitty", "\x1b[?0u\x1b[?62;22c", "kitty", pc::KeyProtocol::kitty}),
+                      AnswersCase{"Kitty", "\x1b[?0u\x1b[?62;22c", "kitty", pc::KeyProtocol::kitty},
+                      AnswersCase{"XtermWithMargins", "\x1b[?69;2$y\x1b[?62;22c", "xterm+margins", pc::KeyProtocol::xterm,
+                                  true},
+                      AnswersCase{"NoMargins", "\x1b[?69;0$y\x1b[?62;22c", "xterm", pc::KeyProtocol::xterm},
+                      AnswersCase{"XtermWithoutSynchronizedOutput", "\x1b[?69;2$y\x1b[?2026;0$y\x1b[?62;22c",
+                                  "xterm+margins+nosync", pc::KeyProtocol::xterm, true, true}),
     [](const ::testing::TestParamInfo<AnswersCase>& info) { return std::string(info.param.name); });
 
 // The real programs on a terminal that answers nothing: qdx71r, F5 and Ok hand the work to qdxprn, which
