@@ -16,6 +16,7 @@
 #include "pc/pc.h"
 #include "state/state.h"
 #include "support/screen_fixture.h"
+#include "support/state_reset.h"
 #include "support/working_state.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
@@ -118,7 +119,7 @@ void fresh_state(int model) {
   pc.clear_script();
   pc::clear_events();
   free_all_slots();
-  testpc::reset_toolkit();
+  testpc::reset_all_state();
   pc::set_critical_error_handler(testpc::record_disk_error);
   pc::free_space_override = -1;
   testpc::start_working_state(model % 6);

@@ -56,9 +56,10 @@ FuzzPc& machine();
 std::string data_folder();
 std::string current_folder();
 
-// The working state of a program just started with `model` (0-5): the toolkit as at start, no slot open,
-// an empty script and key queue, a fresh image with the model's test frequencies and default names, no
-// source set, data_dir A:\DATA, the critical-error handler recording disk_error.
+// The working state of a program just started with `model` (0-5): the toolkit, the window places and every
+// screen's own state as at start, no slot open, an empty script and key queue, a fresh image with the
+// model's test frequencies and default names, no source set, data_dir A:\DATA, the critical-error handler
+// recording disk_error.
 void fresh_state(int model);
 
 // A key the user may press, from one input byte: editing keys, function keys (plain, Shift, Ctrl), Alt

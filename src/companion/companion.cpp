@@ -191,7 +191,7 @@ void draw_companion_backdrop() {
     // The companion's own merge screen state: data to source, the data column, the first pages, nothing
     // assigned.
     reset_merge_screen_state();
-    merge_direction = 1;
+    merge_screen_state.merge_direction = 1;
     clear_assignment_maps();
     merge_menu_bar_line = draw_menu_bar_line;
     open_slot(slot::home);

@@ -13,13 +13,12 @@
 #include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
-
-uint8_t conventional_table_col = 1;
-uint8_t conventional_table_row = 4;
+#include "ui/slots.h"
 
 namespace {
 
@@ -81,28 +80,33 @@ constexpr char receive_error_line[] =
 constexpr char transmit_error_line[] =
     "           ERROR!!  First Input Tx Frequency Data.  Press any key                  ";
 
-// The editor's working state.
-int sys = 0;
-GroupCursor cursor;
-int table_column = 0;
+// The editor's working state: the system it edits, the cursor and its column (of the layout at hand). Set
+// afresh each time the editor opens and when it steps to another system.
+struct ConventionalEditorState {
+  int sys = 0;
+  GroupCursor cursor;
+  int table_column = 0;
+};
+ConventionalEditorState editor;
 
 // The layout follows the model: FCC channel numbers on the 800/900 MHz radios, frequencies on the 400 MHz.
 bool fcc_layout() { return has_fcc_channels(model_type); }
 int column_count() { return fcc_layout() ? fcc_column_count : uhf_column_count; }
 const Column& column(int c) { return fcc_layout() ? fcc_columns[c] : uhf_columns[c]; }
-const Column& cursor_column() { return column(table_column); }
+const Column& cursor_column() { return column(editor.table_column); }
 int table_width() { return fcc_layout() ? 77 : 75; }
 int blank_row_length() { return fcc_layout() ? 68 : 66; }
 
-int cursor_screen_row() { return conventional_table_row + 5 + cursor.row; }
-int cell_col(const Column& c) { return conventional_table_col + c.cell; }
+int cursor_screen_row() { return window_places.conventional_table.row + 5 + editor.cursor.screen_row; }
+int cell_col(const Column& c) { return window_places.conventional_table.col + c.cell; }
 
 // One place serves both widths: a place that suits the narrower table is brought back for the wider one.
 void keep_table_on_screen() {
   int widest_col = last_screen_col - table_width();
-  if (conventional_table_col > widest_col) conventional_table_col = static_cast<uint8_t>(widest_col);
-  if (conventional_table_row > 23 - table_height) conventional_table_row = 23 - table_height;
-  if (conventional_table_row < 4) conventional_table_row = 4;
+  WindowPlace& place = window_places.conventional_table;
+  if (place.col > widest_col) place.col = static_cast<uint8_t>(widest_col);
+  if (place.row > 23 - table_height) place.row = 23 - table_height;
+  if (place.row < 4) place.row = 4;
 }
 
 uint16_t word_at(int at, int field) { return static_cast<uint16_t>(get_word(at + field) & frequency_value_bits); }
@@ -122,8 +126,8 @@ uint16_t decode_tone_word(int at) { return static_cast<uint16_t>(get_word(at + d
 
 // The text of the row of group k, from the window's column 2, padded to the inside of the frame.
 void row_text(int k, char* out, size_t size) {
-  int at = group_record_offset(sys, k);
-  int len = row_start_text(sys, k, out, size);
+  int at = group_record_offset(editor.sys, k);
+  int len = row_start_text(editor.sys, k, out, size);
   auto add = [&](const char* format, const char* value) {
     len += std::snprintf(out + len, size - static_cast<size_t>(len), format, value);
   };
@@ -131,7 +135,7 @@ void row_text(int k, char* out, size_t size) {
     std::snprintf(out + len, size - static_cast<size_t>(len), "%*s", blank_row_length(), "");
     return;
   }
-  keep_data_switch_yes(sys, k, at + conv_group_flags_at);
+  keep_data_switch_yes(editor.sys, k, at + conv_group_flags_at);
   char text[16];
   if (fcc_layout()) {
     uint16_t rx = word_at(at, conv_rx_at);
@@ -147,18 +151,18 @@ void row_text(int k, char* out, size_t size) {
     }
     int cls = shift_class(rx);   // no channel is class 2 too
     add("%s", cls == 2 ? "  ***  " : cls == 1 ? "  Yes  " : "  No   ");
-    show_tone(sys, k, 1, text);
+    show_tone(editor.sys, k, 1, text);
     add("%s  ", text);
-    show_tone(sys, k, 0, text);
+    show_tone(editor.sys, k, 0, text);
     add("%s  ", text);
   } else {
-    show_frequency(sys, k, freq_receive, place_conv_group, text);
+    show_frequency(editor.sys, k, freq_receive, place_conv_group, text);
     add("%s ", text);
-    show_frequency(sys, k, freq_transmit, place_conv_group, text);
+    show_frequency(editor.sys, k, freq_transmit, place_conv_group, text);
     add("%s  ", text);
-    show_tone(sys, k, 1, text);
+    show_tone(editor.sys, k, 1, text);
     add("%s ", text);
-    show_tone(sys, k, 0, text);
+    show_tone(editor.sys, k, 0, text);
     add("%s ", text);
   }
   image_name_for_screen(at + conv_group_name_at, text);
@@ -171,7 +175,7 @@ void row_text(int k, char* out, size_t size) {
 }
 
 void draw_key_help(int slot) {
-  bool exists = group_record_offset(sys, cursor.group) >= 0;
+  bool exists = group_record_offset(editor.sys, editor.cursor.group_index) >= 0;
   const char* jump = exists ? "F3:Grp Copy  F7:Grp Jump" : "F7:Grp Jump";
   char shift_line[48];
   switch (cursor_column().kind) {
@@ -203,10 +207,10 @@ const char* band_text() {
 // The whole table as the image holds it, over the home screen kept behind the editor, into an open slot.
 void draw_table_into(int slot) {
   keep_table_on_screen();
-  int x = conventional_table_col, y = conventional_table_row;
+  int x = window_places.conventional_table.col, y = window_places.conventional_table.row;
   int width = table_width();
   uint8_t a = windows_colour;
-  copy_slot(slot, editor_under_slot);
+  copy_slot(slot, slot::editor_under);
   if (editor_menu_bar_line) editor_menu_bar_line(slot);
   draw_shadowed_box(slot, x, y, width, table_height, a);
   char text[128];
@@ -220,17 +224,17 @@ void draw_table_into(int slot) {
     put_text_attr(slot, x + 1, y + 3, a, "          Frequency          QT/DQT");
     put_text_attr(slot, x + 1, y + 4, a, " F Grp Receive  Transmit   Dec   Enc  Grp-Name Call Horn OptSig Bsy Data ");
   }
-  std::snprintf(text, sizeof text, "%-2d", sys + 1);
+  std::snprintf(text, sizeof text, "%-2d", editor.sys + 1);
   put_text(slot, x + 15, y + 1, text);
   put_hline_attr(slot, x, y + 2, a, width, "\xC7\xC4\xB6");
   for (int r = 0; r < group_page_rows; ++r) {
-    row_text(cursor.page_top() + r, text, sizeof text);
+    row_text(editor.cursor.page_top() + r, text, sizeof text);
     put_text(slot, x + 2, y + 5 + r, text);
   }
   if (fcc_layout()) {
-    int at = group_record_offset(sys, cursor.group);
+    int at = group_record_offset(editor.sys, editor.cursor.group_index);
     uint16_t word = has_channel(at) ? word_at(at, conv_rx_at) : frequency_none;
-    show_frequency_status(slot, x + 11, y + 15, status_fcc_group, cursor.group + 1, word);
+    show_frequency_status(slot, x + 11, y + 15, status_fcc_group, editor.cursor.group_index + 1, word);
   }
   fill_attr(slot, x + 4, cursor_screen_row(), feature_highlight_colour, 3);
   ColumnKind kind = cursor_column().kind;
@@ -240,15 +244,15 @@ void draw_table_into(int slot) {
 
 // The page always lies within groups 1-250 and the cursor within the layout's columns.
 void keep_cursor_in_range() {
-  cursor.keep_page_in_range();
-  if (table_column < 0 || table_column >= column_count()) table_column = 0;
+  editor.cursor.keep_page_in_range();
+  if (editor.table_column < 0 || editor.table_column >= column_count()) editor.table_column = 0;
 }
 
 void draw_table() {
-  open_slot(editor_table_slot);
-  draw_table_into(editor_table_slot);
-  draw_key_help(editor_table_slot);
-  show_slot(editor_table_slot);
+  open_slot(slot::editor_table);
+  draw_table_into(slot::editor_table);
+  draw_key_help(slot::editor_table);
+  show_slot(slot::editor_table);
 }
 
 // A cell that needs a channel first: the FCC line on the 800/900 MHz layout, the Rx line on the 400 MHz.
@@ -257,7 +261,7 @@ void show_channel_error() { show_editor_error_line(fcc_layout() ? fcc_error_line
 // Talk around (bit 1, "Yes" when 0) on the 400 MHz layout: on when the group receives and transmits on the
 // same frequency with the same tone.
 void derive_talk_around() {
-  int at = group_record_offset(sys, cursor.group);
+  int at = group_record_offset(editor.sys, editor.cursor.group_index);
   if (at < 0) return;
   bool same = word_at(at, conv_rx_at) == word_at(at, conv_tx_at) &&
               get_word(at + encode_tone_at) == decode_tone_word(at);
@@ -267,13 +271,13 @@ void derive_talk_around() {
 // A new group of the cursor row: its record's offset, or -1 when the storage refused it (the free area's
 // box was shown, or 250 groups are there).
 int add_cursor_group() {
-  if (add_group(sys, cursor.group) != 0) return -1;
-  return group_record_offset(sys, cursor.group);
+  if (add_group(editor.sys, editor.cursor.group_index) != 0) return -1;
+  return group_record_offset(editor.sys, editor.cursor.group_index);
 }
 
 // 800/900 MHz column 0: the FCC channel. Clearing it removes the group.
 void edit_channel() {
-  int at = group_record_offset(sys, cursor.group);
+  int at = group_record_offset(editor.sys, editor.cursor.group_index);
   char text[4] = {0, 0, 0, 0};
   if (at >= 0) {
     int channel = word_to_fcc_channel(model_type, word_at(at, conv_rx_at));
@@ -286,7 +290,7 @@ void edit_channel() {
   int value = read_number_text(text, 3);
   if (value == number_blank) {
     if (at < 0) return;
-    delete_group(sys, cursor.group);
+    delete_group(editor.sys, editor.cursor.group_index);
     show_editor_free_area();
     return;
   }
@@ -304,14 +308,14 @@ void edit_channel() {
 
 // 400 MHz column 0: the receive frequency. Clearing it removes the group.
 void edit_receive() {
-  int at = group_record_offset(sys, cursor.group);
+  int at = group_record_offset(editor.sys, editor.cursor.group_index);
   char text[9];
-  show_frequency(sys, cursor.group, freq_receive, place_conv_group, text);
+  show_frequency(editor.sys, editor.cursor.group_index, freq_receive, place_conv_group, text);
   uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, frequency_field, text);
   if (typed == 255 || pending_command != cmd_enter) return;
   if (text_all_blank(text, typed)) {
     if (at < 0) return;
-    delete_group(sys, cursor.group);
+    delete_group(editor.sys, editor.cursor.group_index);
     show_editor_free_area();
     return;
   }
@@ -324,30 +328,31 @@ void edit_receive() {
     set_flag(at, transmit_stored_bit, false);
   }
   clamp_to_band(text);
-  store_frequency(sys, cursor.group, freq_receive, place_conv_group, text);
+  store_frequency(editor.sys, editor.cursor.group_index, freq_receive, place_conv_group, text);
   show_editor_free_area();
 }
 
 // 400 MHz column 1: the transmit frequency, typed or (F6, Shift-F6) set from the receive frequency.
 void edit_transmit() {
-  int at = group_record_offset(sys, cursor.group);
+  int at = group_record_offset(editor.sys, editor.cursor.group_index);
   if (at >= 0 && !has_channel(at)) set_flag(at, transmit_stored_bit, false);
   char text[9];
-  show_frequency(sys, cursor.group, freq_transmit, place_conv_group, text);
+  show_frequency(editor.sys, editor.cursor.group_index, freq_transmit, place_conv_group, text);
   uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, frequency_field, text);
   if (is_shift_transmit_key()) {
     if (!has_channel(at)) {
       beep(1);
       return;
     }
-    if (shift_transmit(sys, cursor.group, place_conv_group) == 0) set_flag(at, transmit_stored_bit, true);
+    if (shift_transmit(editor.sys, editor.cursor.group_index, place_conv_group) == 0)
+      set_flag(at, transmit_stored_bit, true);
     return;
   }
   if (typed == 255 || pending_command != cmd_enter) return;
   if (text_all_blank(text, typed)) {
     // Without a transmit frequency there is nothing to send the encode tone on.
     if (at < 0) return;
-    store_frequency(sys, cursor.group, freq_transmit, place_conv_group, "");
+    store_frequency(editor.sys, editor.cursor.group_index, freq_transmit, place_conv_group, "");
     set_flag(at, transmit_stored_bit, false);
     set_word(at + encode_tone_at, no_encode_tone);
     return;
@@ -361,22 +366,22 @@ void edit_transmit() {
     return;
   }
   clamp_to_band(text);
-  if (store_frequency(sys, cursor.group, freq_transmit, place_conv_group, text) == 0)
+  if (store_frequency(editor.sys, editor.cursor.group_index, freq_transmit, place_conv_group, text) == 0)
     set_flag(at, transmit_stored_bit, true);
 }
 
 void store_typed_tone(int first_tone, char* text) {
-  if (store_tone(sys, cursor.group, first_tone, text) != 0) show_invalid_data();
+  if (store_tone(editor.sys, editor.cursor.group_index, first_tone, text) != 0) show_invalid_data();
 }
 
 // The tone columns: typed, or picked from the QT/DQT list with F2. The 400 MHz Enc tone needs a transmit
 // frequency; F6 or Shift-F6 there copies the Dec tone.
 void edit_tone() {
   const Column& c = cursor_column();
-  int at = group_record_offset(sys, cursor.group);
+  int at = group_record_offset(editor.sys, editor.cursor.group_index);
   bool needs_transmit = !fcc_layout() && c.first_tone == 0;
   char text[tone_text_size];
-  show_tone(sys, cursor.group, c.first_tone, text);
+  show_tone(editor.sys, editor.cursor.group_index, c.first_tone, text);
   uint8_t typed = edit_field(cell_col(c), cursor_screen_row(), windows_colour, tone_field, text);
   if (pending_command == cmd_f2) {
     if (!has_channel(at)) {
@@ -422,7 +427,7 @@ void edit_tone() {
 
 // The group name, stored on Enter while the row has a channel.
 void edit_name() {
-  int at = group_record_offset(sys, cursor.group);
+  int at = group_record_offset(editor.sys, editor.cursor.group_index);
   char text[name_size + 1] = {};
   if (at >= 0) name_field_text(at + conv_group_name_at, text);
   uint8_t typed = edit_field(cell_col(cursor_column()), cursor_screen_row(), windows_colour, name_field, text);
@@ -445,7 +450,7 @@ void change_shift(int at, bool toggle, bool on) {
 // The -12.5 and option columns: Y and N set the value and then act as Enter.
 void option_key() {
   get_command();
-  int at = group_record_offset(sys, cursor.group);
+  int at = group_record_offset(editor.sys, editor.cursor.group_index);
   if (!has_channel(at) || (key_char != 'Y' && key_char != 'N')) return;
   bool yes = key_char == 'Y';
   const Column& c = cursor_column();
@@ -455,11 +460,11 @@ void option_key() {
     return;
   }
   set_flag(at, c.bit, !yes);
-  if (c.bit == conv_group_data_bit && !yes) check_data_option(sys, cursor.group, cmd_enter);
+  if (c.bit == conv_group_data_bit && !yes) check_data_option(editor.sys, editor.cursor.group_index, cmd_enter);
 }
 
 void toggle_option() {
-  int at = group_record_offset(sys, cursor.group);
+  int at = group_record_offset(editor.sys, editor.cursor.group_index);
   if (!has_channel(at)) {
     beep(1);
     return;
@@ -470,7 +475,7 @@ void toggle_option() {
     return;
   }
   set_group_flags(at, static_cast<uint16_t>(group_flags(at) ^ c.bit));
-  if (c.bit == conv_group_data_bit) check_data_option(sys, cursor.group, cmd_none);
+  if (c.bit == conv_group_data_bit) check_data_option(editor.sys, editor.cursor.group_index, cmd_none);
 }
 
 void edit_cell() {
@@ -488,48 +493,48 @@ void edit_cell() {
 }
 
 void start_on_group_1() {
-  cursor.start();
-  table_column = 0;
+  editor.cursor.start();
+  editor.table_column = 0;
 }
 
 // Enter: the next column, from the last one to the next row. A channel without a -12.5 kHz position
 // skips the -12.5 column.
 void next_column() {
   if (cursor_column().kind == col_channel) {
-    int at = group_record_offset(sys, cursor.group);
+    int at = group_record_offset(editor.sys, editor.cursor.group_index);
     if (has_channel(at) && shift_class(word_at(at, conv_rx_at)) == 2) {
-      table_column += 2;
+      editor.table_column += 2;
       return;
     }
   }
-  if (table_column < column_count() - 1) {
-    ++table_column;
+  if (editor.table_column < column_count() - 1) {
+    ++editor.table_column;
   } else {
-    table_column = 0;
-    cursor.down();
+    editor.table_column = 0;
+    editor.cursor.down();
   }
 }
 
 // F7 (+1) and F8 (-1): the next or previous used system, wrapping from 32 to 1.
 int step_system(int direction) {
-  int m = next_used_system(sys, direction);
+  int m = next_used_system(editor.sys, direction);
   if (m < 0) {
     show_message_box("Other System Not Used", "");
     return keep_editing;
   }
   if (system_format(m) == format_trunking) return m + 1;
-  sys = m;
+  editor.sys = m;
   start_on_group_1();
   return keep_editing;
 }
 
 int act_on_command() {
-  int shared = shared_editor_command(sys, cursor, draw_table_into);
+  int shared = shared_editor_command(editor.sys, editor.cursor, draw_table_into);
   if (shared != not_shared) return shared;
   switch (pending_command) {
     case cmd_enter: next_column(); break;
-    case cmd_left: table_column = (table_column + column_count() - 1) % column_count(); break;
-    case cmd_right: table_column = (table_column + 1) % column_count(); break;
+    case cmd_left: editor.table_column = (editor.table_column + column_count() - 1) % column_count(); break;
+    case cmd_right: editor.table_column = (editor.table_column + 1) % column_count(); break;
     case cmd_select:
     case cmd_shift_f2:
       if (cursor_column().kind == col_shift || cursor_column().kind == col_option) toggle_option();
@@ -537,7 +542,7 @@ int act_on_command() {
     case cmd_f7: return step_system(1);
     case cmd_f8: return step_system(-1);
     case cmd_f9:
-      conventional_system_data_window(sys);
+      conventional_system_data_window(editor.sys);
       return after_editor_window();
     default: break;
   }
@@ -546,9 +551,11 @@ int act_on_command() {
 
 }  // namespace
 
+void reset_conventional_editor_state() { editor = ConventionalEditorState{}; }
+
 int conventional_editor(int n) {
   if (system_format(n) != format_conventional) return 0;
-  sys = n;
+  editor.sys = n;
   start_on_group_1();
   open_editor_under_slot();
   for (;;) {
@@ -557,10 +564,10 @@ int conventional_editor(int n) {
     help_topic = static_cast<uint16_t>(cursor_column().help);
     draw_table();
     edit_cell();
-    move_window(editor_table_slot, &conventional_table_col, &conventional_table_row, table_width(), table_height);
+    move_window(slot::editor_table, window_places.conventional_table, table_width(), table_height);
     int result = act_on_command();
     if (result != keep_editing) {
-      show_slot(editor_under_slot);
+      show_slot(slot::editor_under);
       return result;
     }
   }

@@ -7,9 +7,9 @@
 // Edits system index n (0-31). Returns 0 when the user leaves it, or the 1-based number of a trunking
 // system to open next (F7/F8).
 int conventional_editor(int n);
+// The editor's working state (system, cursor, column) as at program start; the editor sets it afresh on
+// opening.
+void reset_conventional_editor_state();
 
-// Top-left corner of the channel table, one place for both layouts (77 and 75 wide); move_window changes
-// it for the rest of the run. The table is drawn no further right than keeps its frame and shadow on the
-// screen in the layout at hand.
-extern uint8_t conventional_table_col;
-extern uint8_t conventional_table_row;
+// The channel table stands at window_places.conventional_table, one place for both layouts (77 and 75
+// wide); it is drawn no further right than keeps its frame and shadow on the screen in the layout at hand.

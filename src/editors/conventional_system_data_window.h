@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-// Top-left corner of the window; move_window changes it for the rest of the run.
-extern uint8_t conventional_data_col;
-extern uint8_t conventional_data_row;
-
 // Edits the record of conventional system n until Esc or Alt (which stay in pending_command).
 void conventional_system_data_window(int n);
+// The window's working state (system, record, item) as at program start; the window sets it afresh on
+// opening.
+void reset_conventional_system_data_state();

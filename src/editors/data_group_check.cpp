@@ -4,18 +4,15 @@
 #include "image/image.h"
 #include "image/storage.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 // The place of the Data window's second error box.
-uint8_t warn_box_col = 20;
-uint8_t warn_box_row = 7;
 
 namespace {
-
-constexpr int box_slot = 13;
-constexpr int under_slot = 17;   // the screen under the box while it waits
 
 constexpr char box_lines[7][44] = {
     "                  Error !!                 ",
@@ -33,14 +30,14 @@ bool ends_the_box(int16_t code) {
 }
 
 void draw_warn_box() {
-  int c = warn_box_col, r = warn_box_row;
+  int c = window_places.warn_box.col, r = window_places.warn_box.row;
   uint8_t a = general_message_colour;
-  open_slot(box_slot);
-  draw_shadowed_box(box_slot, c, r, warn_box_width, warn_box_height, a);
-  for (int i = 0; i < 7; ++i) put_text_attr(box_slot, c + 1, r + 1 + i, a, box_lines[i]);
-  fill_attr(box_slot, c + 21, r + 6, feature_highlight_colour, 2);
-  set_help_line(box_slot, "Enter:Select  Alt:Abort  Esc:Main", "");
-  show_slot(box_slot);
+  open_slot(slot::data_group_warning);
+  draw_shadowed_box(slot::data_group_warning, c, r, warn_box_width, warn_box_height, a);
+  for (int i = 0; i < 7; ++i) put_text_attr(slot::data_group_warning, c + 1, r + 1 + i, a, box_lines[i]);
+  fill_attr(slot::data_group_warning, c + 21, r + 6, feature_highlight_colour, 2);
+  set_help_line(slot::data_group_warning, "Enter:Select  Alt:Abort  Esc:Main", "");
+  show_slot(slot::data_group_warning);
 }
 
 }  // namespace
@@ -56,21 +53,21 @@ int check_data_group(int n, int k) {
   if ((get_word(flags_at) & trk_group_data_bit) == 0) return 0;
   if (get_byte(data_system_at) != n + 1 || get_byte(data_group_at) != k + 1) return 0;
 
-  open_slot(under_slot);
+  open_slot(slot::data_group_warning_under);
   warn_data_group();
   for (;;) {
     get_command();
-    move_window(box_slot, &warn_box_col, &warn_box_row, warn_box_width, warn_box_height);
+    move_window(slot::data_group_warning, window_places.warn_box, warn_box_width, warn_box_height);
     if (ends_the_box(pending_command)) break;
     if (pending_command == cmd_window_moved || pending_command == cmd_redraw) {
       // Drawn again over the screen as it was, at the box's place now.
-      open_slot(box_slot);
-      copy_slot(box_slot, under_slot);
-      show_slot(box_slot);
+      open_slot(slot::data_group_warning);
+      copy_slot(slot::data_group_warning, slot::data_group_warning_under);
+      show_slot(slot::data_group_warning);
       draw_warn_box();
     }
   }
-  show_slot(under_slot);
+  show_slot(slot::data_group_warning_under);
   set_word(flags_at, static_cast<uint16_t>(get_word(flags_at) & ~trk_group_data_bit));
   pending_command = exit_requested ? cmd_esc : cmd_none;
   return 1;

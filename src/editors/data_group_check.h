@@ -4,14 +4,12 @@
 
 #include <cstdint>
 
-// Top-left corner of the warning box; move_window changes it for the rest of the run.
-extern uint8_t warn_box_col;
-extern uint8_t warn_box_row;
+// The warning box, 45 x 9, stands at window_places.warn_box.
 constexpr int warn_box_width = 45;
 constexpr int warn_box_height = 9;
 
-// The warning box about the data system/group: one beep, the box drawn in slot 13 over the screen, its
-// key-help line. The caller waits for the key and puts the switch back to "Yes".
+// The warning box about the data system/group: one beep, the box drawn in slot::data_group_warning over the
+// screen, its key-help line. The caller waits for the key and puts the switch back to "Yes".
 void warn_data_group();
 
 // Group k of system n (either kind): when its "Data" switch is "No" (bit 8 set) and data_system/data_group

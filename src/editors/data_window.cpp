@@ -8,19 +8,14 @@
 #include "image/image.h"
 #include "image/storage.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
-
-uint8_t data_window_col = 25;
-uint8_t data_window_row = 10;
-uint8_t data_error_box_col = 20;
-uint8_t data_error_box_row = 7;
+#include "ui/slots.h"
 
 namespace {
 
-constexpr int under_slot = 42, window_slot = 43;
-constexpr int box_under_slot = 12, box_slot = 13;
 constexpr int window_width = 33, window_height = 7;
 constexpr int id_row = 4, ptt_row = 5;   // window rows
 constexpr int ptt_value_col = 27;
@@ -67,11 +62,11 @@ void id_text(uint8_t v, char* out, int size) {
 }
 
 void draw_data_window(int row, int field) {
-  int c = data_window_col;
-  int r = data_window_row;
+  int c = window_places.data_window.col;
+  int r = window_places.data_window.row;
   uint8_t a = windows_colour;
-  int s = window_slot;
-  draw_titled_window(s, under_slot, c, r, window_width, window_height, "Data");
+  int s = slot::inner_window;
+  draw_titled_window(s, slot::inner_window_under, c, r, window_width, window_height, "Data");
   put_text_attr(s, c + 2, r + 3, a, "Data System/Group");
   put_text_attr(s, c + 2, r + id_row, a, "System : [   ]  Group : [   ]");
   put_text_attr(s, c + 2, r + ptt_row, a, "Data PTT with QT/DQT  : [   ]");
@@ -119,8 +114,8 @@ int typed_id(const IdField& f, const char* text) {
 void edit_id(const IdField& f) {
   char text[8];
   id_text(get_byte(f.offset), text, sizeof text);
-  if (edit_field(data_window_col + f.value_col, data_window_row + id_row, windows_colour, three_digit_field, text) == 255)
-    return;
+  const WindowPlace& place = window_places.data_window;
+  if (edit_field(place.col + f.value_col, place.row + id_row, windows_colour, three_digit_field, text) == 255) return;
   // Ctrl-F10 put the old text back.
   if (pending_command == cmd_ctrl_f10) return;
   int v = typed_id(f, text);
@@ -135,19 +130,19 @@ void step_id(const IdField& f) {
 }
 
 void offer_move() {
-  move_window(window_slot, &data_window_col, &data_window_row, window_width, window_height);
+  move_window(slot::inner_window, window_places.data_window, window_width, window_height);
 }
 
 // The box stays wholly on the screen whichever of the two was moved last.
 void draw_error_box(const ErrorBox& b) {
-  int c = data_error_box_col;
-  int r = data_error_box_row;
+  int c = window_places.data_error_box.col;
+  int r = window_places.data_error_box.row;
   if (c > 79 - b.width) c = 79 - b.width;
   if (r > 23 - b.height) r = 23 - b.height;
   uint8_t a = general_message_colour;
-  int s = box_slot;
+  int s = slot::data_error_box;
   open_slot(s);
-  copy_slot(s, box_under_slot);
+  copy_slot(s, slot::data_error_under);
   draw_box(s, c, r, b.width, b.height, a);
   char line[81];
   for (int i = 0; i < b.count; ++i) {
@@ -164,14 +159,14 @@ void draw_error_box(const ErrorBox& b) {
 // Shows the box until Esc, Enter or Alt, which it returns; the box can be moved meanwhile.
 int16_t run_error_box(const ErrorBox& b) {
   beep(1);
-  open_slot(box_under_slot);
+  open_slot(slot::data_error_under);
   for (;;) {
     draw_error_box(b);
     get_command();
-    move_window(box_slot, &data_error_box_col, &data_error_box_row, b.width, b.height);
+    move_window(slot::data_error_box, window_places.data_error_box, b.width, b.height);
     int16_t key = pending_command;
     if (key == cmd_esc || key == cmd_enter || key == cmd_alt) {
-      show_slot(box_under_slot);
+      show_slot(slot::data_error_under);
       return key;
     }
   }
@@ -207,7 +202,7 @@ bool may_close() {
 }  // namespace
 
 void edit_data_window() {
-  open_slot(under_slot);
+  open_slot(slot::inner_window_under);
   int row = 0;
   int field = 0;
   for (;;) {
@@ -227,7 +222,7 @@ void edit_data_window() {
       case cmd_esc:
       case cmd_alt:
         if (may_close()) {
-          show_slot(under_slot);
+          show_slot(slot::inner_window_under);
           return;
         }
         break;

@@ -5,12 +5,8 @@
 
 #include <cstdint>
 
-// Top-left corners, moved with Ctrl-F10, Ctrl-F1 and kept for the rest of the run: the window (33 x 7) and
-// the two error boxes it shows when it cannot close (39 x 8 and 45 x 10, one place for both).
-extern uint8_t data_window_col;      // 25
-extern uint8_t data_window_row;      // 10
-extern uint8_t data_error_box_col;   // 20
-extern uint8_t data_error_box_row;   // 7
+// The window (33 x 7) stands at window_places.data_window, the two error boxes it shows when it cannot close
+// (39 x 8 and 45 x 10) at window_places.data_error_box, one place for both.
 
 // Returns with Esc or Alt in pending_command once the window has closed.
 void edit_data_window();

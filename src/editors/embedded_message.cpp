@@ -4,16 +4,14 @@
 
 #include "editors/setting_window.h"
 #include "image/image.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
-
-uint8_t message_window_col = 18;
-uint8_t message_window_row = 7;
+#include "ui/slots.h"
 
 namespace {
 
-constexpr int under_slot = 42, window_slot = 43;
 constexpr int window_width = 40, window_height = 6;
 constexpr int text_col = 4, first_line_row = 3;   // in the window
 
@@ -31,11 +29,11 @@ void shown_line(int line, char* out) {
 }
 
 void draw_message_window() {
-  int c = message_window_col;
-  int r = message_window_row;
+  int c = window_places.message_window.col;
+  int r = window_places.message_window.row;
   uint8_t a = windows_colour;
-  int s = window_slot;
-  draw_titled_window(s, under_slot, c, r, window_width, window_height, "Embedded message");
+  int s = slot::inner_window;
+  draw_titled_window(s, slot::inner_window_under, c, r, window_width, window_height, "Embedded message");
   for (int line = 0; line < 2; ++line) {
     char text[message_line_size + 1];
     shown_line(line, text);
@@ -70,21 +68,22 @@ void store_line(int line, const char* text) {
 
 void edit_embedded_message() {
   help_topic = 47;
-  open_slot(under_slot);
+  open_slot(slot::inner_window_under);
   int line = 0;
   for (;;) {
     draw_message_window();
     // edit_field keeps its text NUL-terminated within the 32 positions; the rest is room to spare.
     char text[40] = {};
     std::memcpy(text, radio_image + line_offset(line), message_line_size);
-    uint8_t typed = edit_field(message_window_col + text_col, message_window_row + first_line_row + line,
-                               windows_colour, {message_line_size, field_any}, text);
+    const WindowPlace& place = window_places.message_window;
+    uint8_t typed = edit_field(place.col + text_col, place.row + first_line_row + line, windows_colour,
+                               {message_line_size, field_any}, text);
     // Ctrl-F10 put the old text back: the line stays as it was.
     if (typed != 255 && pending_command != cmd_ctrl_f10) store_line(line, text);
-    move_window(window_slot, &message_window_col, &message_window_row, window_width, window_height);
+    move_window(slot::inner_window, window_places.message_window, window_width, window_height);
     switch (pending_command) {
       case cmd_esc:
-      case cmd_alt: show_slot(under_slot); return;
+      case cmd_alt: show_slot(slot::inner_window_under); return;
       case cmd_enter:
       case cmd_up:
       case cmd_down: line ^= 1; break;

@@ -10,23 +10,15 @@
 #include "image/image.h"
 #include "image/model.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
-uint8_t feature_window_col = 2;
-uint8_t feature_window_row = 5;
-uint8_t signalling_window_col = 22;
-uint8_t signalling_window_row = 10;
-uint8_t mode_window_col = 25;
-uint8_t mode_window_row = 10;
-uint8_t scan_switch_position = 0;
-uint8_t sys_search_position = 0;
+FeatureOptionState feature_option_state;
 
 namespace {
-
-constexpr int feature_under_slot = 40, feature_slot = 41;
-constexpr int sub_under_slot = 42, sub_slot = 43;
 
 constexpr int feature_width = 75, feature_height = 15;
 constexpr int signalling_width = 33, signalling_height = 10;
@@ -170,8 +162,6 @@ void step_number(const NumberField& f) {
 
 // ---- selection fields ----
 
-
-
 // The option_flags bit of a two-state field, 0 for the others.
 uint16_t toggle_bit(int field) {
   switch (field) {
@@ -212,11 +202,11 @@ void change_selection(int field) {
     if (is_400_mhz(model_type) && v == aux_auto_tel) v = forward ? 2 : 4;
     set_aux_switch(v);
   } else if (field == field_scan) {
-    scan_switch_position = cycle_step(scan_switch_position, forward);
-    write_cycle(scan_switch_position, option_scan_na_bit, option_scan_fixed_bit);
+    feature_option_state.scan_switch_position = cycle_step(feature_option_state.scan_switch_position, forward);
+    write_cycle(feature_option_state.scan_switch_position, option_scan_na_bit, option_scan_fixed_bit);
   } else if (field == field_sys_search) {
-    sys_search_position = cycle_step(sys_search_position, forward);
-    write_cycle(sys_search_position, option_sys_search_none_bit, option_sys_search_manual_bit);
+    feature_option_state.sys_search_position = cycle_step(feature_option_state.sys_search_position, forward);
+    write_cycle(feature_option_state.sys_search_position, option_sys_search_none_bit, option_sys_search_manual_bit);
   } else if (uint16_t bit = toggle_bit(field)) {
     set_option_flags(static_cast<uint16_t>(option_flags() ^ bit));
   }
@@ -249,8 +239,10 @@ const char* selection_text(int field) {
 
 // ---- the Feature Option window ----
 
-int field_col(int field) { return feature_window_col + (field < column_fields ? left_value_col : right_value_col); }
-int field_row(int field) { return feature_window_row + first_line + field % column_fields; }
+int field_col(int field) {
+  return window_places.feature_window.col + (field < column_fields ? left_value_col : right_value_col);
+}
+int field_row(int field) { return window_places.feature_window.row + first_line + field % column_fields; }
 
 void set_feature_help(int field) {
   if (field >= field_signalling) {
@@ -266,11 +258,11 @@ void set_feature_help(int field) {
 void draw_feature_window(int field) {
   // "Auto Tel" is no function of the 400 MHz radios.
   if (is_400_mhz(model_type) && aux_switch() == aux_auto_tel) set_aux_switch(aux_none);
-  int c = feature_window_col;
-  int r = feature_window_row;
+  int c = window_places.feature_window.col;
+  int r = window_places.feature_window.row;
   uint8_t a = windows_colour;
-  int s = feature_slot;
-  draw_titled_window(s, feature_under_slot, c, r, feature_width, feature_height, "Feature Option");
+  int s = slot::window;
+  draw_titled_window(s, slot::window_under, c, r, feature_width, feature_height, "Feature Option");
   put_text_attr(s, c + divider_col, r + 2, a, "\xC2");
   for (int i = 0; i < column_fields; ++i) {
     put_text_attr(s, c + left_label_col, r + first_line + i, a, left_labels[i]);
@@ -301,7 +293,7 @@ void draw_feature_window(int field) {
 }
 
 void offer_feature_move() {
-  move_window(feature_slot, &feature_window_col, &feature_window_row, feature_width, feature_height);
+  move_window(slot::window, window_places.feature_window, feature_width, feature_height);
 }
 
 // Enter on "Option signalling...", "Mode..." or "Data...". The window stays unless the sub-window was
@@ -358,11 +350,11 @@ void toggle_switch(const SwitchLine& s) {
 bool reset_timer_shown() { return (signalling_flags() & signalling_auto_reset_bit) == 0; }
 
 void draw_signalling_window(int line) {
-  int c = signalling_window_col;
-  int r = signalling_window_row;
+  int c = window_places.signalling_window.col;
+  int r = window_places.signalling_window.row;
   uint8_t a = windows_colour;
-  int s = sub_slot;
-  draw_titled_window(s, sub_under_slot, c, r, signalling_width, signalling_height, "Option Signalling");
+  int s = slot::inner_window;
+  draw_titled_window(s, slot::inner_window_under, c, r, signalling_width, signalling_height, "Option Signalling");
   for (int i = 0; i < switch_count; ++i) {
     const SwitchLine& sw = signalling_switches[i];
     char value[16];
@@ -384,11 +376,11 @@ void draw_signalling_window(int line) {
 }
 
 void draw_mode_window(int line) {
-  int c = mode_window_col;
-  int r = mode_window_row;
+  int c = window_places.mode_window.col;
+  int r = window_places.mode_window.row;
   uint8_t a = windows_colour;
-  int s = sub_slot;
-  draw_titled_window(s, sub_under_slot, c, r, mode_width, mode_height, "Mode");
+  int s = slot::inner_window;
+  draw_titled_window(s, slot::inner_window_under, c, r, mode_width, mode_height, "Mode");
   for (int i = 0; i < mode_count; ++i) {
     const SwitchLine& sw = mode_switches[i];
     put_text_attr(s, c + 2, r + first_line + i, a, sw.label);
@@ -406,7 +398,7 @@ void draw_mode_window(int line) {
 bool move_line(int& line, int count) {
   switch (pending_command) {
     case cmd_esc:
-    case cmd_alt: show_slot(sub_under_slot); return true;
+    case cmd_alt: show_slot(slot::inner_window_under); return true;
     case cmd_enter:
     case cmd_down: line = (line + 1) % count; break;
     case cmd_up: line = (line + count - 1) % count; break;
@@ -418,8 +410,10 @@ bool move_line(int& line, int count) {
 
 }  // namespace
 
+void reset_feature_option_state() { feature_option_state = FeatureOptionState{}; }
+
 void edit_feature_options() {
-  open_slot(feature_under_slot);
+  open_slot(slot::window_under);
   int field = 0;
   for (;;) {
     set_feature_help(field);
@@ -439,7 +433,7 @@ void edit_feature_options() {
     }
     switch (pending_command) {
       case cmd_esc:
-      case cmd_alt: show_slot(feature_under_slot); return;
+      case cmd_alt: show_slot(slot::window_under); return;
       case cmd_enter:
       case cmd_down: field = (field + 1) % field_count; break;
       case cmd_up: field = (field + field_count - 1) % field_count; break;
@@ -453,19 +447,20 @@ void edit_feature_options() {
 }
 
 void edit_option_signalling() {
-  open_slot(sub_under_slot);
+  open_slot(slot::inner_window_under);
   int line = 0;
   for (;;) {
     help_screen = 1210;
     help_topic = static_cast<uint16_t>(line + 33);
     draw_signalling_window(line);
     if (line == timer_line) {
-      edit_number(reset_timer_field, signalling_window_col + 17, signalling_window_row + first_line + timer_line);
-      move_window(sub_slot, &signalling_window_col, &signalling_window_row, signalling_width, signalling_height);
+      const WindowPlace& place = window_places.signalling_window;
+      edit_number(reset_timer_field, place.col + 17, place.row + first_line + timer_line);
+      move_window(slot::inner_window, window_places.signalling_window, signalling_width, signalling_height);
       step_number(reset_timer_field);
     } else {
       get_command();
-      move_window(sub_slot, &signalling_window_col, &signalling_window_row, signalling_width, signalling_height);
+      move_window(slot::inner_window, window_places.signalling_window, signalling_width, signalling_height);
       if (is_toggle_key()) toggle_switch(signalling_switches[line]);
     }
     if (move_line(line, reset_timer_shown() ? switch_count + 1 : switch_count)) return;
@@ -473,14 +468,14 @@ void edit_option_signalling() {
 }
 
 void edit_mode() {
-  open_slot(sub_under_slot);
+  open_slot(slot::inner_window_under);
   int line = 0;
   for (;;) {
     help_screen = 1211;
     help_topic = static_cast<uint16_t>(line + 39);
     draw_mode_window(line);
     get_command();
-    move_window(sub_slot, &mode_window_col, &mode_window_row, mode_width, mode_height);
+    move_window(slot::inner_window, window_places.mode_window, mode_width, mode_height);
     if (is_toggle_key()) toggle_switch(mode_switches[line]);
     if (move_line(line, mode_count)) return;
   }

@@ -4,18 +4,16 @@
 
 #include <cstdint>
 
-// Top-left corners of the windows; moved with Ctrl-F10, Ctrl-F1 and kept for the rest of the run.
-extern uint8_t feature_window_col;      // 2, 75 x 15
-extern uint8_t feature_window_row;      // 5
-extern uint8_t signalling_window_col;   // 22, 33 x 10
-extern uint8_t signalling_window_row;   // 10
-extern uint8_t mode_window_col;         // 25, 25 x 8
-extern uint8_t mode_window_row;         // 10
+// The windows stand at window_places.feature_window, .signalling_window and .mode_window.
 
 // Where the three-way cycles of Scan switch and Sys search stand: 0 "N/A" / "None", 1 "Fix sys scn" /
 // "Manual", 2 "Scan list" / "Auto". Kept by the editor, not read back from the image: 0 at program start.
-extern uint8_t scan_switch_position;
-extern uint8_t sys_search_position;
+struct FeatureOptionState {
+  uint8_t scan_switch_position = 0;
+  uint8_t sys_search_position = 0;
+};
+extern FeatureOptionState feature_option_state;
+void reset_feature_option_state();
 
 // The Feature Option window over the screen as it stands; returns with Esc or Alt in pending_command.
 void edit_feature_options();

@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
-// Top-left corner of the window; move_window changes it for the rest of the run.
-extern uint8_t fixed_revert_col;
-extern uint8_t fixed_revert_row;
+// The window stands at window_places.fixed_revert.
 
 // Group k of system n, only when it exists: [On] sets fixed_call_system/fixed_call_group to it, [Off] sets
 // both to 255; Esc and Alt close without change (and stay in pending_command).

@@ -7,31 +7,28 @@
 #include "editors/trunking_editor.h"
 #include "image/image.h"
 #include "image/storage.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
-
-uint8_t group_copy_col = 29;
-uint8_t group_copy_row = 8;
+#include "ui/slots.h"
 
 namespace {
 
-constexpr int under_slot = 13;
-constexpr int window_slot = 14;
 constexpr int width = 28, height = 5;
 
 void draw_window(int source, void (*draw_table)(int slot)) {
-  int x = group_copy_col, y = group_copy_row;
+  int x = window_places.group_copy.col, y = window_places.group_copy.row;
   uint8_t a = windows_colour;
-  open_slot(window_slot);
-  draw_table(window_slot);
-  draw_window_frame(window_slot, x, y, width, height, "         Group Copy       ");
-  put_text_attr(window_slot, x + 1, y + 3, a, "  Grp     ---> Grp [   ]  ");
+  open_slot(slot::sub_window);
+  draw_table(slot::sub_window);
+  draw_window_frame(slot::sub_window, x, y, width, height, "         Group Copy       ");
+  put_text_attr(slot::sub_window, x + 1, y + 3, a, "  Grp     ---> Grp [   ]  ");
   char number[16];
   std::snprintf(number, sizeof number, "%-3d", source + 1);
-  put_text(window_slot, x + 7, y + 3, number);
-  set_help_line(window_slot, "Enter:Input  Alt:Abort  Esc:Main", "");
-  show_slot(window_slot);
+  put_text(slot::sub_window, x + 7, y + 3, number);
+  set_help_line(slot::sub_window, "Enter:Input  Alt:Abort  Esc:Main", "");
+  show_slot(slot::sub_window);
 }
 
 // The source record onto group number target + 1. An existing target keeps its place and takes the
@@ -56,12 +53,13 @@ void copy_group(int n, int source, int target) {
 void group_copy_window(int n, int source, void (*draw_table)(int slot)) {
   if (group_record_offset(n, source) < 0) return;
   int target = source;
-  open_slot(under_slot);
+  open_slot(slot::sub_window_under);
   for (;;) {
     draw_window(source, draw_table);
     char text[4];
     id_field_text(target + 1, text);
-    uint8_t typed = edit_field(group_copy_col + 21, group_copy_row + 3, windows_colour, three_digit_field, text);
+    const WindowPlace& place = window_places.group_copy;
+    uint8_t typed = edit_field(place.col + 21, place.row + 3, windows_colour, three_digit_field, text);
     bool copy_allowed = true;
     if (typed != 255 && pending_command == cmd_enter) {
       int number = read_number_text(text, 3);
@@ -77,10 +75,10 @@ void group_copy_window(int n, int source, void (*draw_table)(int slot)) {
         target = number - 1;
       }
     }
-    move_window(window_slot, &group_copy_col, &group_copy_row, width, height);
+    move_window(slot::sub_window, window_places.group_copy, width, height);
     switch (pending_command) {
       case cmd_esc:
-      case cmd_alt: show_slot(under_slot); return;
+      case cmd_alt: show_slot(slot::sub_window_under); return;
       case cmd_left: target = (target + max_group_count - 1) % max_group_count; break;
       case cmd_right: target = (target + 1) % max_group_count; break;
       case cmd_enter:

@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
-// Top-left corner of the window; move_window changes it for the rest of the run.
-extern uint8_t group_copy_col;
-extern uint8_t group_copy_row;
+// The window stands at window_places.group_copy.
 
 // Copies group `source` of system n (either kind), only when it exists. The window stays open for further
 // copies until Esc or Alt (which stay in pending_command). A copy onto an existing group replaces its record;

@@ -12,6 +12,7 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
@@ -32,41 +33,41 @@ int leave_editor() {
 }  // namespace
 
 void GroupCursor::keep_page_in_range() {
-  if (group < 0) group = 0;
-  if (group > last_group_index) group = last_group_index;
-  if (row < 0) row = 0;
-  if (row > group_page_rows - 1) row = group_page_rows - 1;
-  if (page_top() < 0) row = group;
-  if (page_top() > last_page_top) row = group - last_page_top;
+  if (group_index < 0) group_index = 0;
+  if (group_index > last_group_index) group_index = last_group_index;
+  if (screen_row < 0) screen_row = 0;
+  if (screen_row > group_page_rows - 1) screen_row = group_page_rows - 1;
+  if (page_top() < 0) screen_row = group_index;
+  if (page_top() > last_page_top) screen_row = group_index - last_page_top;
 }
 
 void GroupCursor::up() {
-  if (group == 0) return;
-  --group;
-  if (row > 0) --row;
+  if (group_index == 0) return;
+  --group_index;
+  if (screen_row > 0) --screen_row;
 }
 
 void GroupCursor::down() {
-  if (group == last_group_index) return;
-  ++group;
-  if (row < group_page_rows - 1) ++row;
+  if (group_index == last_group_index) return;
+  ++group_index;
+  if (screen_row < group_page_rows - 1) ++screen_row;
 }
 
 void GroupCursor::page_forward() {
-  if (group < last_page_top) group += group_page_rows;
-  if (group >= last_page_top) row = group - last_page_top;
+  if (group_index < last_page_top) group_index += group_page_rows;
+  if (group_index >= last_page_top) screen_row = group_index - last_page_top;
 }
 
 void GroupCursor::page_back() {
-  if (group > group_page_rows - 1) group -= group_page_rows;
-  if (group <= group_page_rows - 1) row = group;
+  if (group_index > group_page_rows - 1) group_index -= group_page_rows;
+  if (group_index <= group_page_rows - 1) screen_row = group_index;
 }
 
 void GroupCursor::jump(int k) {
-  if (k == group) return;
-  group = k;
-  if (k <= group_page_rows - 1) row = k;
-  if (k >= last_page_top) row = k - last_page_top;
+  if (k == group_index) return;
+  group_index = k;
+  if (k <= group_page_rows - 1) screen_row = k;
+  if (k >= last_page_top) screen_row = k - last_page_top;
 }
 
 int shared_editor_command(int n, GroupCursor& cursor, void (*draw_table_into)(int slot)) {
@@ -77,18 +78,18 @@ int shared_editor_command(int n, GroupCursor& cursor, void (*draw_table_into)(in
     case cmd_page_down: cursor.page_back(); break;
     case cmd_home: cursor.start(); break;
     case cmd_end:
-      cursor.group = last_group_index;
-      cursor.row = group_page_rows - 1;
+      cursor.group_index = last_group_index;
+      cursor.screen_row = group_page_rows - 1;
       break;
     case cmd_f10:
       if (!fixed_call()) break;
-      fixed_revert_call_window(n, cursor.group);
+      fixed_revert_call_window(n, cursor.group_index);
       return after_editor_window();
     case cmd_shift_f3:
-      group_copy_window(n, cursor.group, draw_table_into);
+      group_copy_window(n, cursor.group_index, draw_table_into);
       return after_editor_window();
     case cmd_shift_f7:
-      cursor.jump(jump_group_window(cursor.group));
+      cursor.jump(jump_group_window(cursor.group_index));
       return after_editor_window();
     case cmd_esc:
     case cmd_alt: return leave_editor();
@@ -109,8 +110,8 @@ int next_used_system(int n, int direction) {
 }
 
 void open_editor_under_slot() {
-  open_slot(editor_under_slot);
-  if (slot_is_open(editor_home_slot)) copy_slot(editor_under_slot, editor_home_slot);
+  open_slot(slot::editor_under);
+  if (slot_is_open(slot::editor_home)) copy_slot(slot::editor_under, slot::editor_home);
 }
 
 int row_start_text(int n, int k, char* out, size_t size) {
@@ -145,11 +146,11 @@ void put_free_area_line(std::initializer_list<int> slots) {
 
 void show_editor_error_line(const char* line) {
   beep(1);
-  open_slot(editor_table_slot);
+  open_slot(slot::editor_table);
   // The lines are a little longer than the screen is wide.
-  put_text_width(editor_table_slot, 0, 24, 80, line);
-  fill_attr(editor_table_slot, 0, 24, screen_border_colour, 80);
-  show_slot(editor_table_slot);
+  put_text_width(slot::editor_table, 0, 24, 80, line);
+  fill_attr(slot::editor_table, 0, 24, screen_border_colour, 80);
+  show_slot(slot::editor_table);
   wait_key();
   pending_command = cmd_none;
 }

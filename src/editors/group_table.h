@@ -1,6 +1,7 @@
-// What the trunking and the conventional system editor share: their slots, the cursor over the 250 groups
-// of a system with its page of ten rows, the start of every row, the messages of their cells and the
-// commands both take alike, leaving among them; and the frame of the windows they open.
+// What the trunking and the conventional system editor share: the cursor over the 250 groups of a system
+// with its page of ten rows, the start of every row, the messages of their cells and the commands both take
+// alike, leaving among them; and the frame of the windows they open. Their slots are ui/slots.h's
+// editor_home, editor_under and editor_table.
 #pragma once
 
 #include <cstddef>
@@ -9,21 +10,19 @@
 
 #include "image/image.h"
 
-constexpr int editor_home_slot = 4;     // the home screen, held by the system information screen
-constexpr int editor_under_slot = 11;   // the home screen behind the editor, shown again when it closes
-constexpr int editor_table_slot = 12;
-
 constexpr int group_page_rows = 10;
 constexpr int last_group_index = max_group_count - 1;
 constexpr int last_page_top = max_group_count - group_page_rows;   // the page 241-250
 
-// The cursor group (0-249) and its row on the page of ten the table shows.
+// The cursor of both editors: the group under it (group_index, 0-249) and its row on the page of ten the
+// table shows (screen_row, 0-9). Both start at 0 each time an editor opens and when it steps to another
+// system.
 struct GroupCursor {
-  int group = 0;
-  int row = 0;
+  int group_index = 0;
+  int screen_row = 0;
 
-  int page_top() const { return group - row; }
-  void start() { group = row = 0; }
+  int page_top() const { return group_index - screen_row; }
+  void start() { group_index = screen_row = 0; }
   // The page always lies within groups 1-250, whatever moved the cursor.
   void keep_page_in_range();
   void up();

@@ -3,42 +3,40 @@
 #include "editors/field_text.h"
 #include "editors/group_table.h"
 #include "image/image.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
-
-uint8_t jump_group_col = 25;
-uint8_t jump_group_row = 8;
+#include "ui/slots.h"
 
 namespace {
 
-constexpr int under_slot = 13;
-constexpr int window_slot = 14;
 constexpr int width = 29, height = 5;
 
 void draw_window() {
-  int x = jump_group_col, y = jump_group_row;
+  int x = window_places.jump_group.col, y = window_places.jump_group.row;
   uint8_t a = windows_colour;
-  open_slot(window_slot);
-  copy_slot(window_slot, under_slot);
-  draw_window_frame(window_slot, x, y, width, height, "     Jump Group Number     ");
-  put_text_attr(window_slot, x + 1, y + 3, a, "        No. : [   ]        ");
-  set_help_line(window_slot, "Alt:Abort  Enter:Jump", "");
-  show_slot(window_slot);
+  open_slot(slot::sub_window);
+  copy_slot(slot::sub_window, slot::sub_window_under);
+  draw_window_frame(slot::sub_window, x, y, width, height, "     Jump Group Number     ");
+  put_text_attr(slot::sub_window, x + 1, y + 3, a, "        No. : [   ]        ");
+  set_help_line(slot::sub_window, "Alt:Abort  Enter:Jump", "");
+  show_slot(slot::sub_window);
 }
 
 }  // namespace
 
 int jump_group_window(int current) {
-  open_slot(under_slot);
+  open_slot(slot::sub_window_under);
   char text[4];
   id_field_text(current + 1, text);
   for (;;) {
     draw_window();
-    edit_field(jump_group_col + 16, jump_group_row + 3, windows_colour, three_digit_field, text);
-    move_window(window_slot, &jump_group_col, &jump_group_row, width, height);
+    const WindowPlace& place = window_places.jump_group;
+    edit_field(place.col + 16, place.row + 3, windows_colour, three_digit_field, text);
+    move_window(slot::sub_window, window_places.jump_group, width, height);
     if (pending_command == cmd_esc || pending_command == cmd_alt) {
-      show_slot(under_slot);
+      show_slot(slot::sub_window_under);
       return current;
     }
     if (pending_command != cmd_enter) continue;
@@ -53,7 +51,7 @@ int jump_group_window(int current) {
       number = number < 1 ? 1 : max_group_count;
       beep(1);
     }
-    show_slot(under_slot);
+    show_slot(slot::sub_window_under);
     return number - 1;
   }
 }

@@ -3,9 +3,7 @@
 
 #include <cstdint>
 
-// Top-left corner of the window; move_window changes it for the rest of the run.
-extern uint8_t jump_group_col;
-extern uint8_t jump_group_row;
+// The window stands at window_places.jump_group.
 
 // Asks for a group number 1-250 (0 gives 1, above 250 gives 250, with one beep). Returns its index on Enter;
 // Esc and Alt return `current` unchanged (and stay in pending_command).

@@ -12,19 +12,15 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
-uint8_t merge_direction = 0;
-uint8_t merge_focus = 0;
-uint8_t data_top = 0;
-uint8_t source_top = 0;
-uint8_t merge_row = 0;
+MergeScreenState merge_screen_state;
 void (*merge_menu_bar_line)(int slot) = nullptr;
 
 namespace {
 
-constexpr int merge_slot = 10;
-constexpr int question_slot = 11;
-constexpr int message_slot = 6;
+// The screen state, by a short name.
+MergeScreenState& screen = merge_screen_state;
 
 constexpr int rows_shown = 16;
 constexpr int first_row = 7;
@@ -45,12 +41,13 @@ const char* const format_texts[3] = {"Not Used     ", "Trunking     ", "Conventi
 // The two lists. Direction 0 edits the data side's assignments, direction 1 the source side's.
 enum Side { data_side = 0, source_side = 1 };
 
-uint8_t& top_of(int side) { return side == data_side ? data_top : source_top; }
+uint8_t& top_of(int side) { return side == data_side ? screen.data_top : screen.source_top; }
 int top_max(int side) { return side == data_side ? data_top_max : source_top_max; }
-int edited_side() { return merge_direction == 0 ? data_side : source_side; }
-int assignment_col() { return merge_direction == 0 ? 45 : 41; }
+int edited_side() { return screen.merge_direction == 0 ? data_side : source_side; }
+int assignment_col() { return screen.merge_direction == 0 ? 45 : 41; }
 uint8_t* assignment_at(int row) {
-  return merge_direction == 0 ? &source_for_data[data_top + row] : &data_for_source[source_top + row];
+  if (screen.merge_direction == 0) return &source_for_data[screen.data_top + row];
+  return &data_for_source[screen.source_top + row];
 }
 
 // "%2d : ", the format in 13 characters and, for a used system, its 8 name bytes. A Not Used source
@@ -88,30 +85,30 @@ void scroll_list(int side, int delta) {
   char line[48];
   int left = list_col(side);
   int right = left + list_width - 1;
-  open_slot(merge_slot);
+  open_slot(slot::merge_screen);
   if (delta < 0) {
     list_line(side, top, line, sizeof line);
-    scroll_down_line(merge_slot, left, first_row, right, last_row, line);
+    scroll_down_line(slot::merge_screen, left, first_row, right, last_row, line);
   } else {
     list_line(side, top + rows_shown - 1, line, sizeof line);
-    scroll_up_line(merge_slot, left, first_row, right, last_row, line);
+    scroll_up_line(slot::merge_screen, left, first_row, right, last_row, line);
   }
-  show_slot(merge_slot);
+  show_slot(slot::merge_screen);
 }
 
 // Home and End: a list from its new top.
 void set_list_top(int side, int top) {
   top_of(side) = static_cast<uint8_t>(top);
-  open_slot(merge_slot);
-  write_list(merge_slot, side);
-  show_slot(merge_slot);
+  open_slot(slot::merge_screen);
+  write_list(slot::merge_screen, side);
+  show_slot(slot::merge_screen);
 }
 
 // The part that changes with every key: the middle column of the current direction, its assignments, the
 // focus mark on the header row and the key-help line.
 void draw_merge_state(int slot) {
   uint8_t a = display_back_colour;
-  const char* middle = merge_direction == 0 ? "\xB3<-Source Sys.  \xB3" : "\xB3" "Data Sys.  ->  \xB3";
+  const char* middle = screen.merge_direction == 0 ? "\xB3<-Source Sys.  \xB3" : "\xB3" "Data Sys.  ->  \xB3";
   for (int row = 0; row < rows_shown; ++row) {
     put_text_attr(slot, middle_col, first_row + row, a, middle);
     uint8_t value = *assignment_at(row);
@@ -120,22 +117,22 @@ void draw_merge_state(int slot) {
     put_text_attr(slot, assignment_col(), first_row + row, a, text);
   }
   put_text_attr(slot, 3, 5, a, header_line);
-  if (merge_focus == 0) fill_attr(slot, 9, 5, feature_highlight_colour, 11);
-  if (merge_focus == 2) fill_attr(slot, 56, 5, feature_highlight_colour, 13);
-  set_help_line(slot, merge_focus == 1 ? merge_input_help : merge_help, "");
+  if (screen.merge_focus == 0) fill_attr(slot, 9, 5, feature_highlight_colour, 11);
+  if (screen.merge_focus == 2) fill_attr(slot, 56, 5, feature_highlight_colour, 13);
+  set_help_line(slot, screen.merge_focus == 1 ? merge_input_help : merge_help, "");
 }
 
 void show_merge_state() {
-  open_slot(merge_slot);
-  draw_merge_state(merge_slot);
-  show_slot(merge_slot);
+  open_slot(slot::merge_screen);
+  draw_merge_state(slot::merge_screen);
+  show_slot(slot::merge_screen);
 }
 
 void draw_whole_screen() {
-  open_slot(merge_slot);
-  draw_merge_screen(merge_slot);
+  open_slot(slot::merge_screen);
+  draw_merge_screen(slot::merge_screen);
   update_clock(0);
-  show_slot(merge_slot);
+  show_slot(slot::merge_screen);
 }
 
 // The typed assignment: two blanks (or nothing) store 0, anything else its number brought into 1-20
@@ -148,7 +145,7 @@ void store_assignment(const char* field) {
     value = value * 10 + (field[i] - '0');
     typed = true;
   }
-  int limit = merge_direction == 0 ? source_slots : merge_data_rows;
+  int limit = screen.merge_direction == 0 ? source_slots : merge_data_rows;
   if (typed && value < 1) {
     value = 1;
     beep(1);
@@ -156,23 +153,24 @@ void store_assignment(const char* field) {
     value = limit;
     beep(1);
   }
-  *assignment_at(merge_row) = static_cast<uint8_t>(value);
+  *assignment_at(screen.merge_row) = static_cast<uint8_t>(value);
 }
 
 // The middle column's field; only Enter stores what was typed.
 void edit_assignment() {
   char field[4] = "  ";
-  uint8_t value = *assignment_at(merge_row);
+  uint8_t value = *assignment_at(screen.merge_row);
   if (value != 0) std::snprintf(field, sizeof field, "%2d", value);
-  uint8_t result = edit_field(assignment_col(), first_row + merge_row, display_back_colour, {2, field_number}, field);
+  uint8_t result =
+      edit_field(assignment_col(), first_row + screen.merge_row, display_back_colour, {2, field_number}, field);
   if (result != 255 && pending_command == cmd_enter) store_assignment(field);
 }
 
 void show_copy_message(const char* text) {
-  open_slot(message_slot);
+  open_slot(slot::merge_message);
   show_error_box(text);
   wait_key();
-  show_slot(message_slot);
+  show_slot(slot::merge_message);
 }
 
 // The bytes of data system n's storage block (0 when it is not used), or -1 when the block is not one
@@ -258,13 +256,7 @@ bool copy_source_to_data() {
 
 }  // namespace
 
-void reset_merge_screen_state() {
-  merge_direction = 0;
-  merge_focus = 0;
-  data_top = 0;
-  source_top = 0;
-  merge_row = 0;
-}
+void reset_merge_screen_state() { merge_screen_state = MergeScreenState{}; }
 
 void draw_merge_screen(int slot) {
   uint8_t a = display_back_colour;
@@ -292,10 +284,9 @@ void draw_merge_screen(int slot) {
 }
 
 void copy_systems() {
-  if (!ask_ok_cancel(question_slot, windows_colour, merge_direction == 1 ? "Copy Data System" : "Copy Merge System",
-                     ""))
-    return;
-  if (merge_direction == 1)
+  const char* question = screen.merge_direction == 1 ? "Copy Data System" : "Copy Merge System";
+  if (!ask_ok_cancel(slot::merge_question, windows_colour, question, "")) return;
+  if (screen.merge_direction == 1)
     copy_data_to_source();
   else if (!copy_source_to_data())
     return;
@@ -314,38 +305,38 @@ void merge_screen() {
     show_merge_state();
     if (exit_requested) return;
 
-    if (merge_focus == 1) {
+    if (screen.merge_focus == 1) {
       edit_assignment();
       if (pending_command == cmd_enter) pending_command = cmd_down;
     } else {
       get_command();
     }
 
-    int side = merge_focus == 0 ? data_side : merge_focus == 2 ? source_side : edited_side();
+    int side = screen.merge_focus == 0 ? data_side : screen.merge_focus == 2 ? source_side : edited_side();
     switch (pending_command) {
       case cmd_up:
-        if (merge_focus == 1 && merge_row > 0)
-          --merge_row;
+        if (screen.merge_focus == 1 && screen.merge_row > 0)
+          --screen.merge_row;
         else
           scroll_list(side, -1);
         break;
       case cmd_down:
-        if (merge_focus == 1 && merge_row < rows_shown - 1)
-          ++merge_row;
+        if (screen.merge_focus == 1 && screen.merge_row < rows_shown - 1)
+          ++screen.merge_row;
         else
           scroll_list(side, 1);
         break;
       case cmd_home:
-        if (merge_focus == 1) merge_row = 0;
+        if (screen.merge_focus == 1) screen.merge_row = 0;
         set_list_top(side, 0);
         break;
       case cmd_end:
-        if (merge_focus == 1) merge_row = rows_shown - 1;
+        if (screen.merge_focus == 1) screen.merge_row = rows_shown - 1;
         set_list_top(side, top_max(side));
         break;
-      case cmd_left: merge_focus = static_cast<uint8_t>((merge_focus + 2) % 3); break;
-      case cmd_right: merge_focus = static_cast<uint8_t>((merge_focus + 1) % 3); break;
-      case cmd_tab: merge_direction ^= 1; break;
+      case cmd_left: screen.merge_focus = static_cast<uint8_t>((screen.merge_focus + 2) % 3); break;
+      case cmd_right: screen.merge_focus = static_cast<uint8_t>((screen.merge_focus + 1) % 3); break;
+      case cmd_tab: screen.merge_direction ^= 1; break;
       case cmd_f7:
         copy_systems();
         whole = true;

@@ -8,12 +8,17 @@
 #include <cstdint>
 
 // The screen state, kept between visits while the program runs. A program start, and so the return from
-// the companion, begins with direction 0, the data column and both lists at their first page.
-extern uint8_t merge_direction;   // 0 source to data (source_for_data), 1 data to source (data_for_source)
-extern uint8_t merge_focus;       // 0 data column, 1 assignment column, 2 source column
-extern uint8_t data_top;          // 0-16: the rows show data systems data_top + 1 to data_top + 16
-extern uint8_t source_top;        // 0-4: the rows show source systems source_top + 1 to source_top + 16
-extern uint8_t merge_row;         // 0-15: the row of the assignment field
+// the companion, begins with direction 0, the data column and both lists at their first page. The
+// assignments themselves (source_for_data, data_for_source) belong to the merge source set,
+// image/source_image.h.
+struct MergeScreenState {
+  uint8_t merge_direction = 0;   // 0 source to data (source_for_data), 1 data to source (data_for_source)
+  uint8_t merge_focus = 0;       // 0 data column, 1 assignment column, 2 source column
+  uint8_t data_top = 0;          // 0-16: the rows show data systems data_top + 1 to data_top + 16
+  uint8_t source_top = 0;        // 0-4: the rows show source systems source_top + 1 to source_top + 16
+  uint8_t merge_row = 0;         // 0-15: the row of the assignment field
+};
+extern MergeScreenState merge_screen_state;
 void reset_merge_screen_state();
 
 // Writes the menu bar line on row 0 of a slot. The menu bar belongs to the shell, which sets this; while it

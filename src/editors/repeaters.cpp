@@ -11,21 +11,13 @@
 #include "image/model.h"
 #include "image/storage.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
-
-uint8_t fcc_repeater_window_col = 19;
-uint8_t fcc_repeater_window_row = 4;
-uint8_t uhf_repeater_window_col = 9;
-uint8_t uhf_repeater_window_row = 4;
+#include "ui/slots.h"
 
 namespace {
-
-constexpr int under_slot = 13;    // the screen under the window, shown again when it closes
-constexpr int window_slot = 14;
-constexpr int warning_under_slot = 16;
-constexpr int warning_slot = 17;
 
 // Cursor rows: 0 Area Code, 1 Home Repeater, 2-21 repeaters 1-20 (2-11 the left half, 12-21 the right).
 constexpr int area_code_row = 0;
@@ -44,37 +36,40 @@ const char help_transmit[] = "Arrows:Move  Enter:Input  F6:Rx+5MHz  Alt:Abort  E
 
 // The two forms of the window; columns are window columns of each half.
 struct Form {
-  uint8_t* col;
-  uint8_t* row;
+  WindowPlace* place;
   int width, height;
   int number_col[2];
   int field_col[2][fields_per_half];
 };
-const Form fcc_form{&fcc_repeater_window_col, &fcc_repeater_window_row, 45, 18, {2, 24}, {{6, 12, 18}, {28, 34, 40}}};
-const Form uhf_form{&uhf_repeater_window_col, &uhf_repeater_window_row, 61, 18, {2, 32}, {{6, 16, 26}, {36, 46, 56}}};
+const Form fcc_form{&window_places.fcc_repeater_window, 45, 18, {2, 24}, {{6, 12, 18}, {28, 34, 40}}};
+const Form uhf_form{&window_places.uhf_repeater_window, 61, 18, {2, 32}, {{6, 16, 26}, {36, 46, 56}}};
 
-// Editor state: the system and the cursor, which starts on Area Code each time the editor opens.
-int edited_system = 0;
-int cursor_row = 0;
-int cursor_col = 0;
+// The editor's working state: the system and the cursor (row 0-21, column 0-5), which starts on Area Code
+// each time the editor opens.
+struct RepeaterEditorState {
+  int edited_system = 0;
+  int cursor_row = 0;
+  int cursor_col = 0;
+};
+RepeaterEditorState editor;
 
 bool fcc_model() { return has_fcc_channels(model_type); }
 const Form& form() { return fcc_model() ? fcc_form : uhf_form; }
 
-int record() { return readable_record(edited_system); }
+int record() { return readable_record(editor.edited_system); }
 uint16_t system_flags() { return get_word(record() + trk_system_flags_at); }
 void set_system_flags(uint16_t flags) { set_word(record() + trk_system_flags_at, flags); }
 int area_code() { return (system_flags() & trk_area_code_bit) ? 1 : 0; }
 int home_repeater() { return (system_flags() & trk_home_repeater_bits) >> trk_home_repeater_shift; }
 
 // The repeater under the cursor (0-19), or -1 on Area Code and Home Repeater.
-int cursor_repeater() { return cursor_row >= first_repeater_row ? cursor_row - first_repeater_row : -1; }
-int field_of_cursor() { return cursor_col % fields_per_half; }
+int cursor_repeater() { return editor.cursor_row >= first_repeater_row ? editor.cursor_row - first_repeater_row : -1; }
+int field_of_cursor() { return editor.cursor_col % fields_per_half; }
 int half_of(int repeater) { return repeater / repeaters_per_half; }
 int window_row_of(int repeater) { return first_repeater_line + repeater % repeaters_per_half; }
 
 // Image offset of repeater k's entry, or -1 when the system has no such repeater.
-int entry_of(int k) { return repeater_record_offset(edited_system, k); }
+int entry_of(int k) { return repeater_record_offset(editor.edited_system, k); }
 // The receive word of repeater k (channel or frequency, bit 15 TEL); 0x7FFF for a missing repeater.
 uint16_t receive_word(int k) {
   int entry = entry_of(k);
@@ -94,79 +89,79 @@ void draw_repeater(int x, int y, int k) {
   int row = y + window_row_of(k);
   char text[16];
   std::snprintf(text, sizeof text, "%2d", k + 1);
-  put_text(window_slot, x + f.number_col[half_of(k)], row, text);
+  put_text(slot::sub_window, x + f.number_col[half_of(k)], row, text);
   if (entry_of(k) < 0) return;
   uint16_t word = receive_word(k);
   if (fcc_model()) {
     if (!has_receive(k)) return;
-    put_channel_and_shift(window_slot, x + cols[0], x + cols[1], row, word);
+    put_channel_and_shift(slot::sub_window, x + cols[0], x + cols[1], row, word);
   } else {
-    put_frequency_pair(window_slot, x + cols[0], x + cols[1], row, edited_system, k, place_repeater);
+    put_frequency_pair(slot::sub_window, x + cols[0], x + cols[1], row, editor.edited_system, k, place_repeater);
   }
-  put_text(window_slot, x + cols[tel_field], row, tel_text(word));
+  put_text(slot::sub_window, x + cols[tel_field], row, tel_text(word));
 }
 
 void draw_window() {
   const Form& f = form();
-  int x = *f.col, y = *f.row;
-  open_slot(window_slot);
-  copy_slot(window_slot, under_slot);
-  draw_shadowed_box(window_slot, x, y, f.width, f.height, windows_colour);
-  put_centred_in_window(window_slot, x, y + 1, f.width, "Repeater Information");
-  put_hline_attr(window_slot, x, y + 2, windows_colour, f.width, "\xC7\xC4\xB6");
-  put_text(window_slot, x + 2, y + 3, "Area Code     :");
-  put_text(window_slot, x + 2, y + 4, "Home Repeater :");
+  int x = f.place->col, y = f.place->row;
+  open_slot(slot::sub_window);
+  copy_slot(slot::sub_window, slot::sub_window_under);
+  draw_shadowed_box(slot::sub_window, x, y, f.width, f.height, windows_colour);
+  put_centred_in_window(slot::sub_window, x, y + 1, f.width, "Repeater Information");
+  put_hline_attr(slot::sub_window, x, y + 2, windows_colour, f.width, "\xC7\xC4\xB6");
+  put_text(slot::sub_window, x + 2, y + 3, "Area Code     :");
+  put_text(slot::sub_window, x + 2, y + 4, "Home Repeater :");
   if (fcc_model()) {
-    put_text(window_slot, x + 2, y + 6, "No  FCC  -12.5  TEL   No  FCC  -12.5  TEL");
+    put_text(slot::sub_window, x + 2, y + 6, "No  FCC  -12.5  TEL   No  FCC  -12.5  TEL");
   } else {
-    put_text(window_slot, x + 36, y + 3, radio_band_title());
-    put_text(window_slot, x + 7, y + 5, "Radio Frequency");
-    put_text(window_slot, x + 37, y + 5, "Radio Frequency");
-    put_text(window_slot, x + 2, y + 6, "No  Receive   Transmit  TEL   No  Receive   Transmit  TEL");
+    put_text(slot::sub_window, x + 36, y + 3, radio_band_title());
+    put_text(slot::sub_window, x + 7, y + 5, "Radio Frequency");
+    put_text(slot::sub_window, x + 37, y + 5, "Radio Frequency");
+    put_text(slot::sub_window, x + 2, y + 6, "No  Receive   Transmit  TEL   No  Receive   Transmit  TEL");
   }
   char text[8];
   std::snprintf(text, sizeof text, "%1d", area_code());
-  put_text(window_slot, x + value_col, y + 3, text);
+  put_text(slot::sub_window, x + value_col, y + 3, text);
   int home = home_repeater();
   if (home != 0 && home != 31) {
     std::snprintf(text, sizeof text, "%-2d", home);
-    put_text(window_slot, x + value_col, y + 4, text);
+    put_text(slot::sub_window, x + value_col, y + 4, text);
   }
   for (int k = 0; k < max_repeater_count; ++k) draw_repeater(x, y, k);
 
   int k = cursor_repeater();
   if (k < 0) {
-    fill_attr(window_slot, x + 2, y + 3 + cursor_row, feature_highlight_colour, 13);
-    set_help_line(window_slot, help_input, "");
+    fill_attr(slot::sub_window, x + 2, y + 3 + editor.cursor_row, feature_highlight_colour, 13);
+    set_help_line(slot::sub_window, help_input, "");
   } else {
     int row = y + window_row_of(k);
     int field = field_of_cursor();
-    fill_attr(window_slot, x + f.number_col[half_of(k)], row, feature_highlight_colour, 2);
+    fill_attr(slot::sub_window, x + f.number_col[half_of(k)], row, feature_highlight_colour, 2);
     bool switch_field = field == tel_field || (fcc_model() && field == 1);
-    if (switch_field) fill_attr(window_slot, x + f.field_col[half_of(k)][field], row, feature_highlight_colour, 3);
+    if (switch_field) fill_attr(slot::sub_window, x + f.field_col[half_of(k)][field], row, feature_highlight_colour, 3);
     if (fcc_model())
-      show_frequency_status(window_slot, x + 10, y + f.height - 1, status_fcc_number, k + 1, receive_word(k));
+      show_frequency_status(slot::sub_window, x + 10, y + f.height - 1, status_fcc_number, k + 1, receive_word(k));
     if (switch_field)
-      set_help_line(window_slot, help_select, "F2:Select");
+      set_help_line(slot::sub_window, help_select, "F2:Select");
     else if (field == 1)
-      set_help_line(window_slot, help_transmit, "F6:Rx+3MHz");
+      set_help_line(slot::sub_window, help_transmit, "F6:Rx+3MHz");
     else
-      set_help_line(window_slot, help_input, "");
+      set_help_line(slot::sub_window, help_input, "");
   }
-  show_slot(window_slot);
+  show_slot(slot::sub_window);
 }
 
 // Area Code (1 character) and Home Repeater (2 characters); a value out of range is brought to its limit
 // with one beep.
 void edit_system_value(int x, int y) {
-  bool area = cursor_row == area_code_row;
+  bool area = editor.cursor_row == area_code_row;
   char text[12] = "  ";
   if (area) {
     std::snprintf(text, sizeof text, "%1d", area_code());
   } else if (home_repeater() != 0 && home_repeater() != 31) {
     std::snprintf(text, sizeof text, "%-2d", home_repeater());
   }
-  int length = edit_field(x + value_col, y + 3 + cursor_row, windows_colour, {area ? 1 : 2, field_number}, text);
+  int length = edit_field(x + value_col, y + 3 + editor.cursor_row, windows_colour, {area ? 1 : 2, field_number}, text);
   if (length == 255 || pending_command != cmd_enter) return;
   // The number at the start of the text, leading blanks skipped; 0 for none.
   int value = std::atoi(text);
@@ -191,7 +186,7 @@ void edit_system_value(int x, int y) {
 // limit can refuse it). A refused repeater moves nothing.
 bool make_repeater(int k) {
   if (entry_of(k) >= 0) return true;
-  add_repeater(edited_system, k);
+  add_repeater(editor.edited_system, k);
   show_free_area();
   if (entry_of(k) >= 0) return true;
   pending_command = cmd_window_moved;
@@ -199,7 +194,7 @@ bool make_repeater(int k) {
 }
 
 void remove_repeater(int k) {
-  delete_repeater(edited_system, k);
+  delete_repeater(editor.edited_system, k);
   show_free_area();
 }
 
@@ -233,11 +228,11 @@ void edit_frequency(int x, int y) {
   int k = cursor_repeater();
   int which = field_of_cursor() == 0 ? freq_receive : freq_transmit;
   char text[9];
-  show_frequency(edited_system, k, which, place_repeater, text);
+  show_frequency(editor.edited_system, k, which, place_repeater, text);
   int length = edit_field(x + form().field_col[half_of(k)][which], y + window_row_of(k), windows_colour, frequency_field, text);
   if (length == 255) {
     if (which == freq_transmit && is_shift_transmit_key() && has_receive(k))
-      shift_transmit(edited_system, k, place_repeater);
+      shift_transmit(editor.edited_system, k, place_repeater);
     return;
   }
   if (pending_command == cmd_ctrl_f10) return;
@@ -248,7 +243,7 @@ void edit_frequency(int x, int y) {
   }
   if (pending_command != cmd_enter) return;
   if (which == freq_transmit && !has_receive(k)) {
-    report_receive_first(window_slot);
+    report_receive_first(slot::sub_window);
     return;
   }
   if (text_has_blank(text, length)) {
@@ -257,9 +252,9 @@ void edit_frequency(int x, int y) {
   }
   if (which == freq_receive && !make_repeater(k)) return;
   clamp_to_band(text);
-  store_frequency(edited_system, k, which, place_repeater, text);
+  store_frequency(editor.edited_system, k, which, place_repeater, text);
   if (which == freq_receive && !has_transmit(k))
-    transmit_from_receive(edited_system, k, place_repeater, f6_shift_mhz);
+    transmit_from_receive(editor.edited_system, k, place_repeater, f6_shift_mhz);
 }
 
 // "-12.5" (800/900 MHz) and TEL: F2, Space and Shift-F2 switch them on a repeater that exists.
@@ -281,7 +276,7 @@ void edit_switch() {
 
 void act_on_field() {
   const Form& f = form();
-  int x = *f.col, y = *f.row;
+  int x = f.place->col, y = f.place->row;
   if (cursor_repeater() < 0)
     edit_system_value(x, y);
   else if (field_of_cursor() == tel_field || (fcc_model() && field_of_cursor() == 1))
@@ -294,7 +289,7 @@ void act_on_field() {
 
 // 88 Area Code, 89 Home Repeater, 90 FCC channel, 91 "-12.5", 92 Receive, 93 Transmit, 94 TEL.
 uint16_t cursor_help_topic() {
-  if (cursor_repeater() < 0) return static_cast<uint16_t>(88 + cursor_row);
+  if (cursor_repeater() < 0) return static_cast<uint16_t>(88 + editor.cursor_row);
   if (field_of_cursor() == tel_field) return 94;
   return static_cast<uint16_t>((fcc_model() ? 90 : 92) + field_of_cursor());
 }
@@ -302,48 +297,48 @@ uint16_t cursor_help_topic() {
 // ---- Moving ----
 
 void move_down() {
-  cursor_row = (cursor_row + 1) % cursor_rows;
-  if (cursor_row == first_repeater_row + repeaters_per_half) cursor_col += fields_per_half;
-  if (cursor_row == area_code_row) cursor_col -= fields_per_half;
+  editor.cursor_row = (editor.cursor_row + 1) % cursor_rows;
+  if (editor.cursor_row == first_repeater_row + repeaters_per_half) editor.cursor_col += fields_per_half;
+  if (editor.cursor_row == area_code_row) editor.cursor_col -= fields_per_half;
 }
 
 void move_up() {
-  cursor_row = (cursor_row + cursor_rows - 1) % cursor_rows;
-  if (cursor_row == cursor_rows - 1) cursor_col += fields_per_half;
-  if (cursor_row == first_repeater_row + repeaters_per_half - 1) cursor_col -= fields_per_half;
+  editor.cursor_row = (editor.cursor_row + cursor_rows - 1) % cursor_rows;
+  if (editor.cursor_row == cursor_rows - 1) editor.cursor_col += fields_per_half;
+  if (editor.cursor_row == first_repeater_row + repeaters_per_half - 1) editor.cursor_col -= fields_per_half;
 }
 
 void move_right() {
   if (cursor_repeater() < 0) return;
-  if (cursor_col == fields_per_half - 1) cursor_row += repeaters_per_half;
-  if (cursor_col == 2 * fields_per_half - 1) cursor_row -= repeaters_per_half;
-  cursor_col = (cursor_col + 1) % (2 * fields_per_half);
+  if (editor.cursor_col == fields_per_half - 1) editor.cursor_row += repeaters_per_half;
+  if (editor.cursor_col == 2 * fields_per_half - 1) editor.cursor_row -= repeaters_per_half;
+  editor.cursor_col = (editor.cursor_col + 1) % (2 * fields_per_half);
 }
 
 void move_left() {
   if (cursor_repeater() < 0) return;
-  if (cursor_col == fields_per_half) cursor_row -= repeaters_per_half;
-  if (cursor_col == 0) cursor_row += repeaters_per_half;
-  cursor_col = (cursor_col + 2 * fields_per_half - 1) % (2 * fields_per_half);
+  if (editor.cursor_col == fields_per_half) editor.cursor_row -= repeaters_per_half;
+  if (editor.cursor_col == 0) editor.cursor_row += repeaters_per_half;
+  editor.cursor_col = (editor.cursor_col + 2 * fields_per_half - 1) % (2 * fields_per_half);
 }
 
 void enter_move() {
   int k = cursor_repeater();
   if (k < 0) {
-    ++cursor_row;
-    cursor_col = 0;
+    ++editor.cursor_row;
+    editor.cursor_col = 0;
     return;
   }
-  int first = cursor_col - field_of_cursor();
+  int first = editor.cursor_col - field_of_cursor();
   switch (field_of_cursor()) {
     case 0:
       // A channel without a "-12.5" position (every 900 MHz channel) has nothing to switch there.
-      cursor_col = first + (fcc_model() && shift_class(receive_word(k)) == 2 ? tel_field : 1);
+      editor.cursor_col = first + (fcc_model() && shift_class(receive_word(k)) == 2 ? tel_field : 1);
       break;
-    case 1: cursor_col = first + tel_field; break;
+    case 1: editor.cursor_col = first + tel_field; break;
     default:
       move_down();
-      cursor_col -= field_of_cursor();
+      editor.cursor_col -= field_of_cursor();
       break;
   }
 }
@@ -353,32 +348,32 @@ void enter_move() {
 void draw_warning(bool ok) {
   constexpr int x = 24, y = 8, width = 31, height = 8;
   uint8_t a = general_message_colour;
-  open_slot(warning_slot);
-  copy_slot(warning_slot, warning_under_slot);
-  draw_shadowed_box(warning_slot, x, y, width, height, a);
+  open_slot(slot::repeater_warning);
+  copy_slot(slot::repeater_warning, slot::repeater_warning_under);
+  draw_shadowed_box(slot::repeater_warning, x, y, width, height, a);
   const char* const lines[] = {"Warning !", "Home Repeater Number", "is not correct !!", "Are you sure?"};
   char line[32];
   for (int i = 0; i < 4; ++i) {
     center_text(lines[i], line, width - 2);
-    put_text(warning_slot, x + 1, y + 1 + i, line);
+    put_text(slot::repeater_warning, x + 1, y + 1 + i, line);
   }
   constexpr int buttons_col = x + 5;
-  put_text(warning_slot, buttons_col, y + 6, "[ Ok ]      [Cancel]");
-  put_char_attr(warning_slot, buttons_col + 2, y + 6, a, 'O');
-  put_char_attr(warning_slot, buttons_col + 13, y + 6, a, 'C');
+  put_text(slot::repeater_warning, buttons_col, y + 6, "[ Ok ]      [Cancel]");
+  put_char_attr(slot::repeater_warning, buttons_col + 2, y + 6, a, 'O');
+  put_char_attr(slot::repeater_warning, buttons_col + 13, y + 6, a, 'C');
   if (ok)
-    fill_attr(warning_slot, buttons_col, y + 6, feature_highlight_colour, 6);
+    fill_attr(slot::repeater_warning, buttons_col, y + 6, feature_highlight_colour, 6);
   else
-    fill_attr(warning_slot, buttons_col + 12, y + 6, feature_highlight_colour, 8);
-  set_help_line(warning_slot, "Arrows:Move  Enter:Select  Esc:Cancel", "");
-  show_slot(warning_slot);
+    fill_attr(slot::repeater_warning, buttons_col + 12, y + 6, feature_highlight_colour, 8);
+  set_help_line(slot::repeater_warning, "Arrows:Move  Enter:Select  Esc:Cancel", "");
+  show_slot(slot::repeater_warning);
 }
 
 // The warning that the home repeater is none of the system's repeaters: 1 Ok (leave), 0 Cancel. Esc and Alt
 // cancel; an Exit confirmed meanwhile leaves.
 int ask_leave_anyway() {
   beep(1);
-  open_slot(warning_under_slot);
+  open_slot(slot::repeater_warning_under);
   bool ok = true;
   for (;;) {
     draw_warning(ok);
@@ -397,7 +392,7 @@ int ask_leave_anyway() {
       break;
     }
   }
-  show_slot(warning_under_slot);
+  show_slot(slot::repeater_warning_under);
   return exit_requested || ok ? 1 : 0;
 }
 
@@ -411,21 +406,25 @@ bool may_leave() {
 
 }  // namespace
 
-void show_free_area() { put_free_area_line({editor_under_slot, under_slot, window_slot, editor_home_slot}); }
+void show_free_area() {
+  put_free_area_line({slot::editor_under, slot::sub_window_under, slot::sub_window, slot::editor_home});
+}
+
+void reset_repeater_editor_state() { editor = RepeaterEditorState{}; }
 
 void edit_repeaters(int n) {
   if (system_format(n) != format_trunking) return;
-  edited_system = n;
-  cursor_row = area_code_row;
-  cursor_col = 0;
-  open_slot(under_slot);
+  editor.edited_system = n;
+  editor.cursor_row = area_code_row;
+  editor.cursor_col = 0;
+  open_slot(slot::sub_window_under);
   for (;;) {
     help_screen = 12310;
     help_topic = cursor_help_topic();
     draw_window();
     act_on_field();
     const Form& f = form();
-    move_window(window_slot, f.col, f.row, f.width, f.height);
+    move_window(slot::sub_window, *f.place, f.width, f.height);
 
     int16_t key = pending_command;
     if (key == cmd_esc || key == cmd_alt) {
@@ -444,5 +443,5 @@ void edit_repeaters(int n) {
       default: break;   // 100 after an error box or a move, -99 after a hot key: redraw only
     }
   }
-  show_slot(under_slot);
+  show_slot(slot::sub_window_under);
 }

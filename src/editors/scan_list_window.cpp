@@ -4,17 +4,14 @@
 
 #include "editors/group_table.h"
 #include "image/image.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
-
-uint8_t scan_list_col = 24;
-uint8_t scan_list_row = 4;
+#include "ui/slots.h"
 
 namespace {
 
-constexpr int under_slot = 15;
-constexpr int window_slot = 16;
 constexpr int width = 34, height = 13;
 constexpr int rows = 8, columns = 4;
 constexpr int list_bytes = 4;
@@ -22,12 +19,12 @@ constexpr int list_bytes = 4;
 bool scans(int list, int j) { return (get_byte(list + j / 8) & (1u << (j % 8))) == 0; }
 
 void draw_window(int list, int cursor) {
-  int x = scan_list_col, y = scan_list_row;
+  int x = window_places.scan_list.col, y = window_places.scan_list.row;
   uint8_t a = windows_colour;
-  open_slot(window_slot);
-  copy_slot(window_slot, under_slot);
-  draw_window_frame(window_slot, x, y, width, height, "        System Scan List        ");
-  put_text_attr(window_slot, x + 1, y + 3, a, " No Scn  No Scn  No Scn  No Scn ");
+  open_slot(slot::scan_list);
+  copy_slot(slot::scan_list, slot::scan_list_under);
+  draw_window_frame(slot::scan_list, x, y, width, height, "        System Scan List        ");
+  put_text_attr(slot::scan_list, x + 1, y + 3, a, " No Scn  No Scn  No Scn  No Scn ");
   for (int r = 0; r < rows; ++r) {
     char line[40];
     int at = 0;
@@ -36,11 +33,11 @@ void draw_window(int list, int cursor) {
       const char* shown = system_format(j) == format_not_used ? "***" : scans(list, j) ? "Yes" : "No ";
       at += std::snprintf(line + at, sizeof line - static_cast<size_t>(at), " %2d %3s ", j + 1, shown);
     }
-    put_text_attr(window_slot, x + 1, y + 4 + r, a, line);
+    put_text_attr(slot::scan_list, x + 1, y + 4 + r, a, line);
   }
-  fill_attr(window_slot, x + 2 + 8 * (cursor / rows), y + 4 + cursor % rows, feature_highlight_colour, 6);
-  set_help_line(window_slot, "Arrows:Move  Space,F2:Select  Alt:Abort  Esc:Main", "F2:Select");
-  show_slot(window_slot);
+  fill_attr(slot::scan_list, x + 2 + 8 * (cursor / rows), y + 4 + cursor % rows, feature_highlight_colour, 6);
+  set_help_line(slot::scan_list, "Arrows:Move  Space,F2:Select  Alt:Abort  Esc:Main", "F2:Select");
+  show_slot(slot::scan_list);
 }
 
 }  // namespace
@@ -49,11 +46,11 @@ void scan_list_window(int, int list) {
   if (list < header_size || list > image_size - list_bytes) return;
   constexpr int systems = rows * columns;
   int cursor = 0;
-  open_slot(under_slot);
+  open_slot(slot::scan_list_under);
   for (;;) {
     draw_window(list, cursor);
     get_command();
-    move_window(window_slot, &scan_list_col, &scan_list_row, width, height);
+    move_window(slot::scan_list, window_places.scan_list, width, height);
     int column = cursor / rows, row = cursor % rows;
     switch (pending_command) {
       case cmd_select:
@@ -70,7 +67,7 @@ void scan_list_window(int, int list) {
       case cmd_home: cursor = 0; break;
       case cmd_end: cursor = systems - 1; break;
       case cmd_esc:
-      case cmd_alt: show_slot(under_slot); return;
+      case cmd_alt: show_slot(slot::scan_list_under); return;
       default: break;
     }
   }

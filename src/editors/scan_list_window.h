@@ -3,9 +3,7 @@
 
 #include <cstdint>
 
-// Top-left corner of the window; move_window changes it for the rest of the run.
-extern uint8_t scan_list_col;
-extern uint8_t scan_list_row;
+// The window stands at window_places.scan_list.
 
 // Edits the four scan-list bytes of system n that start at image offset `list` (trunking record offset 12,
 // conventional record offset 2): bit (j mod 8) of byte j div 8 is system j + 1, clear "Yes", set "No".

@@ -9,17 +9,14 @@
 #include "image/image.h"
 #include "image/model.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
-
-uint8_t system_data_col = 24;
-uint8_t system_data_row = 4;
+#include "ui/slots.h"
 
 namespace {
 
-constexpr int under_slot = 13;
-constexpr int window_slot = 14;
 constexpr int width = 31;
 constexpr int value_col = 20;    // the first value column, from the window's left edge
 constexpr int second_col = 26;   // the second one (2nd, Stop)
@@ -31,11 +28,14 @@ enum Item {
   item_opt_sig, item_tel_block, item_tx_block, item_decode_block,
 };
 
-// The window's working state.
-int sys = 0;
-int record = 0;    // image offset of the system record
-int item = 0;
-int column = 0;    // items 5-11: 0 1st / Start, 1 2nd / Stop
+// The window's working state, set afresh each time it opens.
+struct SystemDataState {
+  int sys = 0;
+  int record = 0;    // image offset of the system record
+  int item = item_name;
+  int column = 0;    // items 5-11: 0 1st / Start, 1 2nd / Stop
+};
+SystemDataState window;
 
 // The 800/900 MHz radios have the Auto TEL Search row; on the 400 MHz radios the rows after the scan
 // weight move up by one.
@@ -52,82 +52,83 @@ bool is_toggle(int i) {
   return i == item_lockout || i == item_auto_tel || i == item_ta_busy || (i >= item_call && i <= item_opt_sig);
 }
 
-uint16_t flags() { return get_word(record + trk_system_flags_at); }
-void set_flags(uint16_t v) { set_word(record + trk_system_flags_at, v); }
-uint16_t fix_flags() { return get_word(record + fix_id_flags_at); }
-int fix_id(int c) { return get_byte(record + (c == 0 ? fix_id_1st_at : fix_id_2nd_at)); }
+uint16_t flags() { return get_word(window.record + trk_system_flags_at); }
+void set_flags(uint16_t v) { set_word(window.record + trk_system_flags_at, v); }
+uint16_t fix_flags() { return get_word(window.record + fix_id_flags_at); }
+int fix_id(int c) { return get_byte(window.record + (c == 0 ? fix_id_1st_at : fix_id_2nd_at)); }
 int weight() { return ((flags() & trk_scan_weight_bits) >> trk_scan_weight_shift) + 1; }
 void set_weight(int w) {
   set_flags(static_cast<uint16_t>((flags() & ~trk_scan_weight_bits) | ((w - 1) << trk_scan_weight_shift)));
 }
 // The option bit of item 6-8 in column c: call indicator bits 0/1, horn alert 2/3, opt signalling 4/5.
 uint16_t option_bit(int i, int c) { return static_cast<uint16_t>(1u << (2 * (i - item_call) + c)); }
-int block_start_at(int i) { return record + tel_block_start_at + 2 * (i - item_tel_block); }
+int block_start_at(int i) { return window.record + tel_block_start_at + 2 * (i - item_tel_block); }
 
 const char* yes_no(bool yes) { return yes ? "Yes" : "No "; }
 
 void put_id(int x, int row, int id) {
   char text[4];
   id_field_text(id, text);
-  put_text(window_slot, x, row, text);
+  put_text(slot::sub_window, x, row, text);
 }
 
 void draw_window() {
-  int x = system_data_col, y = system_data_row;
+  int x = window_places.system_data.col, y = window_places.system_data.row;
   int a1 = shift();
-  open_slot(window_slot);
-  copy_slot(window_slot, under_slot);
-  draw_window_frame(window_slot, x, y, width, height(), "          System Data        ");
-  put_text(window_slot, x + 1, y + 3, " System Name     :");
-  put_text(window_slot, x + 1, y + 4, lockout_fixed() ? " System Lockout  :" : " Scan List       :");
-  put_text(window_slot, x + 1, y + 5, " Scan Weight     :");
-  if (has_auto_tel()) put_text(window_slot, x + 1, y + 6, " Auto TEL Search :");
-  put_text(window_slot, x + 1, y + 6 + a1, " TA Busy Ch LO   :");
-  put_text(window_slot, x + 1, y + 7 + a1, " Fix ID            1st   2nd ");
-  put_text(window_slot, x + 1, y + 8 + a1, "  ID             :");
-  put_text(window_slot, x + 1, y + 9 + a1, "  Call Indicator :");
-  put_text(window_slot, x + 1, y + 10 + a1, "  Horn Alert     :");
-  put_text(window_slot, x + 1, y + 11 + a1, "  Opt Signalling :");
-  put_text(window_slot, x + 1, y + 12 + a1, " Block ID's       Start Stop ");
-  put_text(window_slot, x + 1, y + 13 + a1, "  Telephone      :     -     ");
-  put_text(window_slot, x + 1, y + 14 + a1, "  TX Inhibit     :     -     ");
-  put_text(window_slot, x + 1, y + 15 + a1, "  Decode         :     -     ");
+  open_slot(slot::sub_window);
+  copy_slot(slot::sub_window, slot::sub_window_under);
+  draw_window_frame(slot::sub_window, x, y, width, height(), "          System Data        ");
+  put_text(slot::sub_window, x + 1, y + 3, " System Name     :");
+  put_text(slot::sub_window, x + 1, y + 4, lockout_fixed() ? " System Lockout  :" : " Scan List       :");
+  put_text(slot::sub_window, x + 1, y + 5, " Scan Weight     :");
+  if (has_auto_tel()) put_text(slot::sub_window, x + 1, y + 6, " Auto TEL Search :");
+  put_text(slot::sub_window, x + 1, y + 6 + a1, " TA Busy Ch LO   :");
+  put_text(slot::sub_window, x + 1, y + 7 + a1, " Fix ID            1st   2nd ");
+  put_text(slot::sub_window, x + 1, y + 8 + a1, "  ID             :");
+  put_text(slot::sub_window, x + 1, y + 9 + a1, "  Call Indicator :");
+  put_text(slot::sub_window, x + 1, y + 10 + a1, "  Horn Alert     :");
+  put_text(slot::sub_window, x + 1, y + 11 + a1, "  Opt Signalling :");
+  put_text(slot::sub_window, x + 1, y + 12 + a1, " Block ID's       Start Stop ");
+  put_text(slot::sub_window, x + 1, y + 13 + a1, "  Telephone      :     -     ");
+  put_text(slot::sub_window, x + 1, y + 14 + a1, "  TX Inhibit     :     -     ");
+  put_text(slot::sub_window, x + 1, y + 15 + a1, "  Decode         :     -     ");
 
   char text[16];
-  system_name_text(sys, text);
-  put_text(window_slot, x + value_col, y + row_of(item_name), text);
-  put_text(window_slot, x + value_col, y + row_of(item_lockout), yes_no(system_lockout(sys) == 0));
+  system_name_text(window.sys, text);
+  put_text(slot::sub_window, x + value_col, y + row_of(item_name), text);
+  put_text(slot::sub_window, x + value_col, y + row_of(item_lockout), yes_no(system_lockout(window.sys) == 0));
   std::snprintf(text, sizeof text, "%1d", weight());
-  put_text(window_slot, x + value_col, y + row_of(item_weight), text);
+  put_text(slot::sub_window, x + value_col, y + row_of(item_weight), text);
   if (has_auto_tel())
-    put_text(window_slot, x + value_col, y + row_of(item_auto_tel), yes_no((flags() & trk_auto_tel_search_bit) == 0));
-  put_text(window_slot, x + value_col, y + row_of(item_ta_busy), yes_no((flags() & trk_ta_busy_lockout_bit) != 0));
+    put_text(slot::sub_window, x + value_col, y + row_of(item_auto_tel), yes_no((flags() & trk_auto_tel_search_bit) == 0));
+  put_text(slot::sub_window, x + value_col, y + row_of(item_ta_busy), yes_no((flags() & trk_ta_busy_lockout_bit) != 0));
   for (int c = 0; c < 2; ++c) {
     int vx = x + (c == 0 ? value_col : second_col);
     put_id(vx, y + row_of(item_fix_id), fix_id(c));
     for (int i = item_call; i <= item_opt_sig; ++i)
-      put_text(window_slot, vx, y + row_of(i), yes_no((fix_flags() & option_bit(i, c)) == 0));
+      put_text(slot::sub_window, vx, y + row_of(i), yes_no((fix_flags() & option_bit(i, c)) == 0));
     for (int i = item_tel_block; i <= item_decode_block; ++i) put_id(vx, y + row_of(i), get_byte(block_start_at(i) + c));
   }
 
-  fill_attr(window_slot, x + 2, y + row_of(item), feature_highlight_colour, 15);
-  if (is_toggle(item)) {
-    int vx = x + (two_columns(item) && column == 1 ? second_col : value_col);
-    fill_attr(window_slot, vx, y + row_of(item), feature_highlight_colour, 3);
+  fill_attr(slot::sub_window, x + 2, y + row_of(window.item), feature_highlight_colour, 15);
+  if (is_toggle(window.item)) {
+    int vx = x + (two_columns(window.item) && window.column == 1 ? second_col : value_col);
+    fill_attr(slot::sub_window, vx, y + row_of(window.item), feature_highlight_colour, 3);
   }
-  if (item == item_lockout)
-    set_lockout_help_line(window_slot);
-  else if (is_toggle(item))
-    set_help_line(window_slot, "Arrows:Move  Space,F2:Select  Alt:Abort  Esc:Main", "F2:Select");
+  if (window.item == item_lockout)
+    set_lockout_help_line(slot::sub_window);
+  else if (is_toggle(window.item))
+    set_help_line(slot::sub_window, "Arrows:Move  Space,F2:Select  Alt:Abort  Esc:Main", "F2:Select");
   else
-    set_help_line(window_slot, "Arrows:Move  Enter:Input  Alt:Abort  Esc:Main", "");
-  show_slot(window_slot);
+    set_help_line(slot::sub_window, "Arrows:Move  Enter:Input  Alt:Abort  Esc:Main", "");
+  show_slot(slot::sub_window);
 }
 
 // A number field of the window at the cursor: its result (255 not entered), the text in `text`.
 uint8_t edit_value(int field_width, char* text) {
-  int vx = system_data_col + (two_columns(item) && column == 1 ? second_col : value_col);
-  return edit_field(vx, system_data_row + row_of(item), windows_colour, {field_width, field_number}, text);
+  int vx = window_places.system_data.col + (two_columns(window.item) && window.column == 1 ? second_col : value_col);
+  return edit_field(vx, window_places.system_data.row + row_of(window.item), windows_colour,
+                    {field_width, field_number}, text);
 }
 
 // A typed ID brought into 1-250 with one beep.
@@ -153,10 +154,10 @@ void edit_weight() {
 // Returns false when the invalid-data message was shown.
 bool edit_fix_id() {
   char text[4];
-  id_field_text(fix_id(column), text);
+  id_field_text(fix_id(window.column), text);
   if (edit_value(3, text) == 255 || pending_command != cmd_enter) return true;
   int v = read_number_text(text, 3);
-  int at = record + (column == 0 ? fix_id_1st_at : fix_id_2nd_at);
+  int at = window.record + (window.column == 0 ? fix_id_1st_at : fix_id_2nd_at);
   if (v == number_invalid) {
     show_invalid_data();
     return false;
@@ -167,9 +168,9 @@ bool edit_fix_id() {
 
 void edit_block() {
   char text[4];
-  int start_at = block_start_at(item);
+  int start_at = block_start_at(window.item);
   int stop_at = start_at + 1;
-  id_field_text(get_byte(start_at + column), text);
+  id_field_text(get_byte(start_at + window.column), text);
   if (edit_value(3, text) == 255 || pending_command != cmd_enter) return;
   int v = read_number_text(text, 3);
   if (v == number_invalid) {
@@ -182,7 +183,7 @@ void edit_block() {
     return;
   }
   v = clamp_id(v);
-  if (column == 0) {
+  if (window.column == 0) {
     if (get_byte(stop_at) == blank_byte) set_byte(stop_at, max_id);
     if (v > get_byte(stop_at)) {
       beep(1);
@@ -200,14 +201,15 @@ void edit_block() {
 }
 
 void toggle() {
-  switch (item) {
-    case item_lockout: toggle_system_lockout(sys, record + trk_system_flags_at); break;
+  switch (window.item) {
+    case item_lockout: toggle_system_lockout(window.sys, window.record + trk_system_flags_at); break;
     case item_auto_tel: set_flags(static_cast<uint16_t>(flags() ^ trk_auto_tel_search_bit)); break;
     case item_ta_busy: set_flags(static_cast<uint16_t>(flags() ^ trk_ta_busy_lockout_bit)); break;
     case item_call:
     case item_horn:
     case item_opt_sig:
-      set_word(record + fix_id_flags_at, static_cast<uint16_t>(fix_flags() ^ option_bit(item, column)));
+      set_word(window.record + fix_id_flags_at,
+               static_cast<uint16_t>(fix_flags() ^ option_bit(window.item, window.column)));
       break;
     default: break;
   }
@@ -217,7 +219,7 @@ void toggle() {
 void clear_options_of_blank_id(int c) {
   if (fix_id(c) != blank_byte) return;
   uint16_t bits = static_cast<uint16_t>(option_bit(item_call, c) | option_bit(item_horn, c) | option_bit(item_opt_sig, c));
-  set_word(record + fix_id_flags_at, static_cast<uint16_t>(fix_flags() | bits));
+  set_word(window.record + fix_id_flags_at, static_cast<uint16_t>(fix_flags() | bits));
 }
 
 // The item after the name and after the scan weight, where the scan-switch and model rows are skipped.
@@ -225,37 +227,37 @@ int after_name() { return scan_switch_na() ? (has_auto_tel() ? item_auto_tel : i
 int after_weight() { return has_auto_tel() ? item_auto_tel : item_ta_busy; }
 
 void go(int i, int c) {
-  if (!two_columns(item) && two_columns(i)) c = 0;
-  item = i;
-  column = c;
+  if (!two_columns(window.item) && two_columns(i)) c = 0;
+  window.item = i;
+  window.column = c;
 }
 
 void move_down() {
-  switch (item) {
+  switch (window.item) {
     case item_name: go(after_name(), 0); break;
     case item_weight: go(after_weight(), 0); break;
-    case item_fix_id: go(fix_id(column) == blank_byte ? item_tel_block : item_call, column); break;
+    case item_fix_id: go(fix_id(window.column) == blank_byte ? item_tel_block : item_call, window.column); break;
     case item_decode_block: go(item_name, 0); break;
-    default: go(item + 1, column); break;
+    default: go(window.item + 1, window.column); break;
   }
 }
 
 void move_up() {
-  switch (item) {
+  switch (window.item) {
     case item_name: go(item_decode_block, 0); break;
     case item_auto_tel: go(scan_switch_na() ? item_name : item_weight, 0); break;
     case item_ta_busy: go(has_auto_tel() ? item_auto_tel : scan_switch_na() ? item_name : item_weight, 0); break;
-    case item_tel_block: go(fix_id(column) == blank_byte ? item_fix_id : item_opt_sig, column); break;
-    default: go(item - 1, column); break;
+    case item_tel_block: go(fix_id(window.column) == blank_byte ? item_fix_id : item_opt_sig, window.column); break;
+    default: go(window.item - 1, window.column); break;
   }
 }
 
 // Left and Right on the two-column rows; the option rows only reach a column whose fixed ID is set.
 void switch_column() {
-  if (!two_columns(item)) return;
-  int other = 1 - column;
-  if (item >= item_call && item <= item_opt_sig && fix_id(other) == blank_byte) return;
-  column = other;
+  if (!two_columns(window.item)) return;
+  int other = 1 - window.column;
+  if (window.item >= item_call && window.item <= item_opt_sig && fix_id(other) == blank_byte) return;
+  window.column = other;
 }
 
 // The first option-row column to visit on the row after `from` (6-8), else the telephone block.
@@ -272,60 +274,62 @@ void enter_option_row(int row) {
 }
 
 void move_on_after_enter() {
-  if (!two_columns(item)) {
-    if (item == item_name)
+  if (!two_columns(window.item)) {
+    if (window.item == item_name)
       go(after_name(), 0);
-    else if (item == item_weight)
+    else if (window.item == item_weight)
       go(after_weight(), 0);
     else
-      go(item + 1, 0);
+      go(window.item + 1, 0);
     return;
   }
-  if (item >= item_call && item <= item_opt_sig) {
-    if (column == 0 && fix_id(1) != blank_byte)
-      column = 1;
+  if (window.item >= item_call && window.item <= item_opt_sig) {
+    if (window.column == 0 && fix_id(1) != blank_byte)
+      window.column = 1;
     else
-      enter_option_row(item + 1);
+      enter_option_row(window.item + 1);
     return;
   }
-  if (column == 0) {
-    column = 1;
-  } else if (item == item_fix_id) {
+  if (window.column == 0) {
+    window.column = 1;
+  } else if (window.item == item_fix_id) {
     enter_option_row(item_call);
-  } else if (item == item_decode_block) {
+  } else if (window.item == item_decode_block) {
     go(item_name, 0);
   } else {
-    go(item + 1, 0);
+    go(window.item + 1, 0);
   }
 }
 
 void set_help_topic() {
-  if (item == item_name)
+  if (window.item == item_name)
     help_topic = 48;
-  else if (item == item_lockout)
+  else if (window.item == item_lockout)
     help_topic = lockout_fixed() ? 49 : 50;
   else
-    help_topic = static_cast<uint16_t>(item + 49);
+    help_topic = static_cast<uint16_t>(window.item + 49);
 }
 
 }  // namespace
 
+void reset_system_data_window_state() { window = SystemDataState{}; }
+
 void system_data_window(int n) {
   if (system_format(n) != format_trunking) return;
-  sys = n;
-  record = readable_record(n);
-  item = item_name;
-  column = 0;
-  open_slot(under_slot);
+  window.sys = n;
+  window.record = readable_record(n);
+  window.item = item_name;
+  window.column = 0;
+  open_slot(slot::sub_window_under);
   for (;;) {
     set_help_topic();
     draw_window();
     bool checked = true;
-    int key_column = column;
-    switch (item) {
+    int key_column = window.column;
+    switch (window.item) {
       case item_name:
-        edit_system_name(sys, record + trk_system_name_at, system_data_col + value_col,
-                         system_data_row + row_of(item_name));
+        edit_system_name(window.sys, window.record + trk_system_name_at, window_places.system_data.col + value_col,
+                         window_places.system_data.row + row_of(item_name));
         break;
       case item_weight: edit_weight(); break;
       case item_fix_id: checked = edit_fix_id(); break;
@@ -334,22 +338,22 @@ void system_data_window(int n) {
       case item_decode_block: edit_block(); break;
       default: get_command(); break;
     }
-    if (item == item_fix_id && checked) clear_options_of_blank_id(key_column);
-    move_window(window_slot, &system_data_col, &system_data_row, width, height());
+    if (window.item == item_fix_id && checked) clear_options_of_blank_id(key_column);
+    move_window(slot::sub_window, window_places.system_data, width, height());
 
     switch (pending_command) {
       case cmd_esc:
-      case cmd_alt: show_slot(under_slot); return;
+      case cmd_alt: show_slot(slot::sub_window_under); return;
       case cmd_up: move_up(); break;
       case cmd_down: move_down(); break;
       case cmd_left:
-        if (item == item_weight)
+        if (window.item == item_weight)
           set_weight(weight() > 1 ? weight() - 1 : 1);
         else
           switch_column();
         break;
       case cmd_right:
-        if (item == item_weight)
+        if (window.item == item_weight)
           set_weight(weight() < max_weight ? weight() + 1 : max_weight);
         else
           switch_column();
@@ -357,11 +361,11 @@ void system_data_window(int n) {
       case cmd_enter: move_on_after_enter(); break;
       case cmd_select:
       case cmd_shift_f2:
-        if (is_toggle(item)) toggle();
+        if (is_toggle(window.item)) toggle();
         break;
       case cmd_f10:
-        if (item == item_lockout && scan_list_left_with_esc(sys, record + trk_scan_list_at)) {
-          show_slot(under_slot);
+        if (window.item == item_lockout && scan_list_left_with_esc(window.sys, window.record + trk_scan_list_at)) {
+          show_slot(slot::sub_window_under);
           return;
         }
         break;

@@ -4,12 +4,13 @@
 
 #include <cstdint>
 
-// Top-left corner of the window; move_window changes it for the rest of the run.
-extern uint8_t system_data_col;
-extern uint8_t system_data_row;
+// The window stands at window_places.system_data.
 
 // Edits the record of trunking system n until Esc or Alt (which stay in pending_command).
 void system_data_window(int n);
+// The window's working state (system, record, item, column) as at program start; the window sets it afresh
+// on opening.
+void reset_system_data_window_state();
 
 // ---- Shared with the conventional System Data window ----
 

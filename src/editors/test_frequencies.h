@@ -4,15 +4,17 @@
 
 #include <cstdint>
 
-// The cursor: entry 0-15 (0-7 the left half, 8-15 the right half) and column 0-3 (0 and 1 the first and
-// second field of the left half, 2 and 3 those of the right half). Kept between visits.
-extern uint8_t test_frequency_entry;
-extern uint8_t test_frequency_column;
-// Top-left corners of the two forms of the window; move_window changes them for the rest of the run.
-extern uint8_t fcc_test_window_col;   // 800/900 MHz form, 45 x 14
-extern uint8_t fcc_test_window_row;
-extern uint8_t uhf_test_window_col;   // 400 MHz form, 53 x 15
-extern uint8_t uhf_test_window_row;
+// The editor's cursor: entry 0-15 (0-7 the left half, 8-15 the right half) and column 0-3 (0 and 1 the
+// first and second field of the left half, 2 and 3 those of the right half). Kept between visits; 0 and 0
+// at program start.
+struct TestFrequencyState {
+  uint8_t test_frequency_entry = 0;
+  uint8_t test_frequency_column = 0;
+};
+extern TestFrequencyState test_frequency_state;
+void reset_test_frequency_state();
+// The two forms of the window stand at window_places.fcc_test_window (800/900 MHz, 45 x 14) and
+// window_places.uhf_test_window (400 MHz, 53 x 15).
 
 // The whole editor, over the screen as it stands; returns with Esc or Alt in pending_command.
 void edit_test_frequencies();

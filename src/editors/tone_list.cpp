@@ -5,11 +5,10 @@
 #include "editors/tones.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 namespace {
 
-constexpr int under_slot = 19;   // the editor screen, put back when the list closes
-constexpr int draw_slot = 18;
 constexpr int box_col = 59, box_row = 4, box_width = 19, box_height = 14;
 constexpr int cells_left = 60, cells_right = 76;
 constexpr int first_cell_row = 7;
@@ -38,44 +37,44 @@ void list_line(int cell, char* line) {
 
 // The box, then the lines that cross it; the cells go over its blanks.
 void draw_frame_lines() {
-  draw_box(draw_slot, box_col, box_row, box_width, box_height, windows_colour);
-  put_text_attr(draw_slot, box_col, box_row + 1, windows_colour, title_line);
-  put_text_attr(draw_slot, box_col, box_row + 2, windows_colour, separator);
-  put_text_attr(draw_slot, box_col, box_row + box_height - 1, windows_colour, frame_bottom);
-  draw_shadow(draw_slot, box_col, box_row, box_width, box_height);
+  draw_box(slot::tone_list_draw, box_col, box_row, box_width, box_height, windows_colour);
+  put_text_attr(slot::tone_list_draw, box_col, box_row + 1, windows_colour, title_line);
+  put_text_attr(slot::tone_list_draw, box_col, box_row + 2, windows_colour, separator);
+  put_text_attr(slot::tone_list_draw, box_col, box_row + box_height - 1, windows_colour, frame_bottom);
+  draw_shadow(slot::tone_list_draw, box_col, box_row, box_width, box_height);
 }
 
 // Draws the list from `top` into the slot, which holds the window as it was drawn from `old_top` (-1: not
 // drawn yet). A move of one line scrolls the rows and writes only the new line.
 void draw_list(int top, int old_top, int row, int column) {
-  open_slot(draw_slot);
+  open_slot(slot::tone_list_draw);
   if (old_top < 0) draw_frame_lines();
   char line[line_width + 1];
   if (old_top >= 0 && top == old_top + 1) {
     list_line(top + visible_rows - 1, line);
-    scroll_up_line(draw_slot, cells_left, first_cell_row, cells_right, last_cell_row, line);
+    scroll_up_line(slot::tone_list_draw, cells_left, first_cell_row, cells_right, last_cell_row, line);
   } else if (old_top >= 0 && top == old_top - 1) {
     list_line(top, line);
-    scroll_down_line(draw_slot, cells_left, first_cell_row, cells_right, last_cell_row, line);
+    scroll_down_line(slot::tone_list_draw, cells_left, first_cell_row, cells_right, last_cell_row, line);
   } else if (top != old_top) {
     for (int r = 0; r < visible_rows; ++r) {
       list_line(top + r, line);
-      put_text(draw_slot, cells_left, first_cell_row + r, line);
+      put_text(slot::tone_list_draw, cells_left, first_cell_row + r, line);
     }
   }
   // Scrolled rows carry the old cursor along: all rows go back to the window colour first.
   for (int r = first_cell_row; r <= last_cell_row; ++r)
-    fill_attr(draw_slot, cells_left, r, windows_colour, line_width);
+    fill_attr(slot::tone_list_draw, cells_left, r, windows_colour, line_width);
   int cursor_col = cells_left + column * cell_step;
-  fill_attr(draw_slot, cursor_col, first_cell_row + row, feature_highlight_colour, cell_width);
-  set_help_line(draw_slot, "Arrows:Move  Alt:Abort  Enter:Input  Esc:Main", "");
-  show_slot(draw_slot);
+  fill_attr(slot::tone_list_draw, cursor_col, first_cell_row + row, feature_highlight_colour, cell_width);
+  set_help_line(slot::tone_list_draw, "Arrows:Move  Alt:Abort  Enter:Input  Esc:Main", "");
+  show_slot(slot::tone_list_draw);
 }
 
 }  // namespace
 
 void pick_tone(char* text) {
-  open_slot(under_slot);
+  open_slot(slot::tone_list_under);
   int top = 0, row = 0, column = 0;
   int drawn_top = -1;
   for (;;) {
@@ -110,15 +109,15 @@ void pick_tone(char* text) {
         break;
       case cmd_enter:
         std::memcpy(text, tone_list_cell(column, top + row), cell_width);
-        show_slot(under_slot);
+        show_slot(slot::tone_list_under);
         return;
       case cmd_esc:
-        show_slot(under_slot);
+        show_slot(slot::tone_list_under);
         return;
       case cmd_alt:
         // An ordinary key for the editor below, so that it stays open.
         pending_command = cmd_letter;
-        show_slot(under_slot);
+        show_slot(slot::tone_list_under);
         return;
       case cmd_redraw: drawn_top = -1; break;   // a hot-key window was over the list
       default: break;

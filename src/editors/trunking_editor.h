@@ -9,10 +9,11 @@
 // Edits system index n (0-31). Returns 0 when the user leaves it, or the 1-based number of a conventional
 // system to open next (F7/F8).
 int trunking_editor(int n);
+// The editor's working state (system, cursor, column) as at program start; the editor sets it afresh on
+// opening.
+void reset_trunking_editor_state();
 
-// Top-left corner of the group table; move_window changes it for the rest of the run.
-extern uint8_t group_table_col;
-extern uint8_t group_table_row;
+// The group table stands at window_places.group_table.
 
 // The menu bar line of the system editors (with its "F10=Fix Call" variant). The menu bar lives in a room
 // above the editors, so the main program sets this at start; while it is not set the editors leave row 0
@@ -20,7 +21,7 @@ extern uint8_t group_table_row;
 extern void (*editor_menu_bar_line)(int slot);
 
 // The free-area line of a system editor: free_area_count recomputed from the records and "Free Area  : %4d
-// bytes" written at (3, 3) into slots 11 and 4 (the home screen kept behind the editor) and onto the screen
-// through slot 12.
+// bytes" written at (3, 3) into slot::editor_under and slot::editor_home (the home screen kept behind the
+// editor) and onto the screen through slot::editor_table.
 void show_editor_free_area();
 

@@ -10,14 +10,13 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 char dir_names[max_dir_names][dir_name_size];
 int dir_count = 0;
 
 namespace {
 
-constexpr int under_slot = 22;
-constexpr int window_slot = 23;
 constexpr uint8_t up_arrow_char = 30;
 constexpr uint8_t down_arrow_char = 31;
 constexpr int divider_col = 72;
@@ -75,31 +74,31 @@ void sort_names() {
 // divider before the scroll column, the divider down to the bottom line.
 void draw_browser_frame(int col, int row, int width, int height) {
   uint8_t a = windows_colour;
-  draw_box(window_slot, col, row, width, height, a);
+  draw_box(slot::browser, col, row, width, height, a);
   char title[81];
   center_text("Directory", title, width - 2);
-  put_text_attr(window_slot, col + 1, row + 1, a, title);
-  put_hline_attr(window_slot, col, row + 2, a, width, "\xC7\xC4\xB6");
-  put_char_attr(window_slot, divider_col, row + 2, a, 0xC2);
-  for (int r = row + 3; r < row + height - 1; ++r) put_char_attr(window_slot, divider_col, r, a, 0xB3);
-  put_char_attr(window_slot, divider_col, row + height - 1, a, 0xCF);
+  put_text_attr(slot::browser, col + 1, row + 1, a, title);
+  put_hline_attr(slot::browser, col, row + 2, a, width, "\xC7\xC4\xB6");
+  put_char_attr(slot::browser, divider_col, row + 2, a, 0xC2);
+  for (int r = row + 3; r < row + height - 1; ++r) put_char_attr(slot::browser, divider_col, r, a, 0xB3);
+  put_char_attr(slot::browser, divider_col, row + height - 1, a, 0xCF);
 }
 
 // The arrows of the scroll column: names above the window, names below it.
 void draw_scroll_marks(int first_row, int last_row, bool above, bool below) {
-  put_char_attr(window_slot, scroll_col, first_row, windows_colour, above ? up_arrow_char : ' ');
-  put_char_attr(window_slot, scroll_col, last_row, windows_colour, below ? down_arrow_char : ' ');
+  put_char_attr(slot::browser, scroll_col, first_row, windows_colour, above ? up_arrow_char : ' ');
+  put_char_attr(slot::browser, scroll_col, last_row, windows_colour, below ? down_arrow_char : ' ');
 }
 
 void begin_window() {
-  open_slot(window_slot);
-  copy_slot(window_slot, under_slot);
+  open_slot(slot::browser);
+  copy_slot(slot::browser, slot::browser_under);
 }
 
 void end_window(int col, int row, int width, int height) {
-  draw_shadow(window_slot, col, row, width, height);
-  set_help_line(window_slot, browse_help, "");
-  show_slot(window_slot);
+  draw_shadow(slot::browser, col, row, width, height);
+  set_help_line(slot::browser, browse_help, "");
+  show_slot(slot::browser);
 }
 
 void draw_list(int cursor, int top) {
@@ -108,9 +107,9 @@ void draw_list(int cursor, int top) {
   char text[16];
   for (int r = 0; r < list_rows && top + r < dir_count; ++r) {
     std::snprintf(text, sizeof text, "%-12s", dir_names[top + r]);
-    put_text_attr(window_slot, list_name_col, list_first_row + r, windows_colour, text);
+    put_text_attr(slot::browser, list_name_col, list_first_row + r, windows_colour, text);
   }
-  fill_attr(window_slot, list_name_col, list_first_row + cursor - top, feature_highlight_colour, name_width);
+  fill_attr(slot::browser, list_name_col, list_first_row + cursor - top, feature_highlight_colour, name_width);
   draw_scroll_marks(list_first_row, list_first_row + list_rows - 1, top > 0, top + list_rows < dir_count);
   end_window(list_col, list_row, list_width, list_height);
 }
@@ -126,10 +125,10 @@ void draw_wide(int cursor, int top) {
       names[i] = at < dir_count ? dir_names[at] : "";
     }
     std::snprintf(text, sizeof text, "%12s  %12s  %12s  %12s", names[0], names[1], names[2], names[3]);
-    put_text_attr(window_slot, wide_name_col, wide_first_row + r, windows_colour, text);
+    put_text_attr(slot::browser, wide_name_col, wide_first_row + r, windows_colour, text);
   }
   int offset = cursor - top;
-  fill_attr(window_slot, wide_name_col + wide_step * (offset % wide_per_row), wide_first_row + offset / wide_per_row,
+  fill_attr(slot::browser, wide_name_col + wide_step * (offset % wide_per_row), wide_first_row + offset / wide_per_row,
             feature_highlight_colour, name_width);
   draw_scroll_marks(wide_first_row, wide_first_row + wide_shown / wide_per_row - 1, top > 0,
                     top + wide_shown < dir_count);
@@ -253,22 +252,22 @@ int browse(int kind, void (*draw)(int cursor, int top), void (*move)(int* cursor
   }
   int cursor = 0;
   int top = 0;
-  open_slot(under_slot);
+  open_slot(slot::browser_under);
   for (;;) {
     draw(cursor, top);
     get_command();
     switch (pending_command) {
       case cmd_shift_f9:
         if (!widens) break;
-        show_slot(under_slot);
+        show_slot(slot::browser_under);
         return browse_wide(kind);
       case cmd_esc:
-      case cmd_alt: show_slot(under_slot); return 0;
+      case cmd_alt: show_slot(slot::browser_under); return 0;
       case cmd_enter:
         switch (pick_name(kind, cursor)) {
           case Pick::stay: break;
           case Pick::rescanned: cursor = top = 0; break;
-          case Pick::close: show_slot(under_slot); return kind == kind_save_as ? 1 : 0;
+          case Pick::close: show_slot(slot::browser_under); return kind == kind_save_as ? 1 : 0;
         }
         break;
       default: move(&cursor, &top); break;

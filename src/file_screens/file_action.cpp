@@ -12,13 +12,12 @@
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
 char chosen_name[chosen_name_size];
 
 namespace {
 
-constexpr int confirm_slot = 28;
-constexpr int save_confirm_slot = 90;   // Save can open over a dialog that holds slot 28
 
 // The free space a new data file needs.
 constexpr int32_t data_file_space = 6143;
@@ -107,7 +106,7 @@ int confirm_file_action(int kind) {
     std::snprintf(line2, sizeof line2, "Save file name : %s", chosen_name);
   }
 
-  if (!ask_ok_cancel(kind == kind_save ? save_confirm_slot : confirm_slot, attr, line1, line2)) {
+  if (!ask_ok_cancel(kind == kind_save ? slot::save_confirm : slot::file_confirm, attr, line1, line2)) {
     if (pending_command == cmd_esc) return 0;   // Esc: nothing done, back to the main screen
     cut_extension(chosen_name);
     return 1;

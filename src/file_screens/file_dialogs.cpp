@@ -8,19 +8,16 @@
 #include "file_screens/file_action.h"
 #include "pc/dos.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "ui/dialogs.h"
 #include "ui/keys.h"
 #include "ui/move_window.h"
 #include "ui/screen.h"
+#include "ui/slots.h"
 
-uint8_t file_type_col = 20;
-uint8_t file_type_row = 10;
 
 namespace {
 
-constexpr int path_under_slot = 20, path_slot = 21;
-constexpr int name_under_slot = 24, name_slot = 25;
-constexpr int type_under_slot = 26, type_slot = 27;
 
 constexpr int path_col = 13, path_row = 3, path_width = 53, path_height = 5;
 constexpr int path_field_col = 33, path_field_row = 5;
@@ -49,31 +46,31 @@ void close_box(int slot, int col, int row, int width, int height, const char* he
 
 void draw_path_box(const char* path) {
   uint8_t a = windows_colour;
-  open_box(path_slot, path_under_slot, path_col, path_row, path_width, path_height);
-  put_text_attr(path_slot, 18, path_field_row, a, "Drive & Path :");
-  put_text_attr(path_slot, path_field_col, path_field_row, a, path);
-  close_box(path_slot, path_col, path_row, path_width, path_height, input_help);
+  open_box(slot::path_box, slot::path_under, path_col, path_row, path_width, path_height);
+  put_text_attr(slot::path_box, 18, path_field_row, a, "Drive & Path :");
+  put_text_attr(slot::path_box, path_field_col, path_field_row, a, path);
+  close_box(slot::path_box, path_col, path_row, path_width, path_height, input_help);
 }
 
 void draw_name_box() {
   uint8_t a = windows_colour;
-  open_box(name_slot, name_under_slot, name_col, name_row, name_width, name_height);
-  put_text_attr(name_slot, 31, name_field_row, a, "Save File Name :");
-  put_text_attr(name_slot, name_field_col, name_field_row, a, chosen_name);
-  close_box(name_slot, name_col, name_row, name_width, name_height, "Enter:Input  F9:Directory  Alt:Abort  Esc:Main");
+  open_box(slot::file_name_box, slot::file_name_under, name_col, name_row, name_width, name_height);
+  put_text_attr(slot::file_name_box, 31, name_field_row, a, "Save File Name :");
+  put_text_attr(slot::file_name_box, name_field_col, name_field_row, a, chosen_name);
+  close_box(slot::file_name_box, name_col, name_row, name_width, name_height, "Enter:Input  F9:Directory  Alt:Abort  Esc:Main");
 }
 
 void draw_type_box() {
   uint8_t a = windows_colour;
-  int c = file_type_col;
-  int r = file_type_row;
-  open_box(type_slot, type_under_slot, c, r, type_width, type_height);
-  put_text_attr(type_slot, c + 1, r + 1, a, "Which type of file do you want to save as ?");
-  put_hline_attr(type_slot, c, r + 2, a, type_width, "\xC7\xC4\xB6");
-  put_text_attr(type_slot, c + 11, r + 3, a, "[ Data File            ]");
-  put_text_attr(type_slot, c + 11, r + 4, a, "[ Source File of Merge ]");
-  fill_attr(type_slot, c + 11, r + 3 + (save_as_source ? 1 : 0), feature_highlight_colour, 24);
-  close_box(type_slot, c, r, type_width, type_height, input_help);
+  int c = window_places.file_type.col;
+  int r = window_places.file_type.row;
+  open_box(slot::file_type_box, slot::file_type_under, c, r, type_width, type_height);
+  put_text_attr(slot::file_type_box, c + 1, r + 1, a, "Which type of file do you want to save as ?");
+  put_hline_attr(slot::file_type_box, c, r + 2, a, type_width, "\xC7\xC4\xB6");
+  put_text_attr(slot::file_type_box, c + 11, r + 3, a, "[ Data File            ]");
+  put_text_attr(slot::file_type_box, c + 11, r + 4, a, "[ Source File of Merge ]");
+  fill_attr(slot::file_type_box, c + 11, r + 3 + (save_as_source ? 1 : 0), feature_highlight_colour, 24);
+  close_box(slot::file_type_box, c, r, type_width, type_height, input_help);
 }
 
 // Esc or Alt in a field ends its dialog: Esc drops the screen saved under the box, Alt shows it again.
@@ -95,11 +92,11 @@ bool field_left(int under) {
 void ask_drive_and_path(int kind) {
   char path[dir_size];
   set_text(path, data_dir);
-  open_slot(path_under_slot);
+  open_slot(slot::path_under);
   for (;;) {
     draw_path_box(path);
     edit_field(path_field_col, path_field_row, windows_colour, path_field, path);
-    if (field_left(path_under_slot)) return;
+    if (field_left(slot::path_under)) return;
     // A refused path stays in the field to be corrected.
     if (pending_command != cmd_enter || check_path(path, "") != 0) continue;
     set_text(data_dir, path);
@@ -109,7 +106,7 @@ void ask_drive_and_path(int kind) {
     else
       browse_list(kind);
     if (pending_command == cmd_esc) {
-      discard_slot(path_under_slot);
+      discard_slot(slot::path_under);
       return;
     }
     set_text(path, data_dir);
@@ -118,11 +115,11 @@ void ask_drive_and_path(int kind) {
 
 void ask_save_name() {
   set_base_name(data_file_name);
-  open_slot(name_under_slot);
+  open_slot(slot::file_name_under);
   for (;;) {
     draw_name_box();
     edit_field(name_field_col, name_field_row, windows_colour, file_name_field, chosen_name);
-    if (field_left(name_under_slot)) return;
+    if (field_left(slot::file_name_under)) return;
     int16_t code = pending_command;
     if (code == cmd_f9) {
       if (browse_list(kind_save_as)) {
@@ -131,7 +128,7 @@ void ask_save_name() {
         set_base_name(picked);
       }
       if (pending_command == cmd_esc) {
-        discard_slot(name_under_slot);
+        discard_slot(slot::file_name_under);
         return;
       }
       continue;
@@ -146,7 +143,7 @@ void ask_save_name() {
       set_base_name(data_file_name);
       continue;
     }
-    discard_slot(name_under_slot);
+    discard_slot(slot::file_name_under);
     pending_command = cmd_esc;
     return;
   }
@@ -154,23 +151,23 @@ void ask_save_name() {
 
 int ask_file_type(int kind) {
   // F4 while a Save dialog is open would open a second one over the same slots.
-  if (slot_is_open(type_under_slot)) return 1;
-  open_slot(type_under_slot);
+  if (slot_is_open(slot::file_type_under)) return 1;
+  open_slot(slot::file_type_under);
   for (;;) {
     draw_type_box();
     get_command();
-    move_window(type_slot, &file_type_col, &file_type_row, type_width, type_height);
+    move_window(slot::file_type_box, window_places.file_type, type_width, type_height);
     switch (pending_command) {
       case cmd_up:
       case cmd_down:
       case cmd_left:
       case cmd_right: save_as_source = save_as_source ? 0 : 1; break;
-      case cmd_esc: discard_slot(type_under_slot); return 0;
-      case cmd_alt: show_slot(type_under_slot); return 1;
+      case cmd_esc: discard_slot(slot::file_type_under); return 0;
+      case cmd_alt: show_slot(slot::file_type_under); return 1;
       case cmd_enter:
         append_extension(chosen_name);
         if (confirm_file_action(kind) == 0) {
-          discard_slot(type_under_slot);
+          discard_slot(slot::file_type_under);
           return 0;
         }
         cut_extension(chosen_name);

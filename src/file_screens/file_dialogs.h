@@ -3,13 +3,7 @@
 // directory browsers are in file_screens/directory_browser.h.
 #pragma once
 
-#include <cstdint>
-
 #include "file_screens/file_action.h"
-
-// Top-left corner of the file-type box; move_window changes it for the rest of the run.
-extern uint8_t file_type_col;
-extern uint8_t file_type_row;
 
 // File menu Load (kind 0), save As (kind 1) and Delete (kind 2): edits data_dir, then opens the browser
 // or the Save As name field. Ends with pending_command Esc when the work is done or the user left to the

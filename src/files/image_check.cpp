@@ -60,7 +60,7 @@ void check_numbers(const char* label, const uint8_t* data, long available, long 
 }
 
 struct Walk {
-  int format;
+  SystemFormat format;
   int repeaters;     // -1 for conventional
   int groups;
   long size;
@@ -72,7 +72,7 @@ struct Walk {
 // Walks one system's storage block of `available` bytes: its record, repeater entries and group records.
 void walk_system(const char* label, const uint8_t* data, long available, uint8_t group_count,
                  CheckReport* report, Walk* w) {
-  w->format = 0;
+  w->format = format_not_used;
   w->repeaters = -1;
   w->groups = 0;
   w->size = 0;
@@ -81,7 +81,7 @@ void walk_system(const char* label, const uint8_t* data, long available, uint8_t
     problem(report, "%s: no system record", label);
     return;
   }
-  w->format = (data[0] & 1) ? 1 : 2;
+  w->format = (data[0] & system_trunking_bit) ? format_trunking : format_conventional;
   long record = w->format == format_trunking ? trunking_record_size : conventional_record_size;
   long group_size = w->format == format_trunking ? trunking_group_size : conventional_group_size;
   if (available < record) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "image/image.h"
+
 constexpr int check_line_size = 100;
 constexpr int check_lines_kept = 64;
 
@@ -18,7 +20,7 @@ struct CheckReport {
 // What a used system holds.
 struct SystemSummary {
   int number;           // 1-32 in an image, 1-20 in a source set
-  int format;           // 1 trunking, 2 conventional
+  SystemFormat format;  // trunking or conventional
   char name[9];         // the 8 name bytes, NUL and 0xFF shown as blanks, other unprintable bytes as "."
   int groups;           // group records
   int repeaters;        // repeater entries; -1 for a conventional system

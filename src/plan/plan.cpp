@@ -497,7 +497,7 @@ void write_node(std::string& out, const PlanNode& node, int indent) {
 struct Layout {
   struct System {
     int number = 0;   // 0-based
-    int format = 0;
+    SystemFormat format = format_not_used;
     int at = 0;
     int repeaters = 0;
     int groups = 0;
@@ -513,11 +513,11 @@ Layout layout_of(const uint8_t* image) {
     Layout::System s;
     s.number = n;
     s.at = at;
-    s.format = (image[at] & system_trunking_bit) ? 1 : 2;
-    s.repeaters = s.format == 1 ? count_value(image[at + repeater_count_at]) : 0;
+    s.format = (image[at] & system_trunking_bit) ? format_trunking : format_conventional;
+    s.repeaters = s.format == format_trunking ? count_value(image[at + repeater_count_at]) : 0;
     s.groups = count_value(image[group_count_at + n]);
     layout.systems.push_back(s);
-    at += s.format == 1 ? trunking_record_size + repeater_entry_size * s.repeaters + trunking_group_size * s.groups
+    at += s.format == format_trunking ? trunking_record_size + repeater_entry_size * s.repeaters + trunking_group_size * s.groups
                         : conventional_record_size + conventional_group_size * s.groups;
   }
   return layout;
@@ -555,8 +555,8 @@ bool show_message(const uint8_t* bytes, std::string* text) {
 bool group_exists_in(const uint8_t* image, const Layout& layout, int system, int group) {
   for (const Layout::System& s : layout.systems) {
     if (s.number != system) continue;
-    int record = s.format == 1 ? trunking_record_size + repeater_entry_size * s.repeaters : conventional_record_size;
-    int size = s.format == 1 ? trunking_group_size : conventional_group_size;
+    int record = s.format == format_trunking ? trunking_record_size + repeater_entry_size * s.repeaters : conventional_record_size;
+    int size = s.format == format_trunking ? trunking_group_size : conventional_group_size;
     for (int k = 0; k < s.groups; ++k)
       if (image[s.at + record + size * k] == group + 1) return true;
   }
@@ -607,7 +607,7 @@ PlanNode repeater_node(const uint8_t* r, int model) {
 
 PlanNode system_node(const uint8_t* image, const Layout& layout, const Layout::System& s, int model) {
   const uint8_t* rec = image + s.at;
-  bool trunking = s.format == 1;
+  bool trunking = s.format == format_trunking;
   PlanNode sys = branch(PlanNode::map, "");
   std::string text;
   sys.children.push_back(scalar("System No.", std::to_string(s.number + 1)));
@@ -847,7 +847,7 @@ bool image_plan(const uint8_t* given, int model, PlanNode* plan, std::vector<std
   for (size_t i = 0; i < layout.systems.size(); ++i) {
     const Layout::System& s = layout.systems[i];
     PlanNode& sys = systems->children[i];
-    bool trunking = s.format == 1;
+    bool trunking = s.format == format_trunking;
     int record = trunking ? trunking_record_size : conventional_record_size;
     add_raw(sys, fields_only, image, s.at, record);
     int at = s.at + record;
@@ -926,8 +926,8 @@ bool export_source_plan(int model, const std::vector<SourceSystemBlock>& systems
     Layout::System one;
     one.number = s.number - 1;
     one.at = header_size;
-    one.format = (image[header_size] & system_trunking_bit) ? 1 : 2;
-    one.repeaters = one.format == 1 ? count_value(image[header_size + repeater_count_at]) : 0;
+    one.format = (image[header_size] & system_trunking_bit) ? format_trunking : format_conventional;
+    one.repeaters = one.format == format_trunking ? count_value(image[header_size + repeater_count_at]) : 0;
     one.groups = count_value(s.group_count);
     image[system_table_at + 2 * one.number] = static_cast<uint8_t>(table_lockout_bit & 0xFF);
     image[system_table_at + 2 * one.number + 1] = static_cast<uint8_t>(table_lockout_bit >> 8);

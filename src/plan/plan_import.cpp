@@ -296,7 +296,7 @@ struct ItemIn {
 };
 struct SystemIn {
   int n = -1;   // 0-based
-  int format = 0;
+  SystemFormat format = format_not_used;
   const InNode* node;
   InMark mark;
   std::vector<ItemIn> repeaters;
@@ -534,7 +534,7 @@ void read_scan_list(const Ctx& ctx, const Entry& e, const bool* used, uint8_t* l
 // The fields of one system, into its record at `rec` (image offset; a scratch record when the plan is only
 // read through).
 void read_system(const Ctx& ctx, const SystemIn& s, const bool* used, bool build) {
-  bool trunking = s.format == 1;
+  bool trunking = s.format == format_trunking;
   MapIn map(ctx, *s.node, s.mark, "system " + std::to_string(s.n + 1),
             trunking ? system_keys_trunking : system_keys_conventional);
   uint8_t scratch[trunking_record_size + repeater_entry_size];
@@ -601,9 +601,9 @@ void read_system(const Ctx& ctx, const SystemIn& s, const bool* used, bool build
   }
 }
 
-int record_bytes(int format, int repeaters, int groups) {
-  if (format == 1) return trunking_record_size + repeater_entry_size * repeaters + trunking_group_size * groups;
-  if (format == 2) return conventional_record_size + conventional_group_size * groups;
+int record_bytes(SystemFormat format, int repeaters, int groups) {
+  if (format == format_trunking) return trunking_record_size + repeater_entry_size * repeaters + trunking_group_size * groups;
+  if (format == format_conventional) return conventional_record_size + conventional_group_size * groups;
   return 0;
 }
 
@@ -737,22 +737,22 @@ bool import_root(const InNode* parsed, const std::string& yaml, const PlanTarget
         seen[n] = s.mark.line + 1;
         s.n = n - 1;
         std::string format_text = format && format->IsScalar() ? format->Scalar() : "";
-        if (format_text == "Trunking") s.format = 1;
-        else if (format_text == "Conventional") s.format = 2;
-        else if (format_text == "Not Used") s.format = 0;
+        if (format_text == "Trunking") s.format = format_trunking;
+        else if (format_text == "Conventional") s.format = format_conventional;
+        else if (format_text == "Not Used") s.format = format_not_used;
         else {
           ctx.error(format ? mark_of(*format, s.mark) : s.mark,
                     "Format: \"Trunking\", \"Conventional\" or \"Not Used\" expected" +
                         (format ? ", not " + quoted(format_text) : std::string(" for system ") + std::to_string(n)));
           continue;
         }
-        if (s.format == 0) {
+        if (s.format == format_not_used) {
           MapIn keys(ctx, node, s.mark, "system " + std::to_string(n), {"System No.", "Format"});
           systems.push_back(s);
           continue;
         }
         if (const InNode* r = node.find("Repeaters")) {
-          if (s.format == 2)
+          if (s.format == format_conventional)
             ctx.error(mark_of(*r, s.mark), "Repeaters: a conventional system has no repeaters");
           else
             s.repeaters = read_numbered(ctx, {"Repeaters", s.mark, r}, "No", max_repeater_count, "repeater");
@@ -774,8 +774,8 @@ bool import_root(const InNode* parsed, const std::string& yaml, const PlanTarget
       const SystemIn* s = nullptr;
       for (const SystemIn& candidate : systems)
         if (candidate.n == n) s = &candidate;
-      int format = s ? s->format : system_format(n);
-      used[n] = format != 0;
+      SystemFormat format = s ? s->format : system_format(n);
+      used[n] = format != format_not_used;
       needed += s ? record_bytes(s->format, static_cast<int>(s->repeaters.size()), static_cast<int>(s->groups.size()))
                   : system_size(n);
     }
@@ -849,16 +849,16 @@ bool import_root(const InNode* parsed, const std::string& yaml, const PlanTarget
     for (size_t index : order) {
       const SystemIn& s = systems[index];
       if (build) {
-        set_system_format(s.n, 0);
-        if (s.format != 0) {
+        set_system_format(s.n, format_not_used);
+        if (s.format != format_not_used) {
           set_system_format(s.n, s.format);
-          if (s.format == 1) init_trunking_system(s.n);
+          if (s.format == format_trunking) init_trunking_system(s.n);
           for (const ItemIn& r : s.repeaters) add_repeater(s.n, r.number - 1);
           for (const ItemIn& g : s.groups) add_group(s.n, g.number - 1);   // numbers all good when built
           if (s.groups_given && get_byte(group_count_at + s.n) == 255) set_byte(group_count_at + s.n, 0);
         }
       }
-      if (s.format != 0) read_system(ctx, s, used, build);
+      if (s.format != format_not_used) read_system(ctx, s, used, build);
     }
     count_systems();
 

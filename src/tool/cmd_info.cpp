@@ -50,7 +50,7 @@ void print_systems(const SystemSummary* systems, int count) {
       std::snprintf(repeaters, sizeof repeaters, "-");
     else
       std::snprintf(repeaters, sizeof repeaters, "%d", s.repeaters);
-    std::printf("%3d  %-12s  %-8s  %6d  %9s\n", s.number, s.format == 1 ? "Trunking" : "Conventional", s.name,
+    std::printf("%3d  %-12s  %-8s  %6d  %9s\n", s.number, s.format == format_trunking ? "Trunking" : "Conventional", s.name,
                 s.groups, repeaters);
   }
 }

@@ -23,30 +23,39 @@ constexpr int editor_home = 4;       // the home screen, held by the system info
 constexpr int message_box = 5;       // message and error boxes, the wait box, the print job's failure box
 constexpr int out_of_memory = 6;     // the image's refusal boxes ("Free Area Over Flow", "Out Of Memory") over the
                                      // screen; edit_field's field and key-help line (field_redraw); the merge
-                                     // screen's messages. Three unrelated users, never open at one time.
+                                     // screen's messages (merge_message). Three unrelated users, never open at
+                                     // one time.
 constexpr int field_redraw = 6;
+constexpr int merge_message = 6;     // the merge screen's "Free Area Over Flow" and "Invalid Data" boxes
 constexpr int hot_key_help = 7;      // the screen under a hot key's window (F1 help, F3 Exit, F4 Save, F5 Print)
 constexpr int ctrl_view = 8;         // the screen shown while Ctrl is held (a copy of slot 9)
 constexpr int ctrl_kept = 9;         // the screen before Ctrl went down, put back when it is released
 
 // 10-19: the home screen, the menus' windows and the editors.
-constexpr int home = 10;             // the home screen's frame (also the companion's); the merge screen; the
-                                     // screen under the band window (band_backdrop)
+constexpr int home = 10;             // the home screen's frame (also the companion's); the merge screen
+                                     // (merge_screen); the screen under the band window (band_backdrop)
 constexpr int band_backdrop = 10;
+constexpr int merge_screen = 10;     // the merge screen, drawn whole or a list row at a time
 constexpr int home_popup = 11;       // the System Format pop-up; the band window (band_window); the merge
-                                     // question; the home screen behind an editor (editor_under)
+                                     // question (merge_question); the home screen behind an editor (editor_under)
 constexpr int band_window = 11;
-constexpr int editor_under = 11;
-constexpr int editor_table = 12;     // an editor's table window
+constexpr int editor_under = 11;     // the home screen behind a system editor, shown again when it closes
+constexpr int merge_question = 11;   // the merge screen's "Copy Merge System" / "Copy Data System" question
+constexpr int editor_table = 12;     // a system editor's table window; the screen under the Data window's
+                                     // error boxes (data_error_under)
+constexpr int data_error_under = 12;
 constexpr int kept_screen = 12;      // the screen kept while "File not found" is shown at the hand-over (both
                                      // programs); unrelated to the editors' use
-constexpr int sub_window_under = 13; // the screen under an editor's sub-window; the data-group warning;
+constexpr int sub_window_under = 13; // the screen under an editor's sub-window; the data-group warning
+                                     // (data_group_warning); the Data window's error boxes (data_error_box);
                                      // the home screen's question (home_question); "File not found" at the
                                      // hand-over, both programs (not_found)
+constexpr int data_group_warning = 13;
+constexpr int data_error_box = 13;
 constexpr int home_question = 13;
 constexpr int not_found = 13;
-constexpr int sub_window = 14;       // an editor's sub-window (system data, group copy, jump, fixed revert,
-                                     // repeaters)
+constexpr int sub_window = 14;       // an editor's sub-window (System Data of either kind, group copy, jump,
+                                     // fixed revert, repeaters)
 constexpr int scan_list_under = 15;  // the screen under the scan list window
 constexpr int scan_list = 16;        // the scan list window; the repeaters' warning backdrop
 constexpr int repeater_warning_under = 16;

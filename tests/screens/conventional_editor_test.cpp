@@ -36,10 +36,6 @@ class ConventionalTable : public trunkingtest::EditorScreenTest {
  protected:
   void SetUp() override {
     EditorScreenTest::SetUp();
-    conventional_table_col = 1;
-    conventional_table_row = 4;
-    conventional_data_col = 24;
-    conventional_data_row = 4;
     make_system(0, 2);
   }
 
@@ -828,8 +824,8 @@ TEST_F(ConventionalTable, OnePlaceServesBothWidthsWithFrameAndShadowOnTheScreen)
   for (int i = 0; i < 3; ++i) pc.right_arrow();
   pc.down_arrow().enter();
   pc.check([&] {
-    EXPECT_EQ(conventional_table_col, 4);
-    EXPECT_EQ(conventional_table_row, 5);
+    EXPECT_EQ(window_places.conventional_table.col, 4);
+    EXPECT_EQ(window_places.conventional_table.row, 5);
     EXPECT_EQ(utf8(4, 5, 1), "╔");
     EXPECT_EQ(ScriptedPc::attr_at(79, 6), shadow_colour);
   });

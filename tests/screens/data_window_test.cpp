@@ -346,13 +346,13 @@ TEST_F(DataWindowTest, TheErrorBoxMovesAndEveryBoxComesUpThere) {
   pc.text("3").enter().esc();
   pc.key(scan::ctrl_f10).key(scan::ctrl_f1).right_arrow().down_arrow().enter();
   EXPECT_TRUE(run_feature());
-  EXPECT_EQ(data_error_box_col, 21);
-  EXPECT_EQ(data_error_box_row, 8);
+  EXPECT_EQ(window_places.data_error_box.col, 21);
+  EXPECT_EQ(window_places.data_error_box.row, 8);
   EXPECT_EQ(screen_utf8(21, 8, 39), "╔" + repeat("═", 37) + "╗") << dump();
   EXPECT_EQ(ScriptedPc::text_at(22, 9, 37), centred("Error !!", 37));
 
   // A box moved to the bottom row of the first box's range keeps the taller one on the screen.
-  data_error_box_row = 15;
+  window_places.data_error_box.row = 15;
   radio_image[data_system_at] = 255;
   make_system(2, 1, {1});
   open_data();
@@ -360,7 +360,7 @@ TEST_F(DataWindowTest, TheErrorBoxMovesAndEveryBoxComesUpThere) {
   EXPECT_TRUE(run_feature());
   EXPECT_EQ(screen_utf8(21, 13, 45), "╔" + repeat("═", 43) + "╗") << dump();
   EXPECT_EQ(screen_utf8(21, 22, 45), "╚" + repeat("═", 43) + "╝");
-  EXPECT_EQ(data_error_box_row, 15);
+  EXPECT_EQ(window_places.data_error_box.row, 15);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editors/data_window.h"
+#include "editors/editor_state.h"
 #include "editors/embedded_message.h"
 #include "editors/feature_options.h"
 #include "file_screens/file_operations.h"
@@ -18,6 +19,7 @@
 #include "image/model.h"
 #include "pc/dos.h"
 #include "shell_fixture.h"
+#include "state/window_places.h"
 #include "support/image_bytes.h"
 
 namespace featuretest {
@@ -53,30 +55,8 @@ inline std::vector<int> changed_offsets(const std::vector<uint8_t>& before) {
   return out;
 }
 
-// The feature windows at the places they have at program start, the cycle counters at 0.
-inline void reset_feature_windows() {
-  feature_window_col = 2;
-  feature_window_row = 5;
-  signalling_window_col = 22;
-  signalling_window_row = 10;
-  mode_window_col = 25;
-  mode_window_row = 10;
-  data_window_col = 25;
-  data_window_row = 10;
-  message_window_col = 18;
-  message_window_row = 7;
-  scan_switch_position = 0;
-  sys_search_position = 0;
-}
-
 class FeatureTest : public shelltest::ShellTest {
  protected:
-  void SetUp() override {
-    shelltest::ShellTest::SetUp();
-    reset_feature_windows();
-    data_error_box_col = 20;
-    data_error_box_row = 7;
-  }
 
   // Opens `window` over the home screen; true when the script ran out while it was still open.
   template <class Window>

@@ -276,8 +276,20 @@ TEST_F(FeatureOptionTest, ScanSwitchCycleFollowsItsCounterAfterLoadingAScanListF
   }
 }
 
+TEST_F(FeatureOptionTest, AFreshStartOfTheEditorsPutsTheCycleCounterBackAtZero) {
+  // From position 0, F2 shows "Scan list"; from there it would show "Fix sys scn".
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    to_field(7);
+    pc.key(scan::f2);
+    EXPECT_TRUE(run_feature());
+    EXPECT_EQ(value_text(7, 11), "Scan list  ") << dump();
+    reset_editor_state();
+  }
+}
+
 TEST_F(FeatureOptionTest, SysSearchCycleKeepsItsOwnCounter) {
-  scan_switch_position = 1;
+  feature_option_state.scan_switch_position = 1;
   const CycleStep steps[] = {
       {scan::f2, "Auto  ", false, false},
       {scan::shift_f2, "None  ", true, true},
@@ -293,7 +305,7 @@ TEST_F(FeatureOptionTest, SysSearchCycleKeepsItsOwnCounter) {
     EXPECT_EQ((option_flags() & option_sys_search_none_bit) != 0, s.first_bit);
     EXPECT_EQ((option_flags() & option_sys_search_manual_bit) != 0, s.second_bit);
   }
-  EXPECT_EQ(scan_switch_position, 1);
+  EXPECT_EQ(feature_option_state.scan_switch_position, 1);
 }
 
 struct ToggleCase {

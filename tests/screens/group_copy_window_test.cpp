@@ -168,8 +168,8 @@ TEST_F(GroupCopy, ExhaustedFreeAreaShowsTheOverflowBoxAndCopiesNothing) {
 TEST_F(GroupCopy, WindowMovesAndKeepsItsPlace) {
   pc.key(scan::shift_f3).key(scan::ctrl_f10).key(scan::ctrl_f1).left_arrow().down_arrow().enter();
   pc.check([&] {
-    EXPECT_EQ(group_copy_col, 28);
-    EXPECT_EQ(group_copy_row, 9);
+    EXPECT_EQ(window_places.group_copy.col, 28);
+    EXPECT_EQ(window_places.group_copy.row, 9);
     EXPECT_EQ(ScriptedPc::text_at(29, 10, 26), "         Group Copy       ");
   });
   pc.alt_tap().key(scan::shift_f3);

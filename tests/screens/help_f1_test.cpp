@@ -288,7 +288,6 @@ class F1OnEveryScreen : public shelltest::ShellTestOn<PatientUserPc>, public ::t
  protected:
   void SetUp() override {
     ShellTestOn<PatientUserPc>::SetUp();
-    featuretest::reset_feature_windows();
     fs::create_directories(pc.drive_folder('A') + "/QDX71R/DATA");
     std::ofstream(pc.drive_folder('A') + "/QDX71R/QDX71R.HLP", std::ios::binary) << numbered_help_file();
     pc::machine.com[0] = "/dev/null";

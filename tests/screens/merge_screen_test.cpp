@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editors/editor_state.h"
 #include "editors/merge_screen.h"
 #include "file_screens/file_operations.h"
 #include "files/data_file.h"
@@ -100,7 +101,6 @@ class MergeScreenTest : public shelltest::ShellTest {
     shelltest::ShellTest::SetUp();
     clear_source_image();
     source_memory_limit = -1;
-    reset_merge_screen_state();
     merge_menu_bar_line = draw_menu_bar_line;
     fs::create_directories(pc.drive_folder('A') + "/DATA");
     set_text(data_dir, "A:\\DATA");
@@ -185,7 +185,7 @@ TEST_F(MergeScreenTest, ShowsFrameHeaderBothListsAndTheFocusOnTheDataColumn) {
 TEST_F(MergeScreenTest, FocusMovesWithLeftAndRightAndTheKeyHelpFollows) {
   pc.right_arrow();
   EXPECT_TRUE(run_merge());
-  EXPECT_EQ(merge_focus, 1);
+  EXPECT_EQ(merge_screen_state.merge_focus, 1);
   EXPECT_EQ(ScriptedPc::row_text(24), padded("  Arrow:Move  Alt Menu  Enter:Input  Tab:Change  F7:Copy", 80));
   EXPECT_TRUE(cells_have_attr(9, 5, 11, display_back_colour));
   EXPECT_TRUE(cells_have_attr(56, 5, 13, display_back_colour));
@@ -194,14 +194,26 @@ TEST_F(MergeScreenTest, FocusMovesWithLeftAndRightAndTheKeyHelpFollows) {
   // Esc does nothing outside the field.
   pc.right_arrow().esc().right_arrow();
   EXPECT_TRUE(run_merge());
-  EXPECT_EQ(merge_focus, 0) << "Right from the source column wraps to the data column";
+  EXPECT_EQ(merge_screen_state.merge_focus, 0) << "Right from the source column wraps to the data column";
 
   pc.left_arrow();
   EXPECT_TRUE(run_merge());
-  EXPECT_EQ(merge_focus, 2);
+  EXPECT_EQ(merge_screen_state.merge_focus, 2);
   EXPECT_TRUE(cells_have_attr(56, 5, 13, feature_highlight_colour));
   EXPECT_TRUE(cells_have_attr(9, 5, 11, display_back_colour));
   EXPECT_EQ(ScriptedPc::row_text(24), padded("  Arrow:Move  Alt Menu  Tab:Change  F7:Copy", 80));
+}
+
+TEST_F(MergeScreenTest, AFreshStartOfTheEditorsBringsTheScreenBackAsAtProgramStart) {
+  pc.left_arrow().down_arrow().down_arrow().key(scan::tab, 9).alt_tap();
+  EXPECT_FALSE(run_merge());
+  reset_editor_state();
+  EXPECT_TRUE(run_merge());
+  SCOPED_TRACE(dump());
+  EXPECT_TRUE(cells_have_attr(9, 5, 11, feature_highlight_colour)) << "the focus on the data column";
+  EXPECT_TRUE(cells_have_attr(56, 5, 13, display_back_colour));
+  EXPECT_EQ(text_at(50, 7, 5), " 1 : ");
+  EXPECT_EQ(screen_utf8(31, 7, 17), "│<-Source Sys.  │");
 }
 
 TEST_F(MergeScreenTest, AltReturnsToTheMenuBarAndTheStateIsKeptForTheNextVisit) {
@@ -209,9 +221,9 @@ TEST_F(MergeScreenTest, AltReturnsToTheMenuBarAndTheStateIsKeptForTheNextVisit) 
   EXPECT_FALSE(run_merge());
   EXPECT_EQ(pending_command, cmd_alt);
   EXPECT_TRUE(run_merge());
-  EXPECT_EQ(merge_focus, 2);
-  EXPECT_EQ(source_top, 2);
-  EXPECT_EQ(merge_direction, 1);
+  EXPECT_EQ(merge_screen_state.merge_focus, 2);
+  EXPECT_EQ(merge_screen_state.source_top, 2);
+  EXPECT_EQ(merge_screen_state.merge_direction, 1);
   EXPECT_EQ(text_at(50, 7, 5), " 3 : ") << dump();
   EXPECT_EQ(screen_utf8(31, 7, 17), "│Data Sys.  ->  │");
 }
@@ -295,16 +307,16 @@ TEST_F(MergeScreenTest, TheAssignmentColumnFollowsTheListItEdits) {
   source_for_data[31] = 20;
   pc.right_arrow().key(scan::end);
   EXPECT_TRUE(run_merge());
-  EXPECT_EQ(merge_row, 15);
-  EXPECT_EQ(data_top, 16);
+  EXPECT_EQ(merge_screen_state.merge_row, 15);
+  EXPECT_EQ(merge_screen_state.data_top, 16);
   EXPECT_EQ(text_at(45, 7, 2), " 3") << dump();
   EXPECT_EQ(text_at(45, 22, 2), "20");
   EXPECT_EQ(text_at(45, 8, 2), "  ");
 
   pc.key(scan::home);
   EXPECT_TRUE(run_merge());
-  EXPECT_EQ(merge_row, 0);
-  EXPECT_EQ(data_top, 0);
+  EXPECT_EQ(merge_screen_state.merge_row, 0);
+  EXPECT_EQ(merge_screen_state.data_top, 0);
   EXPECT_EQ(text_at(45, 8, 2), " 4");
   EXPECT_EQ(text_at(3, 7, 5), " 1 : ");
 }
@@ -333,7 +345,7 @@ TEST_P(MergeTypingTest, EnterStoresTheNumberBroughtIntoRangeWithOneBeep) {
   uint8_t got = c.direction == 0 ? source_for_data[0] : data_for_source[0];
   EXPECT_EQ(got, c.stored);
   EXPECT_EQ(pc.beeps(), c.beeps);
-  EXPECT_EQ(merge_row, 1) << "Enter goes on to the next row";
+  EXPECT_EQ(merge_screen_state.merge_row, 1) << "Enter goes on to the next row";
   char shown[4] = "  ";
   if (c.stored) std::snprintf(shown, sizeof shown, "%2d", c.stored);
   EXPECT_EQ(text_at(c.direction == 0 ? 45 : 41, 7, 2), shown) << dump();
@@ -357,7 +369,7 @@ TEST_F(MergeScreenTest, ANumberTypedButNotEnteredKeepsTheOldAssignment) {
   pc.right_arrow().text("7").down_arrow().up_arrow().esc();
   EXPECT_TRUE(run_merge());
   EXPECT_EQ(source_for_data[0], 4);
-  EXPECT_EQ(merge_row, 0);
+  EXPECT_EQ(merge_screen_state.merge_row, 0);
   EXPECT_EQ(text_at(45, 7, 2), " 4") << dump();
 
   // Leaving with Alt drops the typing too.
@@ -375,7 +387,7 @@ TEST_F(MergeScreenTest, TabSwitchesTheMiddleColumnAndKeepsBothMaps) {
   pc.key(scan::tab, 9);
   EXPECT_TRUE(run_merge());
   SCOPED_TRACE(dump());
-  EXPECT_EQ(merge_direction, 1);
+  EXPECT_EQ(merge_screen_state.merge_direction, 1);
   for (int row = 7; row <= 22; ++row) {
     EXPECT_EQ(screen_utf8(31, row, 10), "│Data Sys.") << row;
     EXPECT_EQ(screen_utf8(43, row, 5), "->  │") << row;
@@ -387,7 +399,7 @@ TEST_F(MergeScreenTest, TabSwitchesTheMiddleColumnAndKeepsBothMaps) {
 
   pc.key(scan::tab, 9);
   EXPECT_TRUE(run_merge());
-  EXPECT_EQ(merge_direction, 0);
+  EXPECT_EQ(merge_screen_state.merge_direction, 0);
   EXPECT_EQ(screen_utf8(31, 7, 14), "│<-Source Sys.");
   EXPECT_EQ(screen_utf8(31, 8, 17), "│<-Source Sys.  │");
   EXPECT_EQ(text_at(45, 7, 2), " 5");
@@ -745,11 +757,11 @@ TEST_F(MergeMainLoopTest, AfterAHandOverTheMergeScreenComesBackAtItsStart) {
   merge_mode = 1;
   ASSERT_EQ(save_data_file("qdx.tmp", name_as_given), 0);
   ASSERT_EQ(save_source_file("qdxs.tmp", name_as_given), 0);
-  merge_direction = 1;
-  merge_focus = 2;
-  data_top = 9;
-  source_top = 3;
-  merge_row = 5;
+  merge_screen_state.merge_direction = 1;
+  merge_screen_state.merge_focus = 2;
+  merge_screen_state.data_top = 9;
+  merge_screen_state.source_top = 3;
+  merge_screen_state.merge_row = 5;
 
   EXPECT_TRUE(testpc::run_script(run_main_program));
   SCOPED_TRACE(dump());

@@ -39,7 +39,7 @@ TEST_F(MoveWindowTest, MoveModeShowsAnOutlineOfTheWindowWithItsShadow) {
   EXPECT_EQ(ScriptedPc::text_at(3 + 32, 12, 10), "Move  Mode");
   EXPECT_EQ(screen_utf8(3, 19, 75), "╚" + repeat("═", 73) + "╝");
   EXPECT_TRUE(cells_have_attr(4, 20, 75, shadow_colour));
-  EXPECT_EQ(feature_window_col, 2);   // not before the move ends
+  EXPECT_EQ(window_places.feature_window.col, 2);   // not before the move ends
 }
 
 TEST_F(MoveWindowTest, WindowRedrawsAtItsNewPlaceAndKeepsItForTheRun) {
@@ -47,8 +47,8 @@ TEST_F(MoveWindowTest, WindowRedrawsAtItsNewPlaceAndKeepsItForTheRun) {
   pc.right_arrow().right_arrow().down_arrow().enter();
   EXPECT_TRUE(run_feature());
   SCOPED_TRACE(dump());
-  EXPECT_EQ(feature_window_col, 4);
-  EXPECT_EQ(feature_window_row, 6);
+  EXPECT_EQ(window_places.feature_window.col, 4);
+  EXPECT_EQ(window_places.feature_window.row, 6);
   expect_feature_window_at(4, 6);
   EXPECT_EQ(dump().find("Move  Mode"), std::string::npos);
   // The window is still on its field, and the move changed no byte of the image.
@@ -80,14 +80,14 @@ TEST_F(MoveWindowTest, MovesWrapAtEachEdge) {
   };
   for (const WrapCase& c : cases) {
     SCOPED_TRACE(c.what);
-    feature_window_col = static_cast<uint8_t>(c.col);
-    feature_window_row = static_cast<uint8_t>(c.row);
+    window_places.feature_window.col = static_cast<uint8_t>(c.col);
+    window_places.feature_window.row = static_cast<uint8_t>(c.row);
     start_move();
     for (int i = 0; i < c.times; ++i) pc.key(c.key);
     pc.enter();
     EXPECT_TRUE(run_feature());
-    EXPECT_EQ(feature_window_col, c.to_col);
-    EXPECT_EQ(feature_window_row, c.to_row);
+    EXPECT_EQ(window_places.feature_window.col, c.to_col);
+    EXPECT_EQ(window_places.feature_window.row, c.to_row);
     expect_feature_window_at(c.to_col, c.to_row);
   }
 }
@@ -95,7 +95,7 @@ TEST_F(MoveWindowTest, MovesWrapAtEachEdge) {
 TEST_F(MoveWindowTest, EscAndAltEndMoveModeLikeEnterAndTheWindowStaysOpen) {
   for (bool esc : {true, false}) {
     SCOPED_TRACE(esc ? "Esc" : "Alt");
-    feature_window_col = 2;
+    window_places.feature_window.col = 2;
     start_move();
     pc.left_arrow();
     if (esc)
@@ -103,7 +103,7 @@ TEST_F(MoveWindowTest, EscAndAltEndMoveModeLikeEnterAndTheWindowStaysOpen) {
     else
       pc.alt_tap();
     EXPECT_TRUE(run_feature());
-    EXPECT_EQ(feature_window_col, 1);
+    EXPECT_EQ(window_places.feature_window.col, 1);
     expect_feature_window_at(1, 5);
   }
 }
@@ -139,8 +139,8 @@ TEST_F(MoveWindowTest, KeyAfterCtrlF10ThatIsNotCtrlF1ReachesTheWindow) {
     EXPECT_TRUE(run_feature());
     c.check();
     EXPECT_EQ(dump().find("Move  Mode"), std::string::npos) << dump();
-    EXPECT_EQ(feature_window_col, 2);
-    EXPECT_EQ(feature_window_row, 5);
+    EXPECT_EQ(window_places.feature_window.col, 2);
+    EXPECT_EQ(window_places.feature_window.row, 5);
   }
 
   // Esc after Ctrl-F10 closes the window.
@@ -179,13 +179,13 @@ TEST_F(MoveWindowTest, EachWindowMovesAndStaysMoved) {
     };
   };
   const WindowCase cases[] = {
-      {"Feature Option", [](testpc::ScriptedPc&) {}, false, &feature_window_col, &feature_window_row, 75,
+      {"Feature Option", [](testpc::ScriptedPc&) {}, false, &window_places.feature_window.col, &window_places.feature_window.row, 75,
        "Feature Option"},
-      {"Option Signalling", from_feature(2), false, &signalling_window_col, &signalling_window_row, 33,
+      {"Option Signalling", from_feature(2), false, &window_places.signalling_window.col, &window_places.signalling_window.row, 33,
        "Option Signalling"},
-      {"Mode", from_feature(1), false, &mode_window_col, &mode_window_row, 25, "Mode"},
-      {"Data", from_feature(0), false, &data_window_col, &data_window_row, 33, "Data"},
-      {"Embedded message", [](testpc::ScriptedPc&) {}, true, &message_window_col, &message_window_row, 40,
+      {"Mode", from_feature(1), false, &window_places.mode_window.col, &window_places.mode_window.row, 25, "Mode"},
+      {"Data", from_feature(0), false, &window_places.data_window.col, &window_places.data_window.row, 33, "Data"},
+      {"Embedded message", [](testpc::ScriptedPc&) {}, true, &window_places.message_window.col, &window_places.message_window.row, 40,
        "Embedded message"},
   };
   for (const WindowCase& c : cases) {

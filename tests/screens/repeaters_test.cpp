@@ -88,10 +88,6 @@ class RepeaterEditor : public EditWindowTest {
     add_group(2, 4);
     for (int n = 0; n < 3; ++n) add_to_scan_lists(n);
     free_area_count = static_cast<uint16_t>(free_area_bytes());
-    fcc_repeater_window_col = 19;
-    fcc_repeater_window_row = 4;
-    uhf_repeater_window_col = 9;
-    uhf_repeater_window_row = 4;
     exit_requested = 0;
   }
 

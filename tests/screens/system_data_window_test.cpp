@@ -379,8 +379,8 @@ TEST_F(SystemData, WindowMovesAndKeepsItsPlace) {
   pc.key(scan::ctrl_f10).key(scan::ctrl_f1).right_arrow().right_arrow().up_arrow().enter();
   pc.check([&] {
     SCOPED_TRACE(dump());
-    EXPECT_EQ(system_data_col, 26);
-    EXPECT_EQ(system_data_row, 5);   // rows wrap within 4 ... 23 - height
+    EXPECT_EQ(window_places.system_data.col, 26);
+    EXPECT_EQ(window_places.system_data.row, 5);   // rows wrap within 4 ... 23 - height
     EXPECT_EQ(utf8(26, 5, 1), "╔");
   });
   pc.alt_tap().fkey(9);

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "edit_window_fixture.h"
+#include "editors/editor_state.h"
 #include "editors/test_frequencies.h"
 #include "image/image.h"
 #include "image/model.h"
 #include "state/state.h"
+#include "state/window_places.h"
 #include "support/screen_fixture.h"
 #include "support/scripted_pc.h"
 #include "ui/keys.h"
@@ -49,12 +51,8 @@ class TestFrequencyEditor : public EditWindowTest {
   // A fresh image of the model with its test-frequency defaults; the editor as at program start.
   void start(int model) {
     fresh_image(model);
-    test_frequency_entry = 0;
-    test_frequency_column = 0;
-    fcc_test_window_col = 18;
-    fcc_test_window_row = 6;
-    uhf_test_window_col = 13;
-    uhf_test_window_row = 6;
+    reset_editor_state();
+    reset_window_places();
   }
 
   // The editor over the screen of dots (run_over); a new visit finds the cursor where it was.
@@ -149,8 +147,8 @@ TEST_F(TestFrequencyEditor, ShiftColumnHighlightsTheShiftAndOffersSelect) {
 
 TEST_F(TestFrequencyEditor, Channel1AndItsMinus12k5PositionOn800Mhz) {
   start(1);
-  test_frequency_entry = 8;   // an empty entry: entry 9, first field of the right half
-  test_frequency_column = 2;
+  test_frequency_state.test_frequency_entry = 8;   // an empty entry: entry 9, first field of the right half
+  test_frequency_state.test_frequency_column = 2;
   pc.text("1").enter();
   ASSERT_TRUE(run());
   SCOPED_TRACE(dump());
@@ -251,8 +249,8 @@ TEST_F(TestFrequencyEditor, ChannelFieldsClearRefuseBlanksAndTakeOnlyEnter) {
 
 TEST_F(TestFrequencyEditor, The400MhzFormFillsTransmitFromReceiveInTheBand) {
   start(2);
-  test_frequency_entry = 8;
-  test_frequency_column = 2;
+  test_frequency_state.test_frequency_entry = 8;
+  test_frequency_state.test_frequency_column = 2;
   pc.text("460").enter();
   ASSERT_TRUE(run());
   SCOPED_TRACE(dump());
@@ -314,8 +312,8 @@ TEST_F(TestFrequencyEditor, TheBandOfEach400MhzModelBoundsTheTypedFrequency) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.model);
     start(c.model);
-    test_frequency_entry = 12;
-    test_frequency_column = 2;
+    test_frequency_state.test_frequency_entry = 12;
+    test_frequency_state.test_frequency_column = 2;
     pc.reset_beeps();
     pc.text(c.typed).enter();
     ASSERT_TRUE(run());
@@ -329,8 +327,8 @@ TEST_F(TestFrequencyEditor, TheBandOfEach400MhzModelBoundsTheTypedFrequency) {
 TEST_F(TestFrequencyEditor, TransmitNeedsAReceiveFrequencyAndBlanksClearTheWholeEntry) {
   const std::string error = "           ERROR!!  First Input Rx Frequency Data.  Press any key                  ";
   start(2);
-  test_frequency_entry = 10;
-  test_frequency_column = 3;
+  test_frequency_state.test_frequency_entry = 10;
+  test_frequency_state.test_frequency_column = 3;
   pc.text("455").enter();
   ASSERT_TRUE(run());
   SCOPED_TRACE(dump());
@@ -341,8 +339,8 @@ TEST_F(TestFrequencyEditor, TransmitNeedsAReceiveFrequencyAndBlanksClearTheWhole
 
   // After a key the help line is back and the cursor has not moved.
   start(2);
-  test_frequency_entry = 10;
-  test_frequency_column = 3;
+  test_frequency_state.test_frequency_entry = 10;
+  test_frequency_state.test_frequency_column = 3;
   pc.text("455").enter().key(scan::space, ' ');
   ASSERT_TRUE(run());
   EXPECT_EQ(help_line(), padded("  Arrows:Move  Enter:Input  F6:Rx+5MHz  Alt:Abort"));
@@ -351,8 +349,8 @@ TEST_F(TestFrequencyEditor, TransmitNeedsAReceiveFrequencyAndBlanksClearTheWhole
   EXPECT_EQ(tx_word(10), 0xFFFF);
 
   // Entry 1 holds 450.1000 / 450.0000: eight blanks in Transmit clear Receive as well.
-  test_frequency_entry = 0;
-  test_frequency_column = 1;
+  test_frequency_state.test_frequency_entry = 0;
+  test_frequency_state.test_frequency_column = 1;
   pc.text("        ").enter();
   ASSERT_TRUE(run());
   EXPECT_EQ(uhf_text(0, 0), "        ");
@@ -405,8 +403,8 @@ TEST_F(TestFrequencyEditor, CursorMovesOverTheTwoHalves) {
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.name);
     start(1);
-    test_frequency_entry = static_cast<uint8_t>(c.entry);
-    test_frequency_column = static_cast<uint8_t>(c.column);
+    test_frequency_state.test_frequency_entry = static_cast<uint8_t>(c.entry);
+    test_frequency_state.test_frequency_column = static_cast<uint8_t>(c.column);
     c.keys(pc);
     ASSERT_TRUE(run());
     EXPECT_EQ(fcc_cursor(), c.expected) << dump();
@@ -418,8 +416,8 @@ TEST_F(TestFrequencyEditor, CursorMovesOverTheTwoHalves) {
 
 TEST_F(TestFrequencyEditor, EnterIn400MhzGoesReceiveTransmitThenTheNextReceive) {
   start(3);
-  test_frequency_entry = 15;
-  test_frequency_column = 2;
+  test_frequency_state.test_frequency_entry = 15;
+  test_frequency_state.test_frequency_column = 2;
   pc.enter();
   ASSERT_TRUE(run());
   EXPECT_EQ(uhf_cursor(), 15 * 4 + 3) << dump();
@@ -452,13 +450,23 @@ TEST_F(TestFrequencyEditor, EscAndAltCloseTheWindowAndTheCursorIsKeptForTheNextV
   }
 }
 
+TEST_F(TestFrequencyEditor, AFreshStartOfTheEditorsPutsTheCursorBackOnEntry1) {
+  start(1);
+  pc.down_arrow().down_arrow().right_arrow().esc();
+  EXPECT_FALSE(run());
+  reset_editor_state();
+  ASSERT_TRUE(run());
+  EXPECT_EQ(fcc_cursor(), 0) << dump();
+  EXPECT_EQ(fcc_status(), "< No. 1: 851.0125 MHz >");
+}
+
 TEST_F(TestFrequencyEditor, EachFormMovesOnItsOwnAndKeepsItsPlace) {
   start(1);
   pc.key(scan::ctrl_f10).key(scan::ctrl_f1).right_arrow().right_arrow().down_arrow().enter();
   ASSERT_TRUE(run());
   SCOPED_TRACE(dump());
-  EXPECT_EQ(fcc_test_window_col, 20);
-  EXPECT_EQ(fcc_test_window_row, 7);
+  EXPECT_EQ(window_places.fcc_test_window.col, 20);
+  EXPECT_EQ(window_places.fcc_test_window.row, 7);
   EXPECT_EQ(ScriptedPc::char_at(20, 7), 0xC9);
   EXPECT_EQ(ScriptedPc::text_at(20 + 9, 7 + 5, 3), "  1") << "entry 1's channel at the new place";
   EXPECT_EQ(ScriptedPc::char_at(18, 6), '.');
@@ -523,8 +531,8 @@ TEST_F(TestFrequencyEditor, EditsLeaveTheRadiosBytes400Mhz) {
   // entry 9 Receive 404.99 (brought down to the raster), Shift-F6; entry 2 cleared from Receive.
   pc.text("420.0125").enter().esc();
   EXPECT_FALSE(run());
-  test_frequency_entry = 7;
-  test_frequency_column = 0;
+  test_frequency_state.test_frequency_entry = 7;
+  test_frequency_state.test_frequency_column = 0;
   pc.text("410").enter().text("415.5").enter().text("404.99").enter().key(scan::shift_f6);
   pc.key(scan::home).down_arrow().text(" ").enter();
   ASSERT_TRUE(run());

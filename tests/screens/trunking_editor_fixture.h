@@ -23,7 +23,9 @@
 #include "editors/system_data_window.h"
 #include "editors/trunking_editor.h"
 #include "shell_fixture.h"
+#include "state/window_places.h"
 #include "support/image_bytes.h"
+#include "ui/slots.h"
 
 namespace trunkingtest {
 
@@ -69,23 +71,14 @@ inline int group_at(int n, int k) {
   return -1;
 }
 
-// The windows both editors open at their start places and the menu bar line they redraw.
+// Both editors and every window at their start places, as a program start has them (the shell fixture's
+// full reset), and the menu bar line they redraw.
 class EditorScreenTest : public shelltest::ShellTestOn<CheckedPc> {
  protected:
   static constexpr int still_open = -1;
 
   void SetUp() override {
     ShellTestOn<CheckedPc>::SetUp();
-    scan_list_col = 24;
-    scan_list_row = 4;
-    jump_group_col = 25;
-    jump_group_row = 8;
-    group_copy_col = 29;
-    group_copy_row = 8;
-    fixed_revert_col = 29;
-    fixed_revert_row = 7;
-    warn_box_col = 20;
-    warn_box_row = 7;
     editor_menu_bar_line = draw_menu_bar_line;
   }
 
@@ -94,13 +87,13 @@ class EditorScreenTest : public shelltest::ShellTestOn<CheckedPc> {
     ShellTestOn<CheckedPc>::TearDown();
   }
 
-  // `editor` on system n as the home screen opens it (its screen held in slot 4), until it returns (its
+  // `editor` on system n as the home screen opens it (its screen held in slot::editor_home), until it returns (its
   // result) or waits for a key when the script has run out (still_open). Every checkpoint must have run.
   int run_over_home(int (*editor)(int), int n) {
     reset_screen_state();
     free_area_count = static_cast<uint16_t>(free_area_bytes());
     draw_home_frame();
-    open_slot(4);
+    open_slot(slot::editor_home);
     int result = still_open;
     testpc::run_script([&] { result = editor(n); });
     EXPECT_EQ(pc.checks_left(), 0u) << "the editor closed before a checkpoint";
@@ -122,10 +115,6 @@ class EditorTest : public EditorScreenTest {
  protected:
   void SetUp() override {
     EditorScreenTest::SetUp();
-    group_table_col = 2;
-    group_table_row = 4;
-    system_data_col = 24;
-    system_data_row = 4;
     make_system(0, 1);
   }
 

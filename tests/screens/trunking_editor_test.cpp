@@ -463,8 +463,8 @@ TEST_F(GroupTable, TheTableMovesWithCtrlF10CtrlF1AndKeepsItsPlace) {
   pc.key(scan::ctrl_f10).key(scan::ctrl_f1).down_arrow().down_arrow().left_arrow().enter();
   pc.check([&] {
     SCOPED_TRACE(dump());
-    EXPECT_EQ(group_table_col, 1);
-    EXPECT_EQ(group_table_row, 6);
+    EXPECT_EQ(window_places.group_table.col, 1);
+    EXPECT_EQ(window_places.group_table.row, 6);
     EXPECT_EQ(utf8(1, 6, 1), "╔");
     EXPECT_EQ(ScriptedPc::text_at(2, 7, 15), " System No. : 1");
   });
@@ -912,12 +912,12 @@ void prepare_nothing() {}
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowMoves,
     ::testing::Values(
-        MovedWindow{"JumpGroup", prepare_nothing, "J", &jump_group_col, &jump_group_row, "     Jump Group Number     ", true},
-        MovedWindow{"FixedRevertCall", prepare_fixed_call, "0", &fixed_revert_col, &fixed_revert_row,
+        MovedWindow{"JumpGroup", prepare_nothing, "J", &window_places.jump_group.col, &window_places.jump_group.row, "     Jump Group Number     ", true},
+        MovedWindow{"FixedRevertCall", prepare_fixed_call, "0", &window_places.fixed_revert.col, &window_places.fixed_revert.row,
                     "    Fixed Revert Call   ", true},
-        MovedWindow{"ScanList", prepare_scan_list, "9D0", &scan_list_col, &scan_list_row,
+        MovedWindow{"ScanList", prepare_scan_list, "9D0", &window_places.scan_list.col, &window_places.scan_list.row,
                     "        System Scan List        ", false},
-        MovedWindow{"DataWarning", prepare_data_group, "Ln", &warn_box_col, &warn_box_row,
+        MovedWindow{"DataWarning", prepare_data_group, "Ln", &window_places.warn_box.col, &window_places.warn_box.row,
                     "                  Error !!                 ", false}),
     [](const ::testing::TestParamInfo<MovedWindow>& info) { return std::string(info.param.what); });
 

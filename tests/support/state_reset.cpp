@@ -1,6 +1,7 @@
 #include "support/state_reset.h"
 
 #include "companion/companion.h"
+#include "editors/editor_state.h"
 #include "help/help_viewer.h"
 #include "link/radio_transfer.h"
 #include "shell/main_program.h"
@@ -13,6 +14,7 @@ void reset_all_state() {
   reset_toolkit();
   reset_window_places();
   reset_shell_state();
+  reset_editor_state();
   reset_help_state();
   reset_link_state();
   reset_companion_state();

@@ -125,7 +125,8 @@ TEST_F(FileResultTest, ASourceFileOfAnotherModelAsksTheCallerWhetherTheDataMayBe
 
 TEST_F(FileResultTest, ASourceFileThatIsNotWholeSystemsIsInvalidData) {
   Bytes file = source_file("QDX71-81");
-  file.resize(file.size() - 5);
+  ASSERT_GT(file.size(), 5u);
+  file.erase(file.end() - 5, file.end());   // not resize: g++ 12 under the sanitizers warns falsely of its fill
   write_host(in_data("CUT.81S"), file);
   EXPECT_EQ(quietly([] { return read_source_file("CUT.81S", name_in_data_dir, nullptr); }),
             FileResult::invalid_data);
