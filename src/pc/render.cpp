@@ -1,6 +1,7 @@
 #include "pc/render.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -407,17 +408,29 @@ struct Segment {
 constexpr int max_segments = cell_count;
 
 // The runs of cells of `now` that `was` does not show, in row order; only on the rows `rows_only` marks
-// where it is given.
-int changed_segments(const Cell* now, const Cell* was, Segment* segments, const bool* rows_only) {
+// where it is given. With `take_gaps`, a run takes in a short gap before it of cells of its style.
+int changed_segments(const Cell* now, const Cell* was, Segment* segments, const bool* rows_only, bool take_gaps) {
   int count = 0;
   for (int i = 0; i < cell_count; ++i) {
     if (same_cell(now[i], was[i]) || (rows_only && !rows_only[i / screen_cols])) continue;
     int row = i / screen_cols, col = i % screen_cols;
     Segment* last = count > 0 ? &segments[count - 1] : nullptr;
-    if (last && last->row == row && last->to == col - 1 && last->style == now[i].style)
+    if (last && last->row == row && last->to == col - 1 && last->style == now[i].style) {
       last->to = col;
-    else
-      segments[count++] = Segment{row, col, col, now[i].style};
+      continue;
+    }
+    // A short gap of cells of this run's style after the run before on the row (a blank between two
+    // fields) is written again with it: fewer bytes than a cursor move over it, in whatever pen.
+    int from = col;
+    if (take_gaps && last && last->row == row && col - last->to - 1 <= 2) {
+      bool fits = true;
+      for (int c = last->to + 1; c < col; ++c) {
+        const Cell& gap = now[row * screen_cols + c];
+        fits = fits && gap.style == now[i].style && cp437_utf8_length(gap.ch) == 1;
+      }
+      if (fits) from = last->to + 1;
+    }
+    segments[count++] = Segment{row, from, col, now[i].style};
   }
   return count;
 }
@@ -438,64 +451,67 @@ int write_segments(Shown* s, const Frame& next, const Cell* now, const Segment* 
 // Writes the cells of `now` that `was` does not show: in row order, or (`best_order`) in the order that
 // sends fewest bytes of a few tried, the cursor's move to (`end_col`, `end_row`) included (-1: it is not
 // shown afterwards): row order, and the runs grouped by style (each style's runs in row order) with the
-// styles in every order where they are few, else in the order they come with the terminal's pen first.
-// Fewer attribute changes often outweigh the cursor moves back and forth along a row. Returns the number
+// styles in every order where they are few, else in the order they come with the terminal's pen first;
+// each with the runs as they are and with the runs taking in short gaps. Fewer attribute changes often
+// outweigh the cursor moves back and forth along a row. Returns the number
 // of places the cursor had to be moved to. With `rows_only`, only the cells of the rows it marks.
 int write_changes(Shown* s, const Frame& next, const Cell* now, const Cell* was, Colours colours, std::string* out,
                   bool best_order = false, int end_col = -1, int end_row = -1, const bool* rows_only = nullptr) {
-  static thread_local Segment segments[max_segments];
+  static thread_local Segment segments[max_segments], best_segments[max_segments];
   static thread_local int order[max_segments], best[max_segments];
-  int count = changed_segments(now, was, segments, rows_only);
+  int count = changed_segments(now, was, segments, rows_only, false);
   for (int k = 0; k < count; ++k) order[k] = k;
   if (!best_order || count < 3) return write_segments(s, next, now, segments, order, count, colours, out);
-  // The styles in the order they first come.
-  constexpr int max_permuted = 4;
-  int styles[max_permuted + 1];
-  int style_count = 0;
-  for (int k = 0; k < count && style_count <= max_permuted; ++k) {
-    bool seen = false;
-    for (int j = 0; j < style_count; ++j) seen = seen || styles[j] == segments[k].style;
-    if (!seen) styles[style_count++] = segments[k].style;
-  }
-  auto cost = [&](const int* o, Shown* state, std::string* text) {
-    write_segments(state, next, now, segments, o, count, colours, text);
-    if (end_row >= 0) move_to(state, next, end_col, end_row, colours, text, true);
-  };
   std::string text;
-  Shown first = *s;
-  cost(order, &first, &text);
-  size_t best_size = text.size();
-  std::memcpy(best, order, sizeof(int) * static_cast<size_t>(count));
+  size_t best_size = SIZE_MAX;
+  int best_count = 0;
+  auto cost = [&](const int* o) {
+    Shown state = *s;
+    text.clear();
+    write_segments(&state, next, now, segments, o, count, colours, &text);
+    if (end_row >= 0) move_to(&state, next, end_col, end_row, colours, &text, true);
+    if (text.size() < best_size) {
+      best_size = text.size();
+      best_count = count;
+      std::memcpy(best_segments, segments, sizeof(Segment) * static_cast<size_t>(count));
+      std::memcpy(best, o, sizeof(int) * static_cast<size_t>(count));
+    }
+  };
   auto try_styles = [&](const int* style_order, int n) {
     int at = 0;
     for (int j = 0; j < n; ++j)
       for (int k = 0; k < count; ++k)
         if (segments[k].style == style_order[j]) order[at++] = k;
-    if (at != count) return;  // more styles than listed
-    Shown state = *s;
-    text.clear();
-    cost(order, &state, &text);
-    if (text.size() < best_size) {
-      best_size = text.size();
-      std::memcpy(best, order, sizeof(int) * static_cast<size_t>(count));
-    }
+    if (at == count) cost(order);  // else more styles than listed
   };
-  if (style_count <= max_permuted) {
-    int sorted[max_permuted];
-    std::memcpy(sorted, styles, sizeof(int) * static_cast<size_t>(style_count));
-    std::sort(sorted, sorted + style_count);
-    do try_styles(sorted, style_count);
-    while (std::next_permutation(sorted, sorted + style_count));
-  } else {
-    // Many styles: the pen's first, then as they come; each style's runs together.
-    std::vector<int> all;
-    for (int k = 0; k < count; ++k)
-      if (std::find(all.begin(), all.end(), segments[k].style) == all.end()) all.push_back(segments[k].style);
-    auto pen = std::find(all.begin(), all.end(), s->pen);
-    if (pen != all.end()) std::rotate(all.begin(), pen, pen + 1);
-    try_styles(all.data(), static_cast<int>(all.size()));
+  for (int take_gaps = 0; take_gaps <= 1; ++take_gaps) {
+    if (take_gaps) count = changed_segments(now, was, segments, rows_only, true);
+    for (int k = 0; k < count; ++k) order[k] = k;
+    cost(order);
+    // The styles in the order they first come.
+    constexpr int max_permuted = 4;
+    int styles[max_permuted + 1];
+    int style_count = 0;
+    for (int k = 0; k < count && style_count <= max_permuted; ++k) {
+      bool seen = false;
+      for (int j = 0; j < style_count; ++j) seen = seen || styles[j] == segments[k].style;
+      if (!seen) styles[style_count++] = segments[k].style;
+    }
+    if (style_count <= max_permuted) {
+      std::sort(styles, styles + style_count);
+      do try_styles(styles, style_count);
+      while (std::next_permutation(styles, styles + style_count));
+    } else {
+      // Many styles: the pen's first, then as they come; each style's runs together.
+      std::vector<int> all;
+      for (int k = 0; k < count; ++k)
+        if (std::find(all.begin(), all.end(), segments[k].style) == all.end()) all.push_back(segments[k].style);
+      auto pen = std::find(all.begin(), all.end(), s->pen);
+      if (pen != all.end()) std::rotate(all.begin(), pen, pen + 1);
+      try_styles(all.data(), static_cast<int>(all.size()));
+    }
   }
-  return write_segments(s, next, now, segments, best, count, colours, out);
+  return write_segments(s, next, now, best_segments, best, best_count, colours, out);
 }
 
 // What the terminal shows after `scroll`: the band's rows (its columns) moved, the lines brought in blanks
