@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "files/data_file.h"
+#include "image/model.h"
 #include "file_screens/file_action.h"
 #include "pc/dos.h"
 #include "state/state.h"
@@ -176,7 +177,7 @@ bool scan_directory() {
   dir_count = 0;
   // ".910", ".810", ".410", then the source extensions, whatever the current model.
   for (bool source : {false, true})
-    for (int model = 0; model < 3; ++model)
+    for (ModelType model : {model_900, model_800, model_400_f1})   // the 400 MHz models share one extension
       if (!add_matches(extension_of(model, source))) return false;
   if (dir_count == 0) {
     error_file_not_found();
