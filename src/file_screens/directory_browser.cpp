@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "file_screens/file_action.h"
 #include "files/data_file.h"
 #include "image/model.h"
-#include "file_screens/file_action.h"
 #include "pc/dos.h"
 #include "state/state.h"
 #include "ui/dialogs.h"

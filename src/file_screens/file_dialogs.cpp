@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "file_screens/file_operations.h"
-#include "files/data_file.h"
 #include "file_screens/directory_browser.h"
 #include "file_screens/file_action.h"
+#include "file_screens/file_operations.h"
+#include "files/data_file.h"
 #include "pc/dos.h"
 #include "state/state.h"
 #include "state/window_places.h"
