@@ -36,7 +36,7 @@ struct WindowPlaces {
   WindowPlace signalling_window{22, 10};    // Option Signalling, 33 x 10
   WindowPlace mode_window{25, 10};          // Mode, 25 x 8
   WindowPlace data_window{25, 10};          // Data System/Group
-  WindowPlace data_error_box{20, 7};      // the Data window's two error boxes and the data-group warning
+  WindowPlace data_error_box{20, 7};        // the Data window's two error boxes and the data-group warning
   WindowPlace message_window{18, 7};        // Embedded message
   // Test Frequency
   WindowPlace fcc_test_window{18, 6};       // 800/900 MHz form, 45 x 14
