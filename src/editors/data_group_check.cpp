@@ -30,7 +30,7 @@ bool ends_the_box(int16_t code) {
 }
 
 void draw_warn_box() {
-  int c = window_places.warn_box.col, r = window_places.warn_box.row;
+  int c = window_places.data_error_box.col, r = window_places.data_error_box.row;
   uint8_t a = general_message_colour;
   open_slot(slot::data_group_warning);
   draw_shadowed_box(slot::data_group_warning, c, r, warn_box_width, warn_box_height, a);
@@ -57,7 +57,7 @@ int check_data_group(int n, int k) {
   warn_data_group();
   for (;;) {
     get_command();
-    move_window(slot::data_group_warning, window_places.warn_box, warn_box_width, warn_box_height);
+    move_window(slot::data_group_warning, window_places.data_error_box, warn_box_width, warn_box_height);
     if (ends_the_box(pending_command)) break;
     if (pending_command == cmd_window_moved || pending_command == cmd_redraw) {
       // Drawn again over the screen as it was, at the box's place now.

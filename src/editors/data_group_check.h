@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// The warning box, 45 x 9, stands at window_places.warn_box.
+// The warning box, 45 x 9, stands where the Data window's error boxes stand (window_places.data_error_box):
+// moving one moves the others.
 constexpr int warn_box_width = 45;
 constexpr int warn_box_height = 9;
 

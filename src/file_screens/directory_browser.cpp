@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "files/data_file.h"
 #include "file_screens/file_action.h"
+#include "files/data_file.h"
+#include "image/model.h"
 #include "pc/dos.h"
 #include "state/state.h"
 #include "ui/dialogs.h"
@@ -12,8 +13,7 @@
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-char dir_names[max_dir_names][dir_name_size];
-int dir_count = 0;
+DirectoryList directory_list;
 
 namespace {
 
@@ -51,23 +51,23 @@ bool add_matches(const char* extension) {
     report_disk_error();
     return false;
   }
-  for (; more == 0 && dir_count < max_dir_names; more = pc::dos_find_next(&found))
-    if (is_plain_file_name(found.name)) set_text(dir_names[dir_count++], found.name);
+  for (; more == 0 && directory_list.dir_count < max_dir_names; more = pc::dos_find_next(&found))
+    if (is_plain_file_name(found.name)) set_text(directory_list.dir_names[directory_list.dir_count++], found.name);
   return true;
 }
 
 // Each name goes to the place given by the number of names before it in byte order.
 void sort_names() {
   static char sorted[max_dir_names][dir_name_size];
-  for (int i = 0; i < dir_count; ++i) {
+  for (int i = 0; i < directory_list.dir_count; ++i) {
     int place = 0;
-    for (int j = 0; j < dir_count; ++j) {
-      int order = std::strcmp(dir_names[j], dir_names[i]);
+    for (int j = 0; j < directory_list.dir_count; ++j) {
+      int order = std::strcmp(directory_list.dir_names[j], directory_list.dir_names[i]);
       if (order < 0 || (order == 0 && j < i)) ++place;
     }
-    std::memcpy(sorted[place], dir_names[i], dir_name_size);
+    std::memcpy(sorted[place], directory_list.dir_names[i], dir_name_size);
   }
-  std::memcpy(dir_names, sorted, sizeof sorted[0] * static_cast<size_t>(dir_count));
+  std::memcpy(directory_list.dir_names, sorted, sizeof sorted[0] * static_cast<size_t>(directory_list.dir_count));
 }
 
 // The frame both browsers share: double box, title on its second line, a single separator under it with a
@@ -105,12 +105,12 @@ void draw_list(int cursor, int top) {
   begin_window();
   draw_browser_frame(list_col, list_row, list_width, list_height);
   char text[16];
-  for (int r = 0; r < list_rows && top + r < dir_count; ++r) {
-    std::snprintf(text, sizeof text, "%-12s", dir_names[top + r]);
+  for (int r = 0; r < list_rows && top + r < directory_list.dir_count; ++r) {
+    std::snprintf(text, sizeof text, "%-12s", directory_list.dir_names[top + r]);
     put_text_attr(slot::browser, list_name_col, list_first_row + r, windows_colour, text);
   }
   fill_attr(slot::browser, list_name_col, list_first_row + cursor - top, feature_highlight_colour, name_width);
-  draw_scroll_marks(list_first_row, list_first_row + list_rows - 1, top > 0, top + list_rows < dir_count);
+  draw_scroll_marks(list_first_row, list_first_row + list_rows - 1, top > 0, top + list_rows < directory_list.dir_count);
   end_window(list_col, list_row, list_width, list_height);
 }
 
@@ -122,7 +122,7 @@ void draw_wide(int cursor, int top) {
     const char* names[wide_per_row];
     for (int i = 0; i < wide_per_row; ++i) {
       int at = top + r * wide_per_row + i;
-      names[i] = at < dir_count ? dir_names[at] : "";
+      names[i] = at < directory_list.dir_count ? directory_list.dir_names[at] : "";
     }
     std::snprintf(text, sizeof text, "%12s  %12s  %12s  %12s", names[0], names[1], names[2], names[3]);
     put_text_attr(slot::browser, wide_name_col, wide_first_row + r, windows_colour, text);
@@ -131,17 +131,17 @@ void draw_wide(int cursor, int top) {
   fill_attr(slot::browser, wide_name_col + wide_step * (offset % wide_per_row), wide_first_row + offset / wide_per_row,
             feature_highlight_colour, name_width);
   draw_scroll_marks(wide_first_row, wide_first_row + wide_shown / wide_per_row - 1, top > 0,
-                    top + wide_shown < dir_count);
+                    top + wide_shown < directory_list.dir_count);
   end_window(wide_col, wide_row, wide_width, wide_height);
 }
 
 // PgDn in the list: ten names on, or the last ten names with the cursor on the last when fewer than
 // twenty lie from the cursor to the end.
 void list_page_down(int* cursor, int* top) {
-  if (dir_count <= list_rows) return;
-  if (dir_count < *cursor + 2 * list_rows) {
-    *top = dir_count - list_rows;
-    *cursor = dir_count - 1;
+  if (directory_list.dir_count <= list_rows) return;
+  if (directory_list.dir_count < *cursor + 2 * list_rows) {
+    *top = directory_list.dir_count - list_rows;
+    *cursor = directory_list.dir_count - 1;
   } else {
     *top += list_rows;
     *cursor += list_rows;
@@ -161,9 +161,9 @@ enum class Pick { stay, close, rescanned };
 // cancelled or failed action keeps the browser on the same name; a Delete with names left goes on with
 // the new list.
 Pick pick_name(int kind, int cursor) {
-  set_text(chosen_name, dir_names[cursor]);
+  set_text(file_dialog.chosen_name, directory_list.dir_names[cursor]);
   if (kind == kind_save_as) return Pick::close;
-  int listed = dir_count;
+  int listed = directory_list.dir_count;
   if (confirm_file_action(kind) != 0) return Pick::stay;
   if (kind == kind_delete && pending_command != cmd_esc && listed >= 2 && scan_directory()) return Pick::rescanned;
   pending_command = cmd_esc;
@@ -173,12 +173,12 @@ Pick pick_name(int kind, int cursor) {
 }  // namespace
 
 bool scan_directory() {
-  dir_count = 0;
+  directory_list.dir_count = 0;
   // ".910", ".810", ".410", then the source extensions, whatever the current model.
   for (bool source : {false, true})
-    for (int model = 0; model < 3; ++model)
+    for (ModelType model : {model_900, model_800, model_400_f1})   // the 400 MHz models share one extension
       if (!add_matches(extension_of(model, source))) return false;
-  if (dir_count == 0) {
+  if (directory_list.dir_count == 0) {
     error_file_not_found();
     wait_key();
     return false;
@@ -199,7 +199,7 @@ void move_in_list(int* cursor, int* top) {
       break;
     case cmd_down:
     case cmd_right:
-      if (*cursor < dir_count - 1) ++*cursor;
+      if (*cursor < directory_list.dir_count - 1) ++*cursor;
       if (*cursor >= *top + list_rows) *top = *cursor - (list_rows - 1);
       break;
     case cmd_page_up:
@@ -213,8 +213,8 @@ void move_in_list(int* cursor, int* top) {
     case cmd_home: *cursor = *top = 0; break;
     case cmd_page_down: list_page_down(cursor, top); break;
     case cmd_end:
-      *top = dir_count < list_rows ? 0 : dir_count - list_rows;
-      *cursor = dir_count - 1;
+      *top = directory_list.dir_count < list_rows ? 0 : directory_list.dir_count - list_rows;
+      *cursor = directory_list.dir_count - 1;
       break;
     default: break;
   }
@@ -227,18 +227,18 @@ void move_in_wide(int* cursor, int* top) {
       if (*cursor >= wide_per_row) *cursor -= wide_per_row;
       break;
     case cmd_down:
-      if (*cursor + wide_per_row < dir_count) *cursor += wide_per_row;
+      if (*cursor + wide_per_row < directory_list.dir_count) *cursor += wide_per_row;
       break;
     case cmd_left:
       if (*cursor > 0) --*cursor;
       break;
     case cmd_right:
-      if (*cursor < dir_count - 1) ++*cursor;
+      if (*cursor < directory_list.dir_count - 1) ++*cursor;
       break;
     case cmd_page_up:
     case cmd_page_down:
     case cmd_home: *cursor = 0; break;
-    case cmd_end: *cursor = dir_count - 1; break;
+    case cmd_end: *cursor = directory_list.dir_count - 1; break;
     default: break;
   }
   keep_in_wide_view(*cursor, top);

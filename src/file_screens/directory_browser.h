@@ -8,8 +8,11 @@ constexpr int max_dir_names = 400;
 constexpr int dir_name_size = 13;
 
 // The names of the last scan in ascending byte order.
-extern char dir_names[max_dir_names][dir_name_size];
-extern int dir_count;
+struct DirectoryList {
+  char dir_names[max_dir_names][dir_name_size] = {};
+  int dir_count = 0;
+};
+extern DirectoryList directory_list;
 
 // Collects the data and source files of data_dir (".910", ".810", ".410", ".91S", ".81S", ".41S"), at
 // most 400, and sorts them. false after a disk error or "File not found. Press any key.".

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "file_screens/directory_browser.h"
 #include "file_screens/file_operations.h"
 #include "files/data_file.h"
 #include "files/source_file.h"
@@ -14,7 +15,12 @@
 #include "ui/screen.h"
 #include "ui/slots.h"
 
-char chosen_name[chosen_name_size];
+FileDialogState file_dialog;
+
+void reset_file_screens_state() {
+  file_dialog = FileDialogState{};
+  directory_list = DirectoryList{};
+}
 
 namespace {
 
@@ -32,7 +38,7 @@ void report_box(void (*box)()) {
 int chosen_file_state() {
   char dir[dir_size];
   set_text(dir, data_dir);
-  return check_path(dir, chosen_name);
+  return check_path(dir, file_dialog.chosen_name);
 }
 
 // The load, save or delete itself, behind its wait box. 0 done, 1 failed or cancelled.
@@ -40,17 +46,17 @@ int run_file_action(int kind) {
   int result;
   if (kind == kind_load) {
     // A source set of another model takes the image with it.
-    if (source_model_mismatch(chosen_name) && !new_data()) return pending_command == cmd_esc ? 0 : 1;
+    if (source_model_mismatch(file_dialog.chosen_name) && !new_data()) return pending_command == cmd_esc ? 0 : 1;
     show_wait_box("Please wait for loading", "the data from disk.");
-    result = is_source_name(chosen_name) ? load_source_file(chosen_name, name_in_data_dir) : load_data_file(chosen_name, name_in_data_dir);
+    result = is_source_name(file_dialog.chosen_name) ? load_source_file(file_dialog.chosen_name, name_in_data_dir) : load_data_file(file_dialog.chosen_name, name_in_data_dir);
     // The file went between the check and the open.
     if (result == 2) report_box(error_file_not_found);
   } else if (kind == kind_delete) {
     show_wait_box("Please wait for deleting", "the data from disk.");
-    result = delete_data_file(chosen_name, name_in_data_dir);
+    result = delete_data_file(file_dialog.chosen_name, name_in_data_dir);
   } else {
     show_wait_box("Please wait for saving", "the data to disk.");
-    result = save_as_source ? save_source_file(chosen_name, name_in_data_dir) : save_data_file(chosen_name, name_in_data_dir);
+    result = save_as_source ? save_source_file(file_dialog.chosen_name, name_in_data_dir) : save_data_file(file_dialog.chosen_name, name_in_data_dir);
     // A file DOS could not create without a critical error: no room for it.
     if (result == 2) report_box(error_disk_full);
   }
@@ -65,7 +71,7 @@ void set_base_name(const char* name) {
   std::memcpy(base, name, strnlen(name, chosen_name_size - 1));
   cut_extension(base);
   base[base_name_length] = 0;
-  set_text(chosen_name, base);
+  set_text(file_dialog.chosen_name, base);
 }
 
 bool is_plain_file_name(const char* name) {
@@ -75,11 +81,11 @@ bool is_plain_file_name(const char* name) {
 int confirm_file_action(int kind) {
   if (kind == kind_save) {
     set_base_name(save_as_source ? source_file_name : data_file_name);
-    append_extension(chosen_name);
+    append_extension(file_dialog.chosen_name);
   }
   // The name is joined to data_dir: it must not name anything outside it.
-  if (!is_plain_file_name(chosen_name)) {
-    show_path_not_found_box(chosen_name);
+  if (!is_plain_file_name(file_dialog.chosen_name)) {
+    show_path_not_found_box(file_dialog.chosen_name);
     wait_key();
     return 1;
   }
@@ -94,21 +100,21 @@ int confirm_file_action(int kind) {
       report_box(error_file_not_found);
       return 1;
     }
-    std::snprintf(line1, sizeof line1, "%s file name : %s", kind == kind_load ? "Load" : "Delete", chosen_name);
+    std::snprintf(line1, sizeof line1, "%s file name : %s", kind == kind_load ? "Load" : "Delete", file_dialog.chosen_name);
   } else if (state == 1) {
     int32_t needed = save_as_source ? source_file_size() : data_file_space;
     if (check_free_space(data_dir[0], needed) != 0) return 1;
-    std::snprintf(line1, sizeof line1, "Save file name : %s", chosen_name);
+    std::snprintf(line1, sizeof line1, "Save file name : %s", file_dialog.chosen_name);
   } else {
     beep(1);
     attr = general_message_colour;
     std::snprintf(line1, sizeof line1, "Warning Over Write !!");
-    std::snprintf(line2, sizeof line2, "Save file name : %s", chosen_name);
+    std::snprintf(line2, sizeof line2, "Save file name : %s", file_dialog.chosen_name);
   }
 
   if (!ask_ok_cancel(kind == kind_save ? slot::save_confirm : slot::file_confirm, attr, line1, line2)) {
     if (pending_command == cmd_esc) return 0;   // Esc: nothing done, back to the main screen
-    cut_extension(chosen_name);
+    cut_extension(file_dialog.chosen_name);
     return 1;
   }
   return run_file_action(kind);

@@ -10,7 +10,13 @@ enum FileKind : int { kind_load = 0, kind_save_as = 1, kind_delete = 2, kind_sav
 constexpr int chosen_name_size = 13;
 
 // The name the browsers and the name field fill and the confirmation uses: "NAME.EXT", NUL-padded.
-extern char chosen_name[chosen_name_size];
+struct FileDialogState {
+  char chosen_name[chosen_name_size] = {};
+};
+extern FileDialogState file_dialog;
+
+// The File screens' state as at program start: the chosen name and the directory list.
+void reset_file_screens_state();
 
 // chosen_name := `name` up to its first "." (and at most the eight characters of a DOS name).
 void set_base_name(const char* name);

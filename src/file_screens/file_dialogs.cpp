@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "file_screens/file_operations.h"
-#include "files/data_file.h"
 #include "file_screens/directory_browser.h"
 #include "file_screens/file_action.h"
+#include "file_screens/file_operations.h"
+#include "files/data_file.h"
 #include "pc/dos.h"
 #include "state/state.h"
 #include "state/window_places.h"
@@ -56,7 +56,7 @@ void draw_name_box() {
   uint8_t a = windows_colour;
   open_box(slot::file_name_box, slot::file_name_under, name_col, name_row, name_width, name_height);
   put_text_attr(slot::file_name_box, 31, name_field_row, a, "Save File Name :");
-  put_text_attr(slot::file_name_box, name_field_col, name_field_row, a, chosen_name);
+  put_text_attr(slot::file_name_box, name_field_col, name_field_row, a, file_dialog.chosen_name);
   close_box(slot::file_name_box, name_col, name_row, name_width, name_height, "Enter:Input  F9:Directory  Alt:Abort  Esc:Main");
 }
 
@@ -118,13 +118,13 @@ void ask_save_name() {
   open_slot(slot::file_name_under);
   for (;;) {
     draw_name_box();
-    edit_field(name_field_col, name_field_row, windows_colour, file_name_field, chosen_name);
+    edit_field(name_field_col, name_field_row, windows_colour, file_name_field, file_dialog.chosen_name);
     if (field_left(slot::file_name_under)) return;
     int16_t code = pending_command;
     if (code == cmd_f9) {
       if (browse_list(kind_save_as)) {
         char picked[chosen_name_size];
-        std::memcpy(picked, chosen_name, sizeof picked);
+        std::memcpy(picked, file_dialog.chosen_name, sizeof picked);
         set_base_name(picked);
       }
       if (pending_command == cmd_esc) {
@@ -135,7 +135,7 @@ void ask_save_name() {
     }
     if (code != cmd_enter) continue;
     // A file needs a name before its extension.
-    if (chosen_name[0] == 0) {
+    if (file_dialog.chosen_name[0] == 0) {
       beep(1);
       continue;
     }
@@ -165,12 +165,12 @@ int ask_file_type(int kind) {
       case cmd_esc: discard_slot(slot::file_type_under); return 0;
       case cmd_alt: show_slot(slot::file_type_under); return 1;
       case cmd_enter:
-        append_extension(chosen_name);
+        append_extension(file_dialog.chosen_name);
         if (confirm_file_action(kind) == 0) {
           discard_slot(slot::file_type_under);
           return 0;
         }
-        cut_extension(chosen_name);
+        cut_extension(file_dialog.chosen_name);
         break;
       default: break;
     }
@@ -181,9 +181,9 @@ void save_current_file() {
   // F4 can open over a dialog that still works on chosen_name (the Load or Delete question, the Save As
   // name being typed): that dialog must go on with its own name, not the one saved here.
   char kept[chosen_name_size];
-  std::memcpy(kept, chosen_name, sizeof kept);
+  std::memcpy(kept, file_dialog.chosen_name, sizeof kept);
   ask_file_type(kind_save);
-  std::memcpy(chosen_name, kept, sizeof kept);
+  std::memcpy(file_dialog.chosen_name, kept, sizeof kept);
 }
 
 void install_file_hot_keys() { hot_key_windows.save = save_current_file; }

@@ -17,7 +17,7 @@ const char* const model_words[model_count] = {"HX-320", "HX-310", "HX-210-F1", "
 constexpr int stamp_length = 15;   // YYYYMMDD-HHMMSS
 
 // A model out of range is named as model 1 (HX-310).
-int known_model(int model) { return model >= 0 && model < model_count ? model : 1; }
+int known_model(int model) { return is_known_model(model) ? model : model_800; }
 
 bool all_digits(const std::string& s, size_t from, size_t count) {
   if (from + count > s.size() || count == 0) return false;

@@ -399,10 +399,10 @@ void TerminalBackend::take() {
   check_size();
 }
 
-void TerminalBackend::give_back() {
+void TerminalBackend::give_back(bool drain) {
   sig_taken = 0;
   write_all(leave_sequence(decoder_.protocol, render_.margins));
-  drain_input(fd_);
+  if (drain) drain_input(fd_);
   tcsetattr(fd_, TCSADRAIN, &saved_);
 }
 
@@ -593,8 +593,9 @@ void TerminalBackend::handle_wakeups() {
       if (sigs[i] == SIGCONT) continued = true;
     }
   if (continued && !suspended_) {
-    // Stopped from outside and continued: whoever had the terminal meanwhile may have changed it.
-    give_back();
+    // Stopped from outside and continued: whoever had the terminal meanwhile may have changed it. The
+    // terminal stays the program's, so what it sends meanwhile is kept: keys typed after the continue count.
+    give_back(false);
     take();
   } else if (resized) {
     check_size();

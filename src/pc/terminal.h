@@ -83,7 +83,9 @@ class TerminalBackend : public HostBackend {
 
  private:
   void take();                       // raw mode and the enter sequence
-  void give_back();                  // the leave sequence and the saved termios
+  // The leave sequence and the saved termios; `drain` drops what the terminal still sends (for whoever
+  // has the terminal next).
+  void give_back(bool drain = true);
   void check_size();
   void show_too_small();
   bool read_input();                 // false when the terminal is gone

@@ -225,9 +225,9 @@ std::vector<std::string> group_columns(int model, bool trunking) {
     for (int i = 2; i < trunking_group_field_count; ++i) keys.push_back(trunking_group_fields[i].key);
     return keys;
   }
-  if (is_fcc_model(model)) {
+  if (has_fcc_channels(model)) {
     keys.push_back("FCC");
-    if (model == 1) keys.push_back("-12.5");
+    if (model == model_800) keys.push_back("-12.5");
     keys.insert(keys.end(), {"Encode", "Decode", "Grp-Name"});
   } else {
     keys.insert(keys.end(), {"Receive", "Transmit", "Dec", "Enc", "Grp-Name"});
@@ -257,14 +257,14 @@ void group_row(const uint8_t* g, int model, bool trunking, std::vector<std::pair
   std::string enc, dec;
   bool have_enc = show_tone_word(read_le_word(g + encode_tone_at), false, &enc);
   bool have_dec = show_tone_word(read_le_word(g + decode_tone_at), true, &dec);
-  if (is_fcc_model(model)) {
+  if (has_fcc_channels(model)) {
     int channel;
     bool shifted;
     if ((rx & frequency_value_bits) == frequency_none && (tx & frequency_value_bits) == frequency_none) {
       add("FCC", "none");
     } else if ((rx & frequency_value_bits) == (tx & frequency_value_bits) && show_channel(model, rx, &channel, &shifted)) {
       add("FCC", std::to_string(channel));
-      if (model == 1) add("-12.5", shifted ? "true" : "false");
+      if (model == model_800) add("-12.5", shifted ? "true" : "false");
     }
     if (have_enc) add("Encode", enc);
     if (have_dec) add("Decode", dec);
@@ -392,7 +392,7 @@ std::string scalar_of(const std::string& value) {
 // Plans as trees and as YAML text.
 // ================================================================================================
 
-const char* plan_model_name(int model) { return model >= 0 && model < model_count ? model_names[model] : "?"; }
+const char* plan_model_name(int model) { return is_known_model(model) ? model_names[model] : "?"; }
 int plan_model_of(const std::string& name) {
   for (int m = 0; m < model_count; ++m)
     if (name == model_names[m]) return m;
@@ -574,13 +574,13 @@ PlanNode repeater_node(const uint8_t* r, int model) {
   PlanNode item = branch(PlanNode::flow, "");
   item.children.push_back(scalar("No", std::to_string(r[repeater_number_at] & repeater_number_bits)));
   uint16_t rx = read_le_word(r + repeater_rx_at), tx = read_le_word(r + repeater_tx_at);
-  if (is_fcc_model(model)) {
+  if (has_fcc_channels(model)) {
     int channel;
     bool shifted;
     (void)tx;   // a transmit word other than the channel is kept in raw
     if (show_channel(model, rx, &channel, &shifted)) {
       item.children.push_back(scalar("FCC", std::to_string(channel)));
-      if (model == 1) item.children.push_back(scalar("-12.5", shifted ? "true" : "false"));
+      if (model == model_800) item.children.push_back(scalar("-12.5", shifted ? "true" : "false"));
     }
   } else {
     auto frequency = [&](const char* key, uint16_t word, uint8_t raster_bit) {
@@ -702,13 +702,13 @@ void fields_plan(const uint8_t* image, int model, PlanNode* plan) {
     uint16_t rx = read_le_word(image + test_frequency_at + 4 * k), tx = read_le_word(image + test_frequency_at + 4 * k + 2);
     PlanNode item = branch(PlanNode::flow, "");
     item.children.push_back(scalar("No.", std::to_string(k + 1)));
-    if (is_fcc_model(model)) {
+    if (has_fcc_channels(model)) {
       int channel;
       bool shifted;
       if ((rx & frequency_value_bits) == frequency_none && (tx & frequency_value_bits) == frequency_none) continue;
       if ((rx & frequency_value_bits) == (tx & frequency_value_bits) && show_channel(model, rx, &channel, &shifted)) {
         item.children.push_back(scalar("FCC", std::to_string(channel)));
-        if (model == 1) item.children.push_back(scalar("-12.5", shifted ? "true" : "false"));
+        if (model == model_800) item.children.push_back(scalar("-12.5", shifted ? "true" : "false"));
       }
     } else {
       if (rx == 0xFFFF && tx == 0xFFFF) continue;
@@ -821,7 +821,7 @@ bool image_plan(const uint8_t* given, int model, PlanNode* plan, std::vector<std
     for (int i = 0; i < report.count && i < check_lines_kept; ++i) refusal->push_back(report.lines[i]);
     return false;
   }
-  if (model < 0 || model >= model_count) {
+  if (!is_known_model(model)) {
     refusal->push_back("the file does not name its model");
     return false;
   }
@@ -900,7 +900,7 @@ bool export_source_plan(int model, const std::vector<SourceSystemBlock>& systems
     for (int i = 0; i < report.count && i < check_lines_kept; ++i) refusal->push_back(report.lines[i]);
     return false;
   }
-  if (model < 0 || model >= model_count) {
+  if (!is_known_model(model)) {
     refusal->push_back("the file does not name its model");
     return false;
   }
@@ -1050,8 +1050,8 @@ PlanNode comparable_plan(const uint8_t* image, int model) {
 
 std::vector<std::string> plan_differences(const uint8_t* a, int model_a, const uint8_t* b, int model_b) {
   std::vector<std::string> out;
-  PlanNode pa = comparable_plan(a, model_a < 0 ? 1 : model_a);
-  PlanNode pb = comparable_plan(b, model_b < 0 ? 1 : model_b);
+  PlanNode pa = comparable_plan(a, model_a < 0 ? model_800 : model_a);
+  PlanNode pb = comparable_plan(b, model_b < 0 ? model_800 : model_b);
   compare_maps("", "", pa, pb, 0, &out);
   // The password bytes are in no plan: say that they differ, never what they hold.
   if (std::memcmp(a + radio_password_at, b + radio_password_at, radio_password_size) != 0 &&

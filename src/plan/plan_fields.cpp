@@ -6,6 +6,7 @@
 #include "image/channels.h"
 #include "image/frequency_fields.h"
 #include "image/image.h"
+#include "image/model.h"
 #include "image/tone_fields.h"
 #include "plan/plan.h"
 
@@ -189,7 +190,7 @@ bool parse_field(const Field& f, const std::string& text, int model, int* value,
       for (int i = 0; i < f.name_count; ++i) {
         if (!f.names[i] || text != f.names[i]) continue;
         // The 400 MHz radios have no "Auto Tel" function of the Aux switch.
-        if (f.at == aux_switch_at && i == 3 && !is_fcc_model(model)) {
+        if (f.at == aux_switch_at && i == 3 && !has_fcc_channels(model)) {
           *why = "\"Auto Tel\" is not offered on the 400 MHz radios";
           return false;
         }
@@ -303,17 +304,17 @@ bool show_channel(int model, uint16_t word, int* channel, bool* shifted) {
   uint16_t bits = word & frequency_value_bits;
   if (bits == frequency_none) return false;
   *channel = word_to_fcc_channel(model, bits);
-  *shifted = model == 1 && shift_class(bits) == 1;
+  *shifted = model == model_800 && shift_class(bits) == 1;
   uint16_t back;
   std::string why;
   return *channel > 0 && channel_word(model, *channel, *shifted, &back, &why) && back == bits;
 }
 
 bool channel_word(int model, int channel, bool shifted, uint16_t* word, std::string* why) {
-  int highest = model == 0 ? fcc_channels_900 : fcc_channels_800;
+  int highest = model == model_900 ? fcc_channels_900 : fcc_channels_800;
   uint16_t own = fcc_channel_to_word(model, channel);
   if (own == frequency_none) {
-    *why = "channel " + std::to_string(channel) + " is not on the " + (model == 0 ? "HX-320" : "HX-310") + " (1-" +
+    *why = "channel " + std::to_string(channel) + " is not on the " + (model == model_900 ? "HX-320" : "HX-310") + " (1-" +
            std::to_string(highest) + ")";
     return false;
   }

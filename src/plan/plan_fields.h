@@ -12,8 +12,6 @@ constexpr int all_models = 0x3F;
 constexpr int fcc_models = 0x03;       // HX-320, HX-310
 constexpr int band_400_models = 0x3C;  // HX-210 F1, F2, F3, Sp
 
-inline bool is_fcc_model(int model) { return model == 0 || model == 1; }
-
 enum class Kind {
   yes_no,       // a Yes/No bit: clear is true ("Yes")
   set_true,     // a bit that is true when set

@@ -408,9 +408,9 @@ bool read_frequency(const Ctx& ctx, const MapIn& map, const char* key, uint16_t*
 // The keys that give a frequency pair: the FCC channel on the 800/900 MHz models ("-12.5" too on the 800),
 // receive and transmit on the 400 MHz model.
 void add_frequency_keys(int model, std::vector<std::string>* keys) {
-  if (is_fcc_model(model)) {
+  if (has_fcc_channels(model)) {
     keys->push_back("FCC");
-    if (model == 1) keys->push_back("-12.5");
+    if (model == model_800) keys->push_back("-12.5");
   } else {
     keys->insert(keys->end(), {"Receive", "Transmit"});
   }
@@ -424,7 +424,7 @@ void read_test_frequencies(const Ctx& ctx, const Entry& e) {
     MapIn map(ctx, *item.node, item.mark, "test frequency " + std::to_string(item.number), keys);
     uint8_t unnumbered[4] = {0xFF, 0xFF, 0xFF, 0xFF};
     uint8_t* slot = item.number > 0 ? radio_image + test_frequency_at + 4 * (item.number - 1) : unnumbered;
-    if (is_fcc_model(ctx.model)) {
+    if (has_fcc_channels(ctx.model)) {
       uint16_t word;
       bool given;
       if (!read_channel(ctx, map, &word, &given)) continue;
@@ -462,7 +462,7 @@ void read_repeater(const Ctx& ctx, const ItemIn& item, uint8_t* r) {
       raw_transmit = raw_transmit || k == repeater_tx_at || k == repeater_tx_at + 1;
     }
   r[repeater_number_at] = static_cast<uint8_t>((r[repeater_number_at] & ~repeater_number_bits) | item.number);
-  if (is_fcc_model(ctx.model)) {
+  if (has_fcc_channels(ctx.model)) {
     uint16_t word;
     bool given;
     if (read_channel(ctx, map, &word, &given)) {
@@ -693,11 +693,11 @@ bool import_root(const InNode* parsed, const std::string& yaml, const PlanTarget
       ctx.error(top, "the plan names no model (model: HX-310, ...)");
     }
     ctx.model = target.onto ? target.onto_model : plan_model;
-    if (ctx.model < 0 || ctx.model >= model_count) return false;
+    if (!is_known_model(ctx.model)) return false;
 
     // The image the plan is applied to.
     model_type = static_cast<uint8_t>(ctx.model);
-    band_index = static_cast<uint8_t>(ctx.model >= 2 ? ctx.model - 2 : 0);
+    band_index = static_cast<uint8_t>(is_400_mhz(ctx.model) ? band_of_400_model(ctx.model) : 0);
     if (target.onto) {
       std::memcpy(radio_image, target.onto, image_size);
       free_area_count = static_cast<uint16_t>(free_area_bytes());
@@ -790,7 +790,7 @@ bool import_root(const InNode* parsed, const std::string& yaml, const PlanTarget
     if (tests)
       for (int k = 0; k < 2 * test_frequency_slots; ++k) {
         int at = test_frequency_at + 2 * k;
-        if (is_fcc_model(ctx.model))
+        if (has_fcc_channels(ctx.model))
           set_frequency_bits(at, frequency_none);
         else
           set_word(at, 0xFFFF);

@@ -205,9 +205,9 @@ const RadioModel* accepted_model(const uint8_t* reply) {
 
 bool reply_fits_model(const uint8_t* reply, int model) {
   const RadioModel* m = accepted_model(reply);
-  if (!m || model < 0 || model > 5 || !(m->write_models & (1u << model))) return false;
-  static const char band_of_model[6] = {'1', '1', '1', '2', '3', 0};
-  return model == 5 || reply[5] == band_of_model[model];
+  if (!m || !is_known_model(model) || !(m->write_models & (1u << model))) return false;
+  static const char band_of_model[model_count] = {'1', '1', '1', '2', '3', 0};
+  return model == model_400_sp || reply[5] == band_of_model[model];
 }
 
 const char* describe_exchange_fault(const ExchangeFault& f, char* out, int size) {
@@ -256,22 +256,22 @@ int send_program_command() {
   return 0;
 }
 
-int check_model(int direction) {
+ModelCheck check_model(int direction) {
   uint8_t reply[model_reply_size];
-  if (send_byte_step(radio_model_query, step_model_query, -1) != 0) return 1;
+  if (send_byte_step(radio_model_query, step_model_query, -1) != 0) return model_check_no_exchange;
   if (serial_receive(reply, model_reply_size) != 0) {
     start_fault(step_model_query, -1);
     exchange_fault.timed_out = true;
     exchange_fault.expected_count = model_reply_size;
     keep_received(reply, serial_count);
-    return 1;
+    return model_check_no_exchange;
   }
   std::memcpy(last_model_reply, reply, sizeof reply);
   const RadioModel* m = accepted_model(reply);
   if (!m) {
     start_fault(step_model_query, -1);
     keep_received(reply, model_reply_size);
-    return 2;
+    return model_check_unknown_radio;
   }
   if (reply[6] == 'Y') password_protected = 1;
   if (reply[6] == 'N') password_protected = 0;
@@ -292,7 +292,7 @@ int check_model(int direction) {
   }
 
   bool fits = direction == 0 || reply_fits_model(reply, model_type);
-  if (hooks()->accept_model ? hooks()->accept_model(direction, reply, fits) : fits) return 0;
+  if (hooks()->accept_model ? hooks()->accept_model(direction, reply, fits) : fits) return model_check_go_on;
   // The radio waits for the ACK of its reply before it takes the end command.
   if (serial_send(&radio_ack, 1, false) == 0) {
     uint8_t b = 0;
@@ -301,7 +301,7 @@ int check_model(int direction) {
       send_end_command();
     }
   }
-  return 3;
+  return model_check_refused;
 }
 
 int give_read_password() {
@@ -357,9 +357,9 @@ int run_exchange(int direction) {
 
   for (;;) {
     if (stopping()) return exchange_interrupted;
-    int model = check_model(direction);
-    if (model == 3) return exchange_refused;
-    if (model == 2) {
+    ModelCheck model = check_model(direction);
+    if (model == model_check_refused) return exchange_refused;
+    if (model == model_check_unknown_radio) {
       serial_send(&radio_nak, 1, false);
       if (exchange_stop_requested || !ask_retry(question_check_radio_type)) {
         send_end_command();
@@ -368,7 +368,7 @@ int run_exchange(int direction) {
       serial_discard_input();
       continue;
     }
-    if (model == 0) {
+    if (model == model_check_go_on) {
       wait_tick();
       serial_send(&radio_ack, 1, false);
       uint8_t ignored;

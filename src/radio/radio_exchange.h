@@ -134,7 +134,15 @@ int radio_exchange(int direction, const ExchangeUser* user);
 
 // The steps of the exchange.
 int send_program_command();                     // 0 acknowledged, 1 failed
-int check_model(int direction);                 // 0 go on; 1 no valid exchange; 2 not a known radio; 3 refused
+// What the model query found: go on with the exchange; no valid exchange (no reply, or a short one); a reply
+// that names no known radio; a known radio refused (not the edited model on Write, or the caller said no).
+enum ModelCheck : uint8_t {
+  model_check_go_on = 0,
+  model_check_no_exchange = 1,
+  model_check_unknown_radio = 2,
+  model_check_refused = 3,
+};
+ModelCheck check_model(int direction);
 int give_read_password();                       // 0 accepted, 1 stop
 int read_blocks();                              // 0 done, 1 failed
 int write_blocks();                             // 0 done, 1 failed

@@ -26,7 +26,6 @@ struct WindowPlaces {
   WindowPlace group_copy{29, 8};
   WindowPlace jump_group{25, 8};
   WindowPlace fixed_revert{29, 7};          // Fixed Revert Call (F10), 26 x 7
-  WindowPlace warn_box{20, 7};              // the data-group warning, 45 x 9
   WindowPlace fcc_repeater_window{19, 4};   // Repeater Information, 800/900 MHz form, 45 x 18
   WindowPlace uhf_repeater_window{9, 4};    // Repeater Information, 400 MHz form, 61 x 18
   // the conventional editor
@@ -37,7 +36,7 @@ struct WindowPlaces {
   WindowPlace signalling_window{22, 10};    // Option Signalling, 33 x 10
   WindowPlace mode_window{25, 10};          // Mode, 25 x 8
   WindowPlace data_window{25, 10};          // Data System/Group
-  WindowPlace data_error_box{20, 7};
+  WindowPlace data_error_box{20, 7};        // the Data window's two error boxes and the data-group warning
   WindowPlace message_window{18, 7};        // Embedded message
   // Test Frequency
   WindowPlace fcc_test_window{18, 6};       // 800/900 MHz form, 45 x 14

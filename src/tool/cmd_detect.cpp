@@ -37,14 +37,14 @@ std::string ask_model() {
   if (send_program_command() != 0) return "no radio answered";
   serial_open(true);
   exchange_user = nullptr;
-  int model = check_model(0);
-  if (model == 1) {
+  ModelCheck model = check_model(0);
+  if (model == model_check_no_exchange) {
     send_end_command();
     return "no radio answered the model query (it answered the wake-up)";
   }
   uint8_t reply[model_reply_size];
   for (int i = 0; i < model_reply_size; ++i) reply[i] = last_model_reply[i];
-  if (model == 2) {
+  if (model == model_check_unknown_radio) {
     serial_send(&radio_nak, 1, false);
     send_end_command();
     std::string text;

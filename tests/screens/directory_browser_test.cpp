@@ -200,7 +200,7 @@ TEST_F(DirBrowserTest, EnterPicksTheCursorNameForSaveAs) {
   int picked = 0;
   EXPECT_FALSE(run_script([&] { picked = browse_list(kind_save_as); }));
   EXPECT_EQ(picked, 1);
-  EXPECT_STREQ(chosen_name, "F02.810");
+  EXPECT_STREQ(file_dialog.chosen_name, "F02.810");
   // The window is gone: the screen under it is back.
   EXPECT_EQ(text_at(57, 6, 18), std::string(18, ' ')) << dump();
 }
@@ -246,7 +246,7 @@ TEST_F(DirBrowserTest, EnterInTheFourColumnListPicksTheNameForSaveAs) {
   int picked = 0;
   EXPECT_FALSE(run_script([&] { picked = browse_list(kind_save_as); }));
   EXPECT_EQ(picked, 1);
-  EXPECT_STREQ(chosen_name, "F06.810");
+  EXPECT_STREQ(file_dialog.chosen_name, "F06.810");
   EXPECT_EQ(pending_command, cmd_enter);
   // The four-column window is gone.
   EXPECT_EQ(text_at(15, 8, 60), std::string(60, ' ')) << dump();

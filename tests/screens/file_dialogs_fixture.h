@@ -43,7 +43,6 @@ class FileDialogTest : public testpc::ScreenFixture {
     clear_source_image();
     merge_source_loaded = 0;
     save_as_source = 0;
-    std::memset(chosen_name, 0, sizeof chosen_name);
     pc::free_space_override = 1 << 20;
     std::filesystem::create_directories(data_folder());
   }

@@ -24,7 +24,7 @@ class FileDialogScreen : public FileDialogTest {
   static std::string path_box_message() { return text_at(21, 11, 38); }
   static std::string wait_line(int row) { return text_at(22, row, 38); }
   std::vector<uint8_t> image_now() const { return std::vector<uint8_t>(radio_image, radio_image + image_size); }
-  void set_chosen(const char* name) { set_text(chosen_name, name); }
+  void set_chosen(const char* name) { set_text(file_dialog.chosen_name, name); }
 };
 
 // ---- Drive & Path ----
@@ -308,7 +308,7 @@ TEST_F(FileDialogScreen, OkOverwritesTheFileAndCancelKeepsIt) {
   int result = -1;
   EXPECT_FALSE(run_script([&] { result = confirm_file_action(kind_save_as); }));
   EXPECT_EQ(result, 1);
-  EXPECT_STREQ(chosen_name, "RADIO1");
+  EXPECT_STREQ(file_dialog.chosen_name, "RADIO1");
   EXPECT_EQ(file_bytes("RADIO1.810")[8], 0x33);
 
   set_chosen("RADIO1.810");
@@ -346,9 +346,9 @@ TEST_P(SaveSpaceTest, ANewFileNeedsItsRoomOnTheDataDrive) {
     EXPECT_EQ(error_box_message(), centred("Disk Full. Press any key.", 38)) << dump();
   } else {
     EXPECT_TRUE(waited);   // the question waits for its answer
-    EXPECT_EQ(ok_cancel_line(10), centred(std::string("Save file name : ") + chosen_name, 34)) << dump();
+    EXPECT_EQ(ok_cancel_line(10), centred(std::string("Save file name : ") + file_dialog.chosen_name, 34)) << dump();
   }
-  EXPECT_FALSE(exists(chosen_name));
+  EXPECT_FALSE(exists(file_dialog.chosen_name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Space, SaveSpaceTest,

@@ -336,6 +336,24 @@ TEST_F(GroupTable, DataNoOnTheDataGroupShowsTheWarningAndStaysYes) {
   EXPECT_EQ(help_topic, 61);
 }
 
+// The warning stands where the Data window's error boxes stand: where the user moved them, it comes up.
+TEST_F(GroupTable, TheDataGroupWarningStandsWhereTheDataWindowsErrorBoxesStand) {
+  make_group(0, 2, 3, 3, "", 0xFEFF);
+  set_byte(data_system_at, 1);
+  set_byte(data_group_at, 3);
+  window_places.data_error_box = {6, 3};   // moved there from the Data window's error box
+  pc.down_arrow().down_arrow().left_arrow();
+  pc.text("n");
+  pc.check([&] {
+    SCOPED_TRACE(dump());
+    EXPECT_EQ(utf8(6, 3, 1), "╔");
+    EXPECT_EQ(ScriptedPc::text_at(7, 4, 43), "                  Error !!                 ");
+    EXPECT_EQ(ScriptedPc::text_at(7, 6, 43), "   This group is programmed to the Data    ");
+  });
+  pc.text("o");
+  EXPECT_EQ(run_editor(), still_open);
+}
+
 TEST_F(GroupTable, DataNoOnAnotherGroupIsStored) {
   make_group(0, 2, 3, 3, "", 0xFEFF);
   set_byte(data_system_at, 1);
@@ -917,7 +935,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "    Fixed Revert Call   ", true},
         MovedWindow{"ScanList", prepare_scan_list, "9D0", &window_places.scan_list.col, &window_places.scan_list.row,
                     "        System Scan List        ", false},
-        MovedWindow{"DataWarning", prepare_data_group, "Ln", &window_places.warn_box.col, &window_places.warn_box.row,
+        MovedWindow{"DataWarning", prepare_data_group, "Ln", &window_places.data_error_box.col, &window_places.data_error_box.row,
                     "                  Error !!                 ", false}),
     [](const ::testing::TestParamInfo<MovedWindow>& info) { return std::string(info.param.what); });
 

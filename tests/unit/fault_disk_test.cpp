@@ -224,7 +224,7 @@ class DiskFixture : public ::testing::Test {
         confirm_file_action(kind_save);
         break;
       case Operation::delete_data:
-        set_text(chosen_name, "RADIO1.810");
+        set_text(file_dialog.chosen_name, "RADIO1.810");
         pc_.text("O").enter();
         confirm_file_action(kind_delete);
         break;

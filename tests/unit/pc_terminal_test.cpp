@@ -971,6 +971,18 @@ TEST_F(PtyTerminal, KeysReachThePcKeyboard) {
   EXPECT_EQ(pc::read_key(), 0x1579);
 }
 
+// Stopped from outside and continued (SIGSTOP, then SIGCONT): the program takes the terminal again, and a key
+// typed right after is not dropped with what the terminal still sent.
+TEST_F(PtyTerminal, AKeyTypedRightAfterAContinueReachesTheKeyboard) {
+  open_terminal();
+  use_as_pc();
+  raise(SIGCONT);
+  type("y");
+  pc::idle(1000);
+  ASSERT_TRUE(pc::key_waiting());
+  EXPECT_EQ(pc::read_key(), 0x1579);
+}
+
 TEST_F(PtyTerminal, PresentShowsVideoMemoryAndThenOnlyChanges) {
   open_terminal();
   use_as_pc();
