@@ -17,27 +17,19 @@ using testpc::TmuxSession;
 
 TEST(PrinterE2e, TheWaitBoxIsSeenWhileASlowPrinterCommandRuns) {
   if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-  testpc::ScratchFolder spool("qdxspool");
-  const std::string release = spool.path() + "/release", job = spool.path() + "/job";
   // The command takes the job, then holds on until the test lets it go.
-  TmuxSession s("[printer]\nLPT1 = |cat >" + job + "; while [ ! -e " + release + " ]; do sleep 0.05; done\n");
+  testpc::HeldPrinter printer;
+  TmuxSession s(printer.config());
   ASSERT_TRUE(s.start_main_program_at_home()) << s.screen();
-  s.send_keys("F5");
-  ASSERT_TRUE(s.wait_for("Edit data print out.")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(eventually([&] { return !content_of(job).empty(); })) << s.screen();
+  ASSERT_TRUE(printer.start_print(s)) << s.screen();
 
   // The command has the job and has not finished: the box drawn before it is on the terminal.
   EXPECT_TRUE(s.wait_for("Please wait for printing", 3000)) << s.screen();
   EXPECT_TRUE(s.shows("the Edit Data.")) << s.screen();
   EXPECT_FALSE(s.shows("Print Out Complete.")) << s.screen();
 
-  testpc::put_file(release, "");
-  ASSERT_TRUE(s.wait_for("Print Out Complete.")) << s.screen();
-  s.send_keys("Enter");
   // The companion shows the home screen as its backdrop: the key for the Exit goes to the main program.
-  ASSERT_TRUE(eventually([&] { return s.running_program() == "qdx71r"; })) << s.screen();
-  ASSERT_TRUE(s.wait_for("HX-310[800MHz]")) << s.screen();
+  ASSERT_TRUE(printer.finish_print(s)) << s.screen();
   EXPECT_TRUE(s.exit_main_program()) << s.screen();
 }
 

@@ -34,14 +34,10 @@ std::vector<std::string> temporary_files(const std::string& folder) {
 // second one started in the same folder says so and ends, touching nothing of the first one's work.
 TEST(WorkingFolderE2e, ASecondMainProgramInTheFolderEndsTouchingNothing) {
   if (!TmuxSession::tmux_available()) GTEST_SKIP() << "tmux is not installed";
-  testpc::ScratchFolder spool("qdxspool");
-  const std::string release = spool.path() + "/release", job = spool.path() + "/job";
-  TmuxSession s("[printer]\nLPT1 = |cat >" + job + "; while [ ! -e " + release + " ]; do sleep 0.05; done\n");
+  testpc::HeldPrinter printer;
+  TmuxSession s(printer.config());
   ASSERT_TRUE(s.start_main_program_at_home()) << s.screen();
-  s.send_keys("F5");
-  ASSERT_TRUE(s.wait_for("Edit data print out.")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(eventually([&] { return !content_of(job).empty(); })) << s.screen();
+  ASSERT_TRUE(printer.start_print(s)) << s.screen();
   ASSERT_EQ(s.running_program(), "qdxprn");
   std::string pid = s.pane_format("#{pane_pid}");
 
@@ -69,11 +65,7 @@ TEST(WorkingFolderE2e, ASecondMainProgramInTheFolderEndsTouchingNothing) {
   EXPECT_EQ(listing(), files_before);
 
   // The first goes on: the print ends, the main program comes back with its work and exits.
-  testpc::put_file(release, "");
-  ASSERT_TRUE(s.wait_for("Print Out Complete.")) << s.screen();
-  s.send_keys("Enter");
-  ASSERT_TRUE(eventually([&] { return s.running_program() == "qdx71r"; })) << s.screen();
-  ASSERT_TRUE(s.wait_for("HX-310[800MHz]")) << s.screen();
+  ASSERT_TRUE(printer.finish_print(s)) << s.screen();
   EXPECT_TRUE(s.exit_main_program()) << s.screen();
 }
 

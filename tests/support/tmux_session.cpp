@@ -178,4 +178,23 @@ std::string without_clock(const std::string& screen) {
   return out;
 }
 
+std::string HeldPrinter::config() const {
+  return "[printer]\nLPT1 = |cat >" + job_ + "; while [ ! -e " + release_ + " ]; do sleep 0.05; done\n";
+}
+
+bool HeldPrinter::start_print(TmuxSession& s) const {
+  s.send_keys("F5");
+  if (!s.wait_for("Edit data print out.")) return false;
+  s.send_keys("Enter");
+  return eventually([&] { return !content_of(job_).empty(); });
+}
+
+bool HeldPrinter::finish_print(TmuxSession& s) const {
+  put_file(release_, "");
+  if (!s.wait_for("Print Out Complete.")) return false;
+  s.send_keys("Enter");
+  // The companion shows the home screen as its backdrop: what comes next goes to the main program.
+  return eventually([&] { return s.running_program() == "qdx71r"; }) && s.wait_for("HX-310[800MHz]");
+}
+
 }  // namespace testpc

@@ -73,4 +73,22 @@ std::string built_program(const std::string& name);
 // A captured screen without row 23, the clock line (the time moves on).
 std::string without_clock(const std::string& screen);
 
+// A printer command that takes the job and then holds on until the test releases it: for the tests that
+// look at the programs while a print job is still running in the companion.
+class HeldPrinter {
+ public:
+  // The machine configuration's printer section that names the command.
+  std::string config() const;
+  // From the home screen: F5 and Enter on "Edit data print out."; true once the command has the job.
+  bool start_print(TmuxSession& s) const;
+  // Lets the command end, takes "Print Out Complete." with Enter, and waits for the main program back on
+  // its home screen.
+  bool finish_print(TmuxSession& s) const;
+
+ private:
+  ScratchFolder spool_{"qdxspool"};
+  std::string job_ = spool_.path() + "/job";
+  std::string release_ = spool_.path() + "/release";
+};
+
 }  // namespace testpc
