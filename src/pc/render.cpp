@@ -580,39 +580,57 @@ int row_cost(const Cell* now, const Cell* shown, int from = 0, int to = screen_c
   return cost;
 }
 
+// The run of consecutive gains with the greatest sum (Kadane's rule) among gain(first) .. gain(last): the
+// sum, and the run's first and last index in *from and *to; 0, and both left alone, when no run gains.
+template <class Gain>
+int best_run(int first, int last, Gain gain, int* from, int* to) {
+  int best = 0, run = 0, run_from = first;
+  for (int i = first; i <= last; ++i) {
+    if (run <= 0) {
+      run = 0;
+      run_from = i;
+    }
+    run += gain(i);
+    if (run > best) {
+      best = run;
+      *from = run_from;
+      *to = i;
+    }
+  }
+  return best;
+}
+
+// `band` within the margins of columns `left` to `right`, in *narrowed; false when those are whole rows or
+// fewer than two columns.
+bool narrowed_to(const Scroll& band, int left, int right, Scroll* narrowed) {
+  if (right - left < 1 || (left == 0 && right == screen_cols - 1)) return false;
+  *narrowed = band;
+  narrowed->left = left;
+  narrowed->right = right;
+  return true;
+}
+
 // The same band within left and right margins: the run of columns that gains most by moving with the rows
 // rather than staying (each cell that then shows what the frame holds where it did not, less each that no
 // longer does, less each cell of the lines brought in, which must be written). The columns outside stay
 // where they are (a window's frame, the screen beside the window). False when that run is whole rows or
 // fewer than two columns.
 bool within_margins(const Cell* now, const Cell* was, const Scroll& band, Scroll* narrowed) {
-  int best = 0, best_left = -1, best_right = -1, run = 0, run_left = 0;
-  for (int c = 0; c < screen_cols; ++c) {
-    int gain = 0;
+  auto gain = [&](int c) {
+    int g = 0;
     for (int r = band.top; r <= band.bottom; ++r) {
       int source = r + band.by;
       bool right_now = same_cell(now[r * screen_cols + c], was[r * screen_cols + c]);
       if (source < band.top || source > band.bottom)
-        gain -= right_now ? 1 : 0;
+        g -= right_now ? 1 : 0;
       else
-        gain += (right_now ? 0 : 1) - (same_cell(now[r * screen_cols + c], was[source * screen_cols + c]) ? 0 : 1);
+        g += (right_now ? 0 : 1) - (same_cell(now[r * screen_cols + c], was[source * screen_cols + c]) ? 0 : 1);
     }
-    if (run <= 0) {
-      run = 0;
-      run_left = c;
-    }
-    run += gain;
-    if (run > best) {
-      best = run;
-      best_left = run_left;
-      best_right = c;
-    }
-  }
-  if (best_left < 0 || best_right - best_left < 1 || (best_left == 0 && best_right == screen_cols - 1)) return false;
-  *narrowed = band;
-  narrowed->left = best_left;
-  narrowed->right = best_right;
-  return true;
+    return g;
+  };
+  int left = -1, right = -1;
+  if (best_run(0, screen_cols - 1, gain, &left, &right) == 0) return false;
+  return narrowed_to(band, left, right, narrowed);
 }
 
 // The band within the margins of the first and the last column in which its rows change between `was`
@@ -625,11 +643,7 @@ bool changed_columns(const Cell* now, const Cell* was, const Scroll& band, Scrol
         left = c < left ? c : left;
         right = c > right ? c : right;
       }
-  if (right - left < 1 || (left == 0 && right == screen_cols - 1)) return false;
-  *narrowed = band;
-  narrowed->left = left;
-  narrowed->right = right;
-  return true;
+  return narrowed_to(band, left, right, narrowed);
 }
 
 // The rectangle of the screen (rows and columns) that gains most when its rows move by `n` rows (up where
@@ -649,19 +663,13 @@ bool best_rectangle(const Cell* now, const Cell* was, int n, int dir, Scroll* ba
   for (int a = first; a <= last; ++a) {
     int sum[screen_cols] = {};
     for (int b = a; b <= last; ++b) {
-      int run = 0, run_left = 0;
-      for (int c = 0; c < screen_cols; ++c) {
-        sum[c] += gain[b][c];
-        if (run <= 0) {
-          run = 0;
-          run_left = c;
-        }
-        run += sum[c] - n;
-        if (run > best) {
-          best = run;
-          band->left = run_left;
-          band->right = c;
-        }
+      for (int c = 0; c < screen_cols; ++c) sum[c] += gain[b][c];
+      int left = 0, right = 0;
+      int run = best_run(0, screen_cols - 1, [&](int c) { return sum[c] - n; }, &left, &right);
+      if (run > best) {
+        best = run;
+        band->left = left;
+        band->right = right;
       }
     }
   }
@@ -702,26 +710,15 @@ int scroll_candidates(const Cell* now, const Cell* was, bool margins, Scroll* fo
         Scroll cols{0, screen_rows - 1, dir * n};
         if (narrow && !best_rectangle(now, was, n, dir, &cols)) continue;
         int left = cols.left, right = cols.right;
-        // Rows r of the new frame against rows r + dir * n of the shown one; the best run of rows by
-        // Kadane's rule.
+        // Rows r of the new frame against rows r + dir * n of the shown one; the best run of rows.
         int differ[screen_rows];
         for (int r = 0; r < screen_rows; ++r)
           differ[r] = row_cost(now + r * screen_cols, was + r * screen_cols, left, right);
         int first = dir > 0 ? 0 : n, last = dir > 0 ? screen_rows - 1 - n : screen_rows - 1;
-        int best = 0, best_a = -1, best_b = -1, run = 0, run_a = first;
-        for (int r = first; r <= last; ++r) {
-          int gain = differ[r] - row_cost(now + r * screen_cols, was + (r + dir * n) * screen_cols, left, right);
-          if (run <= 0) {
-            run = 0;
-            run_a = r;
-          }
-          run += gain;
-          if (run > best) {
-            best = run;
-            best_a = run_a;
-            best_b = r;
-          }
-        }
+        int best_a = -1, best_b = -1;
+        int best = best_run(first, last, [&](int r) {
+          return differ[r] - row_cost(now + r * screen_cols, was + (r + dir * n) * screen_cols, left, right);
+        }, &best_a, &best_b);
         if (best_a < 0) continue;
         Scroll sc = dir > 0 ? Scroll{best_a, best_b + n, n} : Scroll{best_a - n, best_b, -n};
         // The lines brought in are written whole.
