@@ -22,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -1284,25 +1285,34 @@ TEST_F(PtyTerminal, TheShellStartsOnTheMainScreenBelowTheProgramsText) {
   EXPECT_TRUE(wait_for("\x1b[?1049h", mark + ran)) << "the alternate screen again afterwards";
 }
 
-class PtyTerminalSignal : public PtyTerminal, public ::testing::WithParamInterface<int> {};
+class PtyTerminalSignal : public PtyTerminal, public ::testing::WithParamInterface<int> {
+ protected:
+  // A child that takes the terminal, does `before` (0, or the exit status that says it failed) and raises
+  // the signal of the test; its wait status, after the reader has taken what it wrote.
+  int status_of_child_raising(const std::function<int()>& before = [] { return 0; }) {
+    pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+      rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      pc::TerminalBackend t;
+      pc::TerminalOptions options;
+      options.query_timeout_ms = 50;
+      if (!t.open(slave, options, nullptr)) _exit(3);
+      if (int failed = before()) _exit(failed);
+      raise(GetParam());
+      _exit(4);
+    }
+    start_reader("");
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid ? status : -1;
+  }
+};
 
 TEST_P(PtyTerminalSignal, GivesTheTerminalBackAndEndsByTheSignal) {
   int sig = GetParam();
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    pc::TerminalBackend t;
-    pc::TerminalOptions options;
-    options.query_timeout_ms = 50;
-    if (!t.open(slave, options, nullptr)) _exit(3);
-    raise(sig);
-    _exit(4);
-  }
-  start_reader("");
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  int status = status_of_child_raising();
+  ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), sig);
   EXPECT_TRUE(testpc::same_modes(now(), before));
@@ -1317,25 +1327,13 @@ TEST_P(PtyTerminalSignal, LeavesNoTemporaryFileOfAWriteBehind) {
   int sig = GetParam();
   testpc::ScratchFolder drive("qdxsig");
   testpc::put_file(drive.path() + "/RADIO1.810", "old");
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
+  int status = status_of_child_raising([&] {
     pc::machine.drives[0] = drive.path();
-    if (chdir(drive.path().c_str()) != 0) _exit(5);
-    pc::TerminalBackend t;
-    pc::TerminalOptions options;
-    options.query_timeout_ms = 50;
-    if (!t.open(slave, options, nullptr)) _exit(3);
+    if (chdir(drive.path().c_str()) != 0) return 5;
     int handle = pc::dos_open("A:\\RADIO1.810", pc::OpenMode::write);
-    if (handle < 0 || pc::dos_write(handle, "new", 3) != 3) _exit(6);
-    raise(sig);
-    _exit(4);
-  }
-  start_reader("");
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    return handle < 0 || pc::dos_write(handle, "new", 3) != 3 ? 6 : 0;
+  });
+  ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
   EXPECT_EQ(WTERMSIG(status), sig);
   std::vector<std::string> names;
