@@ -43,12 +43,12 @@ double timed_run(const std::vector<std::string>& args, const std::string& machin
 }
 
 void BM_CloneFourCablesBesideOneAlone(benchmark::State& state) {
-  char folder_template[] = "/tmp/qdxbench-XXXXXX";
-  if (!mkdtemp(folder_template)) {
+  bench::TempFolder scratch;
+  if (!scratch.made()) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  std::string folder = folder_template;
+  const std::string& folder = scratch.path();
   std::string machine = folder + "/machine.ini";
   std::string file = folder + "/PLAN.810";
   std::ofstream(machine) << "[backups]\nfolder = none\n";

@@ -28,11 +28,11 @@ using Clock = std::chrono::steady_clock;
 class MainProgramOnPty {
  public:
   MainProgramOnPty() {
-    char templ[] = "/tmp/qdxbench-XXXXXX";
-    folder_ = mkdtemp(templ) ? templ : "/tmp/qdxbench";
-    fs::create_directories(folder_ + "/A");
-    fs::create_directories(folder_ + "/C");
-    std::ofstream(folder_ + "/machine.ini") << "[drives]\nA = " << folder_ << "/A\nC = " << folder_
+    if (!scratch_.made()) return;
+    const std::string& folder = scratch_.path();
+    fs::create_directories(folder + "/A");
+    fs::create_directories(folder + "/C");
+    std::ofstream(folder + "/machine.ini") << "[drives]\nA = " << folder << "/A\nC = " << folder
                                             << "/C\n[display]\nadapter = colour\n[printer]\nLPT1 = /dev/null\n";
     std::string program = bench::beside_me("qdx71r");
     winsize ws{};
@@ -40,8 +40,8 @@ class MainProgramOnPty {
     ws.ws_row = 25;
     pid_ = forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
-      if (chdir((folder_ + "/A").c_str()) != 0) _exit(126);
-      setenv("QDX71R_MACHINE", (folder_ + "/machine.ini").c_str(), 1);
+      if (chdir((folder + "/A").c_str()) != 0) _exit(126);
+      setenv("QDX71R_MACHINE", (folder + "/machine.ini").c_str(), 1);
       setenv("TERM", "xterm-256color", 1);
       unsetenv("COLORTERM");
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -54,8 +54,6 @@ class MainProgramOnPty {
       waitpid(pid_, nullptr, 0);
     }
     if (master_ >= 0) close(master_);
-    std::error_code ec;
-    if (folder_.rfind("/tmp/qdxbench-", 0) == 0) fs::remove_all(folder_, ec);
   }
   bool started() const { return pid_ > 0 && master_ >= 0; }
 
@@ -86,7 +84,7 @@ class MainProgramOnPty {
     }
   }
 
-  std::string folder_;
+  bench::TempFolder scratch_;   // removed after the program has ended
   std::string output_;
   size_t answered_ = 0;
   int master_ = -1;

@@ -21,17 +21,6 @@ namespace {
 
 constexpr double limit_ms = 20.0;
 
-struct Folder {
-  std::string path;
-  Folder() {
-    char name[] = "/tmp/qdxplanbench-XXXXXX";
-    if (mkdtemp(name)) path = name;
-  }
-  ~Folder() {
-    if (!path.empty() && std::system(("rm -rf '" + path + "'").c_str()) != 0) std::perror("rm -rf");
-  }
-};
-
 // The full image as FULL.810 and its plan as full.yaml in `folder`.
 bool write_full_files(const std::string& folder) {
   plantest::fleet_image(1);
@@ -47,8 +36,8 @@ bool write_full_files(const std::string& folder) {
 
 // One command of qdxtool per iteration, timed from fork to exit.
 void whole_process(benchmark::State& state, const std::vector<std::string>& (*args)(const std::string&)) {
-  Folder folder;
-  if (folder.path.empty() || !write_full_files(folder.path)) {
+  bench::TempFolder folder;
+  if (!folder.made() || !write_full_files(folder.path())) {
     state.SkipWithError("no full image files");
     return;
   }
@@ -56,7 +45,7 @@ void whole_process(benchmark::State& state, const std::vector<std::string>& (*ar
   std::vector<double> times;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    int status = bench::run_beside("qdxtool", args(folder.path));
+    int status = bench::run_beside("qdxtool", args(folder.path()));
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (status != 0) {
       state.SkipWithError("qdxtool failed (build the qdxtool target)");
@@ -71,7 +60,7 @@ void whole_process(benchmark::State& state, const std::vector<std::string>& (*ar
   double median_ms = times.empty() ? 0 : times[times.size() / 2];
   state.counters["median_ms"] = median_ms;
   state.counters["longest_ms"] = longest_ms;
-  state.counters["plan_bytes"] = static_cast<double>(std::ifstream(folder.path + "/full.yaml", std::ios::ate).tellg());
+  state.counters["plan_bytes"] = static_cast<double>(std::ifstream(folder.path() + "/full.yaml", std::ios::ate).tellg());
   if (median_ms > limit_ms) state.SkipWithError("a whole qdxtool run takes more than 20 ms");
 }
 

@@ -21,12 +21,12 @@
 namespace {
 
 void tool_transfer(benchmark::State& state, int direction) {
-  char folder_template[] = "/tmp/qdxbench-XXXXXX";
-  if (!mkdtemp(folder_template)) {
+  bench::TempFolder scratch;
+  if (!scratch.made()) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  std::string folder = folder_template;
+  const std::string& folder = scratch.path();
   std::string machine = folder + "/machine.ini";
   std::string file = folder + "/RADIO.810";
   std::ofstream(machine).close();

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_files.h"
 #include "pc/pc.h"
 #include "radio/radio_exchange.h"
 
@@ -47,16 +48,6 @@ inline double least_time_s(int direction) {
   double least = least_time_s(direction, 0);
   for (int i = 1; i < 100; ++i) least = std::min(least, least_time_s(direction, i / 100.0));
   return least;
-}
-
-// A program built beside the running benchmark.
-inline std::string beside_me(const char* program) {
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return program;
-  self[n] = 0;
-  std::string dir(self);
-  return dir.substr(0, dir.rfind('/') + 1) + program;
 }
 
 // In a forked child: replaces it by the program built beside the benchmark, with `args`.

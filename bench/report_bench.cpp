@@ -78,12 +78,12 @@ void BM_QdxtoolReportOfAFullImage(benchmark::State& state) {
   ClockPc clock;
   pc::set_backend(&clock);
   full_image();
-  char folder_template[] = "/tmp/qdxbench-XXXXXX";
-  if (!mkdtemp(folder_template)) {
+  bench::TempFolder scratch;
+  if (!scratch.made()) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  std::string folder = folder_template;
+  const std::string& folder = scratch.path();
   std::string file = folder + "/FULL.810";
   uint8_t bytes[temp_file_bytes];
   int length = build_data_file(bytes, name_in_data_dir);

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_files.h"
 #include "editor_bench_support.h"
 #include "help/help_indexes.h"
 #include "help/help_viewer.h"
@@ -24,35 +25,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string beside_me(const char* name) {
-  char self[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return name;
-  self[n] = 0;
-  std::string dir(self);
-  return dir.substr(0, dir.rfind('/') + 1) + name;
-}
-
 // A: is a scratch folder holding QDX71R\QDX71R.HLP, the help file built beside the benchmark.
 class HelpDrive {
  public:
   HelpDrive() {
-    char templ[] = "/tmp/qdxbench-XXXXXX";
-    folder_ = mkdtemp(templ) ? templ : "";
-    if (folder_.empty()) return;
-    fs::create_directories(folder_ + "/QDX71R");
+    if (!folder_.made()) return;
+    fs::create_directories(folder_.path() + "/QDX71R");
     std::error_code ec;
-    ok_ = fs::copy_file(beside_me("QDX71R.HLP"), folder_ + "/QDX71R/QDX71R.HLP", ec);
-    pc::machine.drives[0] = folder_;
-  }
-  ~HelpDrive() {
-    std::error_code ec;
-    if (folder_.rfind("/tmp/qdxbench-", 0) == 0) fs::remove_all(folder_, ec);
+    ok_ = fs::copy_file(bench::beside_me("QDX71R.HLP"), folder_.path() + "/QDX71R/QDX71R.HLP", ec);
+    pc::machine.drives[0] = folder_.path();
   }
   bool ok() const { return ok_; }
 
  private:
-  std::string folder_;
+  bench::TempFolder folder_;
   bool ok_ = false;
 };
 
