@@ -73,20 +73,6 @@ void draw_type_box() {
   close_box(slot::file_type_box, c, r, type_width, type_height, input_help);
 }
 
-// Esc or Alt in a field ends its dialog: Esc drops the screen saved under the box, Alt shows it again.
-// true for either.
-bool field_left(int under) {
-  if (pending_command == cmd_esc) {
-    discard_slot(under);
-    return true;
-  }
-  if (pending_command == cmd_alt) {
-    show_slot(under);
-    return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 void ask_drive_and_path(int kind) {
@@ -96,7 +82,7 @@ void ask_drive_and_path(int kind) {
   for (;;) {
     draw_path_box(path);
     edit_field(path_field_col, path_field_row, windows_colour, path_field, path);
-    if (field_left(slot::path_under)) return;
+    if (leave_on_esc_or_alt(slot::path_under)) return;
     // A refused path stays in the field to be corrected.
     if (pending_command != cmd_enter || check_path(path, "") != 0) continue;
     set_text(data_dir, path);
@@ -119,7 +105,7 @@ void ask_save_name() {
   for (;;) {
     draw_name_box();
     edit_field(name_field_col, name_field_row, windows_colour, file_name_field, file_dialog.chosen_name);
-    if (field_left(slot::file_name_under)) return;
+    if (leave_on_esc_or_alt(slot::file_name_under)) return;
     int16_t code = pending_command;
     if (code == cmd_f9) {
       if (browse_list(kind_save_as)) {
