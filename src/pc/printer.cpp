@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -258,16 +259,38 @@ int send_job(int fd, const std::string& bytes, uint64_t deadline_us) {
   return 0;
 }
 
-// Waits for the command until `deadline_us`; false when it has not ended by then.
+// A descriptor that becomes readable when process `pid` ends (a pidfd); -1 on a kernel without them.
+int process_end_fd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+// Waits for the command until `deadline_us`; false when it has not ended by then. Sleeps until it ends or
+// the time is up; only a kernel without pidfds looks again every 20 ms.
 bool wait_for_command(pid_t pid, int* status, uint64_t deadline_us) {
+  int ended = process_end_fd(pid);
+  bool done = false;
   for (;;) {
     pid_t got = waitpid(pid, status, WNOHANG);
-    if (got == pid || (got < 0 && errno != EINTR)) return true;
+    if (got == pid || (got < 0 && errno != EINTR)) {
+      done = true;
+      break;
+    }
     uint64_t now = host_now_us();
-    if (now >= deadline_us) return false;
+    if (now >= deadline_us) break;
     uint64_t ms = (deadline_us - now + 999) / 1000;
-    poll(nullptr, 0, static_cast<int>(ms < 20 ? ms : 20));
+    pollfd p{ended, POLLIN, 0};
+    if (ended >= 0)
+      poll(&p, 1, static_cast<int>(ms));
+    else
+      poll(nullptr, 0, static_cast<int>(ms < 20 ? ms : 20));
   }
+  if (ended >= 0) close(ended);
+  return done;
 }
 
 // Ends a command that ran out of time, and all it started (its own session): asked first, then made to.
