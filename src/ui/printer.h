@@ -43,5 +43,6 @@ void install_print_hot_key();
 int wait_for_printer(int s);
 // Ends the job printed since the last end and says how it went: "Print Out Complete." / "Press any key.",
 // or, when the job could not be delivered whole (a full disk, a print command that failed), "Print Out
-// Failed." with the reason. Waits for a key. 0 delivered, 1 failed.
-int finish_print_job(int backdrop_slot = -1);
+// Failed." with the reason. Waits for a key. 0 delivered, 1 failed. `backdrop_slot` (or -1) holds the screen
+// under the wait box, shown again before the message.
+int finish_print_job(int backdrop_slot);
